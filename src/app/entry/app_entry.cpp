@@ -1,0 +1,97 @@
+#include "app/entry/app_entry.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <algorithm>
+
+#include "core/config/kestrun_config.h"
+#include "core/kernel/errors.h"
+#include "core/kernel/guarded_zone.h"
+#include "core/logging/kestrun_logger.h"
+#include "core/settings/app_directory.h"
+#include "app/shell/kestrun_app.h"
+#include "app/shell/restart_widget.h"
+
+namespace kestrun {
+namespace {
+
+// The native window set-up: minimum size and centred on its screen.
+void setUpWindow(QMainWindow& window) {
+  window.setMinimumSize(860, 800);
+  window.resize(std::max(window.width(), 860), std::max(window.height(), 800));
+  if (QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(area.center());
+    window.move(frame.topLeft());
+  }
+}
+
+void showRoot(QMainWindow& window, std::optional<std::string> windowId, Json windowArguments) {
+  auto* restart = new RestartWidget([windowId, windowArguments](QWidget* parent) -> QWidget* {
+    return new KestrunApp(windowId, windowArguments, parent);
+  });
+  window.setCentralWidget(restart);
+}
+
+}  // namespace
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    reportUncaughtError(std::current_exception());
+    return false;
+  }
+}
+
+bool isSecondaryWindowLaunch(const std::vector<std::string>& arguments) {
+  return std::find(arguments.begin(), arguments.end(), "multi_window") != arguments.end();
+}
+
+SecondaryWindowArguments parseMultiWindowArguments(const std::vector<std::string>& arguments) {
+  if (arguments.size() < 3) throw ArgumentError("Secondary window: expected three start arguments");
+  SecondaryWindowArguments result;
+  const std::string& text = arguments[2];
+  if (!text.empty()) {
+    Json decoded = Json::parse(text, nullptr, false);
+    if (decoded.is_discarded() || !decoded.is_object())
+      throw FormatError("Secondary window: the window arguments are not a JSON object");
+    result.arguments = std::move(decoded);
+  }
+  auto textOrNull = [&](const char* key) -> std::optional<std::string> {
+    const auto it = result.arguments.find(key);
+    if (it == result.arguments.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) throw ArgumentError(std::string("Secondary window: `") + key + "` is not a text");
+    return it->get<std::string>();
+  };
+  const auto id = textOrNull("id");
+  const auto header = textOrNull("header");
+  result.windowId = id ? id : header;
+  return result;
+}
+
+void runApp(const std::vector<std::string>& arguments, QMainWindow& window) {
+  runGuarded([&] {
+    // Snackbar dismiss labels, the request log, the account repository and the hosted-service HTTP
+    // client are registered here by their subsystems as they land.
+    (void)KestrunConfig::production();
+    setUpWindow(window);
+    const bool secondary = isSecondaryWindowLaunch(arguments);
+    LogManager::initialize(secondary, secondary ? std::string() : getKestrunAppDirectory());
+
+    if (secondary) {
+      const SecondaryWindowArguments parsed = parseMultiWindowArguments(arguments);
+      showRoot(window, parsed.windowId, parsed.arguments);
+      return;  // no update service, hot keys or backup observer in a secondary window
+    }
+    // Main window: update service, global hot keys (none on this platform) and the backup lifecycle
+    // observer come with their subsystems.
+    showRoot(window, std::nullopt, Json::object());
+  });
+}
+
+}  // namespace kestrun

@@ -1,0 +1,24 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace kestrun {
+
+// Errors thrown by parsers, codecs and stores. The message is the text users and logs see.
+struct FormatError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+struct ArgumentError : std::invalid_argument {
+  using std::invalid_argument::invalid_argument;
+};
+struct StateError : std::logic_error {
+  using std::logic_error::logic_error;
+};
+struct RangeError : std::out_of_range {
+  using std::out_of_range::out_of_range;
+};
+
+// Readable name of a dynamic type ("kestrun::FormatError").
+std::string demangledTypeName(const char* mangled);
+
+}  // namespace kestrun
