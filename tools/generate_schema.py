@@ -41,9 +41,16 @@ READERS = {
 
 
 class Column:
-    def __init__(self, name, field, kind, not_null, constraint):
+    def __init__(self, name, field, kind, not_null, constraint, json_key=None):
         self.name, self.field, self.kind, self.not_null, self.constraint = name, field, kind, not_null, constraint
         self.default = default_expr(constraint)
+        self.json_key = json_key or field
+        self.enum = kind[5:] if kind.startswith("enum:") else None
+        self.single_key = False  # set for a lone INTEGER primary key, which SQLite assigns
+
+    @property
+    def base(self):
+        return "integer" if self.enum else self.kind
 
     @property
     def autoincrement(self):
@@ -51,7 +58,7 @@ class Column:
 
     @property
     def required(self):
-        return self.not_null and not self.default and not self.autoincrement
+        return self.not_null and not self.default and not self.autoincrement and not self.single_key
 
 
 class Layout:
@@ -63,6 +70,7 @@ class Layout:
 class Table:
     def __init__(self, name, group):
         self.name, self.group = name, group
+        self.enums = []
         self.record = self.companion = self.accessor = None
         self.layouts = []
 
@@ -106,6 +114,7 @@ def parse_range(text):
 
 def parse(paths):
     tables, orders, indexes = [], [], []
+    enums = {}
     for path in paths:
         group = os.path.splitext(os.path.basename(path))[0]
         table = layout = None
@@ -126,6 +135,9 @@ def parse(paths):
                 elif word == "index":
                     rng, _, statement = rest.partition(" ")
                     indexes.append((parse_range(rng), statement.strip()))
+                elif word == "enum":
+                    parts = rest.split()
+                    enums[parts[0]] = (group, parts[1:])
                 elif word == "table":
                     table = Table(rest.strip(), group)
                     tables.append(table)
@@ -139,18 +151,25 @@ def parse(paths):
                 elif word == "key":
                     layout.keys.append(rest.strip())
                 elif word == "col":
-                    m = re.match(r"(\w+)\s+(?:@(\w+)\s+)?(\w+)\s+(NOT NULL|NULL)\b\s*(.*)$", rest)
+                    m = re.match(r"(\w+)\s+(?:@(\w+)\s+)?(?:json:(\S+)\s+)?([\w:]+)\s+(NOT NULL|NULL)\b\s*(.*)$",
+                                 rest)
                     if not m:
                         sys.exit(f"{where}: bad column line: {stripped}")
-                    name, field, kind, nullness, constraint = m.groups()
-                    if kind not in KINDS:
+                    name, field, json_key, kind, nullness, constraint = m.groups()
+                    if kind not in KINDS and not (kind.startswith("enum:") and kind[5:] in enums):
                         sys.exit(f"{where}: unknown kind {kind}")
                     layout.columns.append(Column(name, field or camel(name), kind, nullness == "NOT NULL",
-                                                 constraint.rstrip()))
+                                                 constraint.rstrip(), json_key))
                 else:
                     sys.exit(f"{where}: unknown statement {word}")
     check(tables)
-    return tables, orders, indexes
+    for t in tables:
+        for l in t.layouts:
+            key = primary_key(l)
+            for c in l.columns:
+                c.single_key = key == [c.name] and c.base == "integer"
+        t.enums = sorted({c.enum for l in t.layouts for c in l.columns if c.enum})
+    return tables, orders, indexes, enums
 
 
 def check(tables):
@@ -213,7 +232,7 @@ def emit_schema_data(out, tables, orders, indexes):
     for t in ordered_tables(tables, orders):
         for l in sorted(t.layouts, key=lambda l: l.lo):
             cols = ",\n    ".join(
-                f"ColumnDef{{{cstr(col.name)}, {cstr(col.field)}, {KINDS[col.kind][0]}, "
+                f"ColumnDef{{{cstr(col.name)}, {cstr(col.field)}, {KINDS[col.base][0]}, "
                 f"{'true' if col.not_null else 'false'}, {cstr(col.constraint)}, {cstr(col.default)}}}"
                 for col in l.columns)
             c.append(f"constexpr std::array<ColumnDef, {len(l.columns)}> kColumns{n} = {{{{\n    {cols}}}}};")
@@ -279,11 +298,16 @@ def emit_accessors(out, tables, orders, indexes):
 
 
 def member_type(col):
-    base = KINDS[col.kind][1]
+    base = col.enum or KINDS[col.kind][1]
     return base if col.not_null else f"std::optional<{base}>"
 
 
-def emit_group(out, group, tables):
+def has_rowid(layout):
+    key = primary_key(layout)
+    return not (len(key) == 1 and layout.columns and any(c.name == key[0] and c.base == "integer" for c in layout.columns))
+
+
+def emit_group(out, group, tables, enums):
     current = [(t, t.layout_at(CURRENT)) for t in tables if t.layout_at(CURRENT)]
     if not current:
         return
@@ -305,13 +329,26 @@ def emit_group(out, group, tables):
         '#include "core/kernel/json.h"',
         "namespace kestrun {",
     ]
+    for name, (egroup, values) in enums.items():
+        if egroup != group:
+            continue
+        h.append(f"\n// Stored by position in its declared order.")
+        h.append(f"enum class {name} {{ " + ", ".join(values) + " };")
+        h.append(f"inline constexpr std::array<std::string_view, {len(values)}> k{name}Names = {{"
+                 + ", ".join(cstr(v) for v in values) + "};")
+        h.append(f"inline std::string_view enumTypeName({name}) {{ return {cstr(name)}; }}")
+        h.append(f"inline std::string_view toName({name} v) {{ return k{name}Names.at(static_cast<size_t>(v)); }}")
+        h.append(f"// The value at a stored position; a position outside the declaration throws RangeError.")
+        h.append(f"{name} {name[0].lower() + name[1:]}FromPosition(int64_t position);")
+        h.append(f"// The value named `name`, or nullopt.")
+        h.append(f"std::optional<{name}> {name[0].lower() + name[1:]}FromName(std::string_view name);")
     for t, l in current:
         h.append(f"struct {t.companion};")
     for t, l in current:
         h.append(f"\n// Row of `{t.name}`.")
         h.append(f"struct {t.record} {{")
         for col in l.columns:
-            init = "{}" if col.not_null and col.kind in ("integer", "real", "bool") else ""
+            init = "{}" if col.not_null and (col.kind in ("integer", "real", "bool") or col.enum) else ""
             h.append(f"  {member_type(col)} {col.field}{init};")
         h.append("")
         h.append(f"  // Reads every column by name (\"prefix.column\" with a prefix); NULL in a NOT NULL column")
@@ -329,6 +366,8 @@ def emit_group(out, group, tables):
         h.append(f"struct {t.companion} {{")
         for col in l.columns:
             h.append(f"  sql::Field<{member_type(col)}> {col.field};")
+        if has_rowid(l):
+            h.append("  sql::Field<int64_t> rowid;  // SQLite's row id; absent unless set")
         h.append("")
         h.append("  sql::ColumnValues toColumns() const;  // present values, in column order")
         h.append("  // Throws sql::MissingFieldError naming the first required field that is absent.")
@@ -360,25 +399,47 @@ def emit_group(out, group, tables):
         f'#include "core/data/database/generated/{group}_tables.h"',
         "#include <nlohmann/json.hpp>",
         '#include "core/data/database/sqlite/record_support.h"',
+        '#include "core/kernel/errors.h"',
         "namespace kestrun {",
         "using namespace kestrun::sql::records;",
     ]
+    for name, (egroup, values) in enums.items():
+        if egroup != group:
+            continue
+        fn = name[0].lower() + name[1:]
+        c.append(f"{name} {fn}FromPosition(int64_t position) {{")
+        c.append(f"  if (position < 0 || position >= {len(values)})")
+        c.append(f"    throw RangeError(\"{name}: no value at position \" + std::to_string(position));")
+        c.append(f"  return static_cast<{name}>(position);")
+        c.append("}")
+        c.append(f"std::optional<{name}> {fn}FromName(std::string_view name) {{")
+        c.append(f"  for (size_t i = 0; i < k{name}Names.size(); ++i)")
+        c.append(f"    if (k{name}Names[i] == name) return static_cast<{name}>(i);")
+        c.append("  return std::nullopt;")
+        c.append("}")
     for t, l in current:
         r, comp = t.record, t.companion
         c.append(f"{r} {r}::fromRow(const sql::Row& row, std::string_view prefix) {{")
         c.append(f"  {r} r;")
         for col in l.columns:
-            fn = ("require" if col.not_null else "read") + READERS[col.kind]
-            c.append(f"  r.{col.field} = row.{fn}(sql::prefixed(prefix, {cstr(col.name)}));")
+            fn = ("require" if col.not_null else "read") + READERS[col.base]
+            read = f"row.{fn}(sql::prefixed(prefix, {cstr(col.name)}))"
+            if col.enum:
+                conv = col.enum[0].lower() + col.enum[1:] + "FromPosition"
+                if col.not_null:
+                    read = f"{conv}({read})"
+                else:
+                    read = f"mapOptional({read}, {conv})"
+            c.append(f"  r.{col.field} = {read};")
         c.append("  return r;")
         c.append("}")
         c.append(f"sql::ColumnValues {r}::toColumns() const {{")
         c.append("  sql::ColumnValues out;")
         for col in l.columns:
             if col.not_null:
-                c.append(f"  out.emplace_back({cstr(col.name)}, sql::toSql({col.field}));")
+                c.append(f"  out.emplace_back({cstr(col.name)}, bindValue({col.field}));")
             else:
-                c.append(f"  if ({col.field}) out.emplace_back({cstr(col.name)}, sql::toSql({col.field}));")
+                c.append(f"  if ({col.field}) out.emplace_back({cstr(col.name)}, bindValue({col.field}));")
         c.append("  return out;")
         c.append("}")
         c.append(f"{comp} {r}::toCompanion() const {{")
@@ -390,7 +451,7 @@ def emit_group(out, group, tables):
         c.append(f"Json {r}::toJson() const {{")
         c.append("  Json j = Json::object();")
         for col in l.columns:
-            c.append(f"  j[{cstr(col.field)}] = jsonValue({col.field});")
+            c.append(f"  j[{cstr(col.json_key)}] = jsonValue({col.field});")
         c.append("  return j;")
         c.append("}")
         c.append(f"std::string {r}::toString() const {{")
@@ -408,18 +469,24 @@ def emit_group(out, group, tables):
         c.append(f"sql::ColumnValues {comp}::toColumns() const {{")
         c.append("  sql::ColumnValues out;")
         for col in l.columns:
-            c.append(f"  if ({col.field}.present()) out.emplace_back({cstr(col.name)}, sql::toSql({col.field}.get()));")
+            c.append(f"  if ({col.field}.present()) out.emplace_back({cstr(col.name)}, bindValue({col.field}.get()));")
+        if has_rowid(l):
+            c.append('  if (rowid.present()) out.emplace_back("rowid", bindValue(rowid.get()));')
         c.append("  return out;")
         c.append("}")
         c.append(f"void {comp}::checkInsert() const {{")
+        c.append("  std::vector<std::string> missing;")
         for col in l.columns:
             if col.required:
-                c.append(f"  if (!{col.field}.present()) throw sql::MissingFieldError({cstr(col.field)});")
+                c.append(f"  if (!{col.field}.present()) missing.emplace_back({cstr(col.field)});")
+        c.append("  if (!missing.empty()) throw sql::MissingFieldError(missing, toString());")
         c.append("}")
         c.append(f"std::string {comp}::toString() const {{")
         c.append(f"  TextForm t({cstr(comp)});")
         for col in l.columns:
             c.append(f"  t.addField({cstr(col.field)}, {col.field});")
+        if has_rowid(l):
+            c.append('  t.addField("rowid", rowid);')
         c.append("  return t.finish();")
         c.append("}")
     c.append("}  // namespace kestrun")
@@ -442,14 +509,14 @@ def main():
     parser.add_argument("schemas", nargs="+")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
-    tables, orders, indexes = parse(args.schemas)
+    tables, orders, indexes, enums = parse(args.schemas)
     emit_schema_data(args.out, tables, orders, indexes)
     emit_accessors(args.out, tables, orders, indexes)
     groups = {}
     for t in tables:
         groups.setdefault(t.group, []).append(t)
     for group, members in groups.items():
-        emit_group(args.out, group, members)
+        emit_group(args.out, group, members, enums)
 
 
 if __name__ == "__main__":

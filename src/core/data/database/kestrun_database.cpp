@@ -68,17 +68,9 @@ void ensurePlaceholderDevice(sql::Connection& c) {
 
 std::vector<std::string> newFileStatements() {
   std::vector<std::string> out;
-  const auto tables = schema::tablesAt(schema::kCurrentVersion);
-  auto hasTable = [&](std::string_view name) {
-    for (auto t : tables)
-      if (t->name == name) return true;
-    return false;
-  };
-  for (auto t : tables) out.push_back(t->createSql());
-  for (auto index : schema::indexesAt(schema::kCurrentVersion))
-    if (hasTable(indexTable(index))) out.emplace_back(index);
-  for (auto index : kCreatedFileIndexes)
-    if (hasTable(indexTable(index))) out.emplace_back(index);
+  for (auto t : schema::tablesAt(schema::kCurrentVersion)) out.push_back(t->createSql());
+  for (auto index : schema::indexesAt(schema::kCurrentVersion)) out.emplace_back(index);
+  for (auto index : kCreatedFileIndexes) out.emplace_back(index);
   return out;
 }
 

@@ -39,8 +39,6 @@ std::string_view ColumnDef::sqlType() const {
 
 bool ColumnDef::autoIncrement() const { return constraint.find("AUTOINCREMENT") != std::string_view::npos; }
 
-bool ColumnDef::requiredOnInsert() const { return notNull && defaultExpr.empty() && !autoIncrement(); }
-
 std::string ColumnDef::definitionSql() const {
   std::string out = "\"";
   out += name;

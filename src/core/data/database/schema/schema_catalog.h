@@ -25,8 +25,6 @@ struct ColumnDef {
 
   std::string_view sqlType() const;  // INTEGER, TEXT, REAL or BLOB
   bool autoIncrement() const;
-  // A NOT NULL column without a default that the database does not assign itself.
-  bool requiredOnInsert() const;
   // "\"name\" TYPE NOT NULL constraint"
   std::string definitionSql() const;
 };

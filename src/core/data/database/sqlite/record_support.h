@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,36 @@
 #include "core/kernel/json.h"
 
 namespace kestrun::sql::records {
+
+// Enumerations are stored by position; everything else as sql::toSql does.
+template <typename T>
+Value bindValue(const T& v) {
+  if constexpr (std::is_enum_v<T>)
+    return static_cast<int64_t>(v);
+  else
+    return toSql(v);
+}
+template <typename T>
+Value bindValue(const std::optional<T>& v) {
+  return v ? bindValue(*v) : Value{};
+}
+template <typename T, typename F>
+auto mapOptional(const std::optional<T>& v, F f) -> std::optional<decltype(f(*v))> {
+  if (!v) return std::nullopt;
+  return f(*v);
+}
+
+// An enumeration's JSON value is its position; its text is "Type.name".
+template <typename E>
+  requires std::is_enum_v<E>
+Json jsonValue(E v) {
+  return static_cast<int64_t>(v);
+}
+template <typename E>
+  requires std::is_enum_v<E>
+std::string textValue(E v) {
+  return std::string(enumTypeName(v)) + "." + std::string(toName(v));
+}
 
 inline Json jsonValue(const std::string& v) { return v; }
 inline Json jsonValue(int64_t v) { return v; }

@@ -1,6 +1,7 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kestrun::sql {
 
@@ -22,15 +23,22 @@ class NullCheckError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// An insert that lacks a required column; the message names the record field.
+// An insert that lacks required columns, refused before any SQL runs. The message lists the record
+// fields: "Sorry, <companion> cannot be used for that because: \n• field: This value was required, ...".
 class MissingFieldError : public std::invalid_argument {
  public:
-  explicit MissingFieldError(const std::string& field)
-      : std::invalid_argument("Required value missing: " + field), field_(field) {}
-  const std::string& field() const { return field_; }
+  MissingFieldError(std::vector<std::string> fields, const std::string& rowText)
+      : std::invalid_argument(message(fields, rowText)), fields_(std::move(fields)) {}
+  const std::string& field() const { return fields_.front(); }
+  const std::vector<std::string>& fields() const { return fields_; }
 
  private:
-  std::string field_;
+  static std::string message(const std::vector<std::string>& fields, const std::string& rowText) {
+    std::string text = "Sorry, " + rowText + " cannot be used for that because: \n";
+    for (const auto& f : fields) text += "\u2022 " + f + ": This value was required, but isn't present\n";
+    return text;
+  }
+  std::vector<std::string> fields_;
 };
 
 }  // namespace kestrun::sql
