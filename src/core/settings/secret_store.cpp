@@ -66,9 +66,10 @@ void KeychainSecretStore::remove(const std::string& service, const std::string& 
   job.setKey(QString::fromStdString(key));
   if (!runJob(job)) return;  // nothing reachable to delete
   const QKeychain::Error error = job.error();
-  if (error == QKeychain::NoError || error == QKeychain::EntryNotFound || error == QKeychain::NoBackendAvailable)
-    return;
-  throw SecretStoreError(job.errorString().toStdString());
+  if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) return;
+  // Backends differ in how they report a missing entry or a missing service: the delete failed only when
+  // the entry can still be read.
+  if (read(service, key).found()) throw SecretStoreError(job.errorString().toStdString());
 }
 
 SecretRead InMemorySecretStore::read(const std::string& service, const std::string& key) {
