@@ -67,8 +67,9 @@ Field& DataMessage::fieldForWriting(uint8_t id) {
   if (Field* f = getField(id)) return *f;
   const FieldSpec* fieldSpec = spec_ ? spec_->find(id) : nullptr;
   if (!fieldSpec) throw ArgumentError("Message " + std::string(fitName()) + " has no field " + std::to_string(id));
-  // Timestamps are never growable, as in the profile's shared timestamp field.
-  Field field(*fieldSpec, 0, growable_ && id != 253);
+  // The four messages the workout export writes keep the shared timestamp field fixed; other profile
+  // messages built for writing (test files, benchmarks) may carry a time.
+  Field field(*fieldSpec, 0, growable_ && !(id == 253 && spec_->encodable));
   const size_t order = spec_->indexOf(fieldSpec);
   auto pos = std::find_if(fields_.begin(), fields_.end(),
                           [&](const Field& f) { return spec_->indexOf(&f.spec()) > order; });
