@@ -171,6 +171,16 @@ TEST(FitDecode, DeveloperFlagWithNoDeveloperFields) {
   FitFile file = FitFile::fromBytes(test::fitFile(records));
   ASSERT_EQ(file.records.size(), 2u);
   EXPECT_EQ(file.messagesOf<RecordMessage>()[0]->heartRate(), 99);
+  // Written back without the flag, since no developer field follows (one byte shorter, so the
+  // stored length and checksum no longer hold: clear the checksum and sign the result again).
+  file.crc = 0;
+  file.header.recordsLength -= 1;
+  Bytes again = file.toBytes();
+  again.resize(again.size() - 2);
+  test::appendLe(again, crc16(again), 2);
+  FitFile back = FitFile::fromBytes(again);
+  EXPECT_EQ(again[12], 0x40);
+  EXPECT_EQ(back.messagesOf<RecordMessage>()[0]->heartRate(), 99);
 }
 
 TEST(FitDecode, ContentErrorsAbortTheWholeFile) {

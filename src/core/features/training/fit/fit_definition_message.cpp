@@ -1,5 +1,7 @@
 #include "core/features/training/fit/fit_definition_message.h"
 
+#include <algorithm>
+
 #include "core/features/training/fit/fields/fit_field_spec.h"
 #include "core/features/training/fit/fit_data_message.h"
 
@@ -69,13 +71,18 @@ const DefinitionMessage::Layout& DefinitionMessage::layoutFor(const MessageSpec*
   return *layout_;
 }
 
+namespace {
+// Sizes past one byte are refused when the definition is written; keep them recognisably too large.
+uint16_t clampedSize(uint32_t size) { return static_cast<uint16_t>(std::min<uint32_t>(size, 0xFFFF)); }
+}  // namespace
+
 std::shared_ptr<DefinitionMessage> DefinitionMessage::fromDataMessage(const DataMessage& message) {
   std::vector<FieldDefinition> defs;
   for (const Field& f : message.fields())
-    if (f.size() != 0) defs.push_back({f.id(), static_cast<uint16_t>(f.size()), f.type()});
+    if (f.size() != 0) defs.push_back({f.id(), clampedSize(f.size()), f.type()});
   std::vector<DeveloperFieldDefinition> devDefs;
   for (const DeveloperField& f : message.developerFields())
-    if (f.size() != 0) devDefs.push_back({f.id(), static_cast<uint16_t>(f.size()), f.developerDataIndex()});
+    if (f.size() != 0) devDefs.push_back({f.id(), clampedSize(f.size()), f.developerDataIndex()});
   return std::make_shared<DefinitionMessage>(message.globalId(), message.endian(), std::move(defs),
                                              std::move(devDefs));
 }

@@ -93,11 +93,15 @@ std::vector<uint8_t> FitFile::toBytes() const {
   std::vector<uint8_t> out;
   header.toBytes(out);
   for (const FitRecord& record : records) {
-    out.push_back(record.header.toByte());
-    if (record.definition)
+    if (record.definition) {
+      // The developer flag follows the definition written, so a decoded definition that set the flag
+      // without listing developer fields is not written with a count byte missing.
+      out.push_back(RecordHeader(record.header.localId, true, record.definition->hasDeveloperFields()).toByte());
       record.definition->toBytes(out);
-    else
+    } else {
+      out.push_back(record.header.toByte());
       record.data->toBytes(out);
+    }
   }
   const uint16_t computed = crc16(out);
   if (crc != 0 && crc != computed)
