@@ -1,6 +1,6 @@
 #pragma once
-// Date-time values inside row maps. JSON has no date-time kind, so a row carries one as the object
-// {"$dateTime": microseconds since the epoch, "isUtc": flag}; filters and sorts recognise that form.
+// Date-time values inside row maps. JSON has no date-time kind, so rows carry a date-time as its
+// ISO-8601 text ("2024-03-05T07:30:00.000", "Z" for UTC); filters and sorts read such texts as date-times.
 #include <optional>
 
 #include "core/kernel/date_time.h"
@@ -9,7 +9,7 @@
 namespace kestrun {
 
 Json rowDateTime(const DateTime& t);
-// The date-time a row value holds, or nothing when it holds another kind.
+// The date-time a row value holds (a text beginning "yyyy-mm-dd" that parses), or nothing.
 std::optional<DateTime> rowDateTimeValue(const Json& value);
 
 }  // namespace kestrun
