@@ -2,14 +2,59 @@
 // The one gate to the sample store file. Operations are synchronous and thread-safe; callers on the UI
 // thread run them on the worker pool.
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/data/duckdb/duckdb_connection.h"
+#include "core/features/training/model/sample_series.h"
 
 namespace kestrun {
+
+// The sample-store columns of a training sample, in declared order (the order of select lists).
+enum class SampleColumn {
+  hr,
+  altitude,
+  position,
+  distance,
+  speed,
+  steps,
+  activeEnergy,
+  cadence,
+  power,
+  effortScore,
+  estimatedEffortScore,
+  physicalEffort,
+  runningStrideLength,
+  runningGroundContactTime,
+  runningVerticalOscillation,
+  stanceTimeBalance,
+  leftRightBalance,
+  leftTorqueEffectiveness,
+  rightTorqueEffectiveness,
+  leftPedalSmoothness,
+  rightPedalSmoothness,
+};
+
+// All 21 columns, the default request.
+std::set<SampleColumn> allSampleColumns();
+
+// One session's series as the sample store returns them, each in ascending time order.
+struct LapSamplesData {
+  IntSeries hrSamples;
+  RealSeries altitudeSamples;
+  PositionSeries positionSamples;
+  RealSeries distanceSamples;
+  RealSeries speedSamples;
+  IntSeries stepSamples;
+  RealSeries activeEnergySamples;
+  RealSeries cadenceSamples;
+  RealSeries powerSamples;
+};
 
 class AbstractDuckDbService {
  public:
@@ -27,6 +72,13 @@ class AbstractDuckDbService {
   virtual void checkpoint() = 0;
   // Releases the connection and the database; never throws.
   virtual void close() = 0;
+
+  // Loads the requested columns of the given sessions in one query: one entry per requested id (empty
+  // series for a session without samples), an empty map for no ids. When the store is not ready it
+  // tries to initialise once and otherwise throws StateError("DuckDB is not initialized and failed to
+  // reinitialize"); a failed query is logged and rethrown.
+  virtual std::map<std::string, LapSamplesData> getSessionSamples(const std::vector<std::string>& sessionIds,
+                                                                  const std::set<SampleColumn>& columns) = 0;
 
   // Runs `action` inside one transaction, after every transaction issued earlier has finished; statements
   // of other threads wait until it ends, so they never join it. Commits and answers the action's result, or
@@ -58,5 +110,17 @@ class AbstractDuckDbService {
     }
   }
 };
+
+inline std::map<std::string, LapSamplesData> getSessionSamplesFromDuckDB(AbstractDuckDbService& service,
+                                                                         const std::vector<std::string>& sessionIds,
+                                                                         const std::set<SampleColumn>& columns) {
+  return service.getSessionSamples(sessionIds, columns);
+}
+
+inline std::set<SampleColumn> allSampleColumns() {
+  std::set<SampleColumn> all;
+  for (int c = 0; c <= static_cast<int>(SampleColumn::rightPedalSmoothness); ++c) all.insert(static_cast<SampleColumn>(c));
+  return all;
+}
 
 }  // namespace kestrun

@@ -158,3 +158,13 @@ void DuckDBService::close() {
 }
 
 }  // namespace kestrun
+
+namespace kestrun {
+
+// The training-sample reader lands with the training-sample writer; until then sessions read without series.
+std::map<std::string, LapSamplesData> DuckDBService::getSessionSamples(const std::vector<std::string>&,
+                                                                       const std::set<SampleColumn>&) {
+  throw StateError("DuckDB training samples are not available yet");
+}
+
+}  // namespace kestrun

@@ -27,6 +27,8 @@ class DuckDBService : public AbstractDuckDbService {
   std::string getDatabasePath() override;
   void checkpoint() override;
   void close() override;
+  std::map<std::string, LapSamplesData> getSessionSamples(const std::vector<std::string>& sessionIds,
+                                                          const std::set<SampleColumn>& columns) override;
 
   static constexpr const char* kFileName = "kestrun-duckdb.duckdb";
 
