@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "core/data/database/column_types.h"
+#include "core/common/variable_column_map.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/data/database/sqlite/sqlite_error.h"
 #include "core/data/database/tables/result_tables.h"
@@ -169,15 +169,17 @@ TEST_F(DatabaseTest, RoutePlansOrderAndFocusNames) {
 }
 
 TEST(ColumnTypes, TrainingSessionColumnsFromTheDefinition) {
+  KestrunDatabase db(std::string("/nonexistent"));  // the schema is asked, no file is opened
   struct Case {
     const char* column;
-    schema::ColumnKind kind;
+    ColumnValueType type;
   };
-  for (const Case c : {Case{"start_time", schema::ColumnKind::dateTime}, Case{"running_index", schema::ColumnKind::integer},
-                       Case{"total_distance", schema::ColumnKind::real}, Case{"user_rpe", schema::ColumnKind::text},
-                       Case{"pace_max", schema::ColumnKind::text}, Case{"hr_samples", schema::ColumnKind::text},
-                       Case{"device_id", schema::ColumnKind::integer}})
-    EXPECT_EQ(getColumnType(c.column), c.kind) << c.column;
+  for (const Case c : {Case{"start_time", ColumnValueType::dateTime}, Case{"running_index", ColumnValueType::integer},
+                       Case{"total_distance", ColumnValueType::real}, Case{"user_rpe", ColumnValueType::text},
+                       Case{"pace_max", ColumnValueType::text}, Case{"hr_samples", ColumnValueType::text},
+                       Case{"device_id", ColumnValueType::integer}})
+    EXPECT_EQ(getColumnType(db, c.column), c.type) << c.column;
+  EXPECT_FALSE(db.isOpen());
   EXPECT_EQ(schema::currentLayout("section_efforts")->column("is_personal_best")->kind, schema::ColumnKind::boolean);
 }
 

@@ -175,6 +175,26 @@ void KestrunDatabase::setSchemaUpgrade(SchemaUpgrade upgrade) {
   upgradeHook() = std::move(upgrade);
 }
 
+std::optional<ColumnStorageKind> KestrunDatabase::trainingSessionColumnKind(std::string_view column) const {
+  const auto* def = schema::currentLayout("training_sessions")->column(column);
+  if (!def) return std::nullopt;
+  switch (def->kind) {
+    case schema::ColumnKind::text:
+      return ColumnStorageKind::text;
+    case schema::ColumnKind::integer:
+      return ColumnStorageKind::integer;
+    case schema::ColumnKind::real:
+      return ColumnStorageKind::real;
+    case schema::ColumnKind::boolean:
+      return ColumnStorageKind::boolean;
+    case schema::ColumnKind::dateTime:
+      return ColumnStorageKind::dateTime;
+    case schema::ColumnKind::blob:
+      break;
+  }
+  return ColumnStorageKind::other;
+}
+
 std::vector<SchemaEntity> KestrunDatabase::allSchemaEntities() {
   std::vector<SchemaEntity> out;
   for (auto t : schema::tablesAt(schema::kCurrentVersion))

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common/variable_column_map.h"
 #include "core/data/database/generated/table_forward.h"
 #include "core/data/database/schema/schema_catalog.h"
 #include "core/data/database/sqlite/pooled_database.h"
@@ -40,7 +41,7 @@ using SchemaUpgrade = std::function<void(sql::Connection& writer, int fromVersio
 // The id of the devices row that stands in for "no device": a session without a device saves with it.
 inline constexpr int64_t kPlaceholderDeviceId = -1;
 
-class KestrunDatabase : public sql::Database {
+class KestrunDatabase : public sql::Database, public TrainingSessionColumnSource {
  public:
   // `dataFolder` is asked at the moment of opening; by default the app's data folder.
   explicit KestrunDatabase(std::function<std::string()> dataFolder = {}, int readerCount = 4);
@@ -58,6 +59,9 @@ class KestrunDatabase : public sql::Database {
 
   // The current tables and indexes, in creation order.
   static std::vector<SchemaEntity> allSchemaEntities();
+
+  // The kind of a training_sessions column from the current table definition (getColumnType asks it).
+  std::optional<ColumnStorageKind> trainingSessionColumnKind(std::string_view column) const override;
 
 #include "core/data/database/generated/database_accessors.inc"
 
