@@ -166,6 +166,26 @@ TEST_F(DatabaseTest, DeletingASessionCascadesExactlyAsDeclared) {
   EXPECT_FALSE(db().capacityEstimates().select().front().sessionId);  // ON DELETE SET NULL
 }
 
+TEST_F(DatabaseTest, JoinedSelectReadsEachTableUnderItsAlias) {
+  DevicesCompanion device;
+  device.serialNumber = "9";
+  device.manufacturer = "Polar";
+  device.product = "Vantage";
+  device.deviceType = "watch";
+  const int64_t id = db().devices().insert(device);
+  saveTrainingSessionRows(db(), sessionRow("s1", id), {segmentRow("s1", "a")}, {}, sql::InsertMode::insertOrIgnore);
+  const std::string sql = "SELECT " + db().trainingSessions().aliasedColumns("ts") + ", " +
+                          db().devices().aliasedColumns("d") + ", " +
+                          db().trainingSessionSessions().aliasedColumns("seg") +
+                          " FROM training_sessions ts JOIN devices d ON d.id = ts.device_id "
+                          "LEFT OUTER JOIN training_session_sessions seg ON seg.session_id = ts.id";
+  const auto rows = db().select(sql);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(TrainingSessionEntity::fromRow(rows[0], "ts").id, "s1");
+  EXPECT_EQ(DeviceEntity::fromRow(rows[0], "d").product, "Vantage");
+  EXPECT_EQ(TrainingSessionSessionEntity::fromRow(rows[0], "seg").type, "Running");
+}
+
 TEST_F(DatabaseTest, DeletingOnlyTheSessionRowLeavesSegmentsAndLaps) {
   saveTrainingSessionRows(db(), sessionRow("s1"), {segmentRow("s1", "a")}, {lapRow("s1", "a", "1")},
                           sql::InsertMode::insertOrIgnore);

@@ -2,6 +2,7 @@
 // Typed statements on one table of the store. SQL text is assembled only from the generated table
 // descriptor (table and column names) and from fixed fragments written in code; every value is bound.
 // Members are templates so that a TableRef can be named with a forward-declared descriptor.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,19 @@ void appendIdentifier(std::string& sql, std::string_view name);
 std::string insertSql(std::string_view table, sql::InsertMode mode, const sql::ColumnValues& values);
 std::string upsertSql(std::string_view table, const sql::ColumnValues& values, const std::vector<std::string_view>& key);
 std::string updateSql(std::string_view table, const sql::ColumnValues& values, std::string_view where);
+template <size_t N>
+std::string aliasedColumns(std::string_view alias, const std::array<std::string_view, N>& columns) {
+  std::string out;
+  for (size_t i = 0; i < N; ++i) {
+    if (i) out += ", ";
+    appendIdentifier(out, alias);
+    out += '.';
+    appendIdentifier(out, columns[i]);
+    out += " AS ";
+    appendIdentifier(out, std::string(alias) + "." + std::string(columns[i]));
+  }
+  return out;
+}
 sql::Args valuesOf(const sql::ColumnValues& values);
 }  // namespace table_sql
 
@@ -24,6 +38,13 @@ template <class T>
 class TableRef {
  public:
   explicit TableRef(sql::Database& db) : db_(db) {}
+
+  // The select list of every column as "alias.column", for joined selects whose rows are read with
+  // Record::fromRow(row, alias): "\"s\".\"id\" AS \"s.id\", ...".
+  template <class U = T>
+  static std::string aliasedColumns(std::string_view alias) {
+    return table_sql::aliasedColumns(alias, U::columns);
+  }
 
 
   // Inserts the present values; a missing required value throws sql::MissingFieldError first.
