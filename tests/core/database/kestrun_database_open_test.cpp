@@ -85,6 +85,17 @@ TEST_F(DatabaseTest, EveryConnectionRunsThePragmas) {
   EXPECT_EQ(checked, 8);
 }
 
+TEST_F(DatabaseTest, ConcurrentFirstStatementsShareOneOpening) {
+  std::vector<std::thread> threads;
+  std::atomic<int> ok = 0;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&] {
+      if (db().select("SELECT COUNT(*) AS n FROM devices").front().requireInt("n") == 1) ++ok;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ok, 8);
+}
+
 TEST_F(DatabaseTest, CreationIsLoggedOnlyForNewFolderAndFile) {
   LogCapture capture(dir_.path().toStdString() + "/logs-home");
   db().select("SELECT 1");

@@ -61,6 +61,14 @@ TEST_F(DatabaseTest, InsertWithoutARequiredValueNamesTheField) {
     }
   }
   EXPECT_EQ(db().trainingSessions().count(), 0);
+  try {
+    db().devices().insert(device);
+  } catch (const sql::MissingFieldError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Sorry, DevicesCompanion(id: Value.absent(), serialNumber: Value(x), manufacturerId: Value.absent(), "
+              "manufacturer: Value(Polar), product: Value(p), deviceType: Value.absent()) cannot be used for that "
+              "because: \n\u2022 deviceType: This value was required, but isn't present\n");
+  }
 }
 
 TEST_F(DatabaseTest, DateTimesKeepWholeSecondsAndReadBackLocal) {
