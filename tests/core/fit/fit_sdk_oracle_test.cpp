@@ -51,7 +51,10 @@ bool sdkAvailable() {
     if (!fs::exists(kSdk / "src" / "index.js")) {
       const fs::path prefix = kTop / ".deps" / "fitsdk";
       fs::create_directories(prefix);
-      run("npm install --silent --no-audit --no-fund --prefix " + quote(prefix) + " @garmin/fitsdk@" + kSdkVersion);
+      // ctest runs each test as its own process, in parallel: one installs, the others wait on the lock.
+      run("flock " + quote(prefix / ".install.lock") + " sh -c '[ -f " + (kSdk / "src" / "index.js").string() +
+          " ] || npm install --silent --no-audit --no-fund --prefix " + prefix.string() + " @garmin/fitsdk@" +
+          kSdkVersion + "'");
     }
     return fs::exists(kSdk / "src" / "index.js");
   }();
