@@ -51,6 +51,18 @@ TEST(FitCompressedTimestamps, RebuiltAcrossTheRollOver) {
   EXPECT_EQ(file.toBytes(), test::fitFile(records));
 }
 
+TEST(FitCompressedTimestamps, OneHertzRecordsStayConsecutive) {
+  const uint32_t t0 = 1000000021;
+  Bytes records = concat({definition(0, 20, {{253, 4, 0x86}}), definition(1, 20, {{3, 1, 0x02}}),
+                          dataRecord(0x00, le(t0, 4))});
+  for (uint32_t k = 1; k <= 70; ++k)
+    records = concat({records, dataRecord(compressed(1, static_cast<uint8_t>((t0 + k) & 0x1F)), {static_cast<uint8_t>(k)})});
+  FitFile file = FitFile::fromBytes(test::fitFile(records));
+  auto recs = file.messagesOf<RecordMessage>();
+  ASSERT_EQ(recs.size(), 71u);
+  for (uint32_t k = 0; k <= 70; ++k) EXPECT_EQ(recs[k]->timestamp(), unixMs(t0 + k)) << k;
+}
+
 Bytes fieldDescription(uint8_t index, uint8_t number, uint8_t type, const std::string& name, uint8_t scale,
                        const std::string& units) {
   Bytes nameBytes(name.begin(), name.end());
