@@ -72,7 +72,8 @@ class FitFile {
   std::vector<const T*> messagesOf() const {
     std::vector<const T*> out;
     for (const FitRecord& r : records)
-      if (r.data && r.data->globalId() == T::kGlobalId && r.data->spec()) out.push_back(static_cast<const T*>(r.data.get()));
+      if (r.data && r.data->globalId() == T::kGlobalId)
+        if (auto* m = dynamic_cast<const T*>(r.data.get())) out.push_back(m);
     return out;
   }
 };
