@@ -25,12 +25,29 @@ constexpr std::array<uint16_t, 256> makeByteTable() {
   return table;
 }
 constexpr auto kByteTable = makeByteTable();
+
+// Slicing by four: table k is the checksum of byte i followed by k zero bytes, so four bytes fold in
+// with four independent look-ups.
+constexpr std::array<std::array<uint16_t, 256>, 4> makeSlices() {
+  std::array<std::array<uint16_t, 256>, 4> t{};
+  t[0] = kByteTable;
+  for (size_t k = 1; k < 4; ++k)
+    for (unsigned i = 0; i < 256; ++i) t[k][i] = static_cast<uint16_t>((t[k - 1][i] >> 8) ^ kByteTable[t[k - 1][i] & 0xFF]);
+  return t;
+}
+constexpr auto kSlices = makeSlices();
 static_assert(nibbleStep(0x1234, 0x56) == ((0x1234 >> 8) ^ kByteTable[(0x1234 ^ 0x56) & 0xFF]));
 static_assert(nibbleStep(0xBEEF, 0xA5) == ((0xBEEF >> 8) ^ kByteTable[(0xBEEF ^ 0xA5) & 0xFF]));
 }  // namespace
 
 uint16_t crc16(std::span<const uint8_t> bytes, uint16_t crc) {
-  for (uint8_t byte : bytes) crc = static_cast<uint16_t>((crc >> 8) ^ kByteTable[(crc ^ byte) & 0xFF]);
+  const uint8_t* p = bytes.data();
+  size_t n = bytes.size();
+  for (; n >= 4; n -= 4, p += 4) {
+    const uint16_t x = static_cast<uint16_t>(crc ^ (p[0] | (p[1] << 8)));
+    crc = static_cast<uint16_t>(kSlices[3][x & 0xFF] ^ kSlices[2][x >> 8] ^ kSlices[1][p[2]] ^ kSlices[0][p[3]]);
+  }
+  for (; n > 0; --n, ++p) crc = static_cast<uint16_t>((crc >> 8) ^ kByteTable[(crc ^ *p) & 0xFF]);
   return crc;
 }
 
