@@ -101,6 +101,11 @@ TEST(FitDecode, HeaderVariants) {
   Bytes fixed(other.begin(), other.end() - 2);
   test::appendLe(fixed, crc16(fixed), 2);
   EXPECT_EQ(FitFile::fromBytes(fixed).records.size(), 2u);
+  // A signature that is not UTF-8 at all is a format error.
+  Bytes binary(kExample.begin(), kExample.end() - 2);
+  binary[9] = 0xFF;
+  test::appendLe(binary, crc16(binary), 2);
+  EXPECT_THROW(FitFile::fromBytes(binary), FormatError);
 }
 
 TEST(FitDecode, HeaderFromBytesChecksItsLength) {
