@@ -1,5 +1,11 @@
 #pragma once
 // A whole FIT file: header, records in file order, checksum.
+//
+//   FitFile file = FitFile::fromBytes(bytes);                 // throws on anything malformed
+//   for (const SessionMessage* s : file.messagesOf<SessionMessage>()) s->sportProfileName();
+//   for (const RecordMessage* r : file.messagesOf<RecordMessage>()) r->timestamp();  // incl. compressed headers
+//
+// Message classes and their getters come from "core/features/training/fit/profile/fit_messages.h".
 #include <cstdint>
 #include <memory>
 #include <optional>
