@@ -6,6 +6,13 @@
 //   for (const RecordMessage* r : file.messagesOf<RecordMessage>()) r->timestamp();  // incl. compressed headers
 //
 // Message classes and their getters come from "core/features/training/fit/profile/fit_messages.h".
+//
+// Memory is linear in the file: a message holds only the fields its definition carries, so a
+// record-heavy activity takes about 19 bytes of heap per file byte (bench_fit_decode reports it; a
+// one-hour 1 Hz activity of 120 KB decodes into about 2.3 MB). Each field value costs at least one byte
+// of input; the costliest layouts are one-byte fields (about 40 bytes per file byte for numbers, about
+// 170 for texts) and records without fields (about 180), so no file of n bytes takes much more than
+// 200 n bytes of heap.
 #include <cstdint>
 #include <memory>
 #include <optional>
