@@ -143,6 +143,14 @@ void compareMessage(const DataMessage& ours, const json& sdk, const std::string&
     if (!sameNumber(expected, sdkNumber))
       problems.push_back(at + ": " + std::to_string(expected) + " vs " + std::to_string(sdkNumber));
   }
+  // And the other way: a value the SDK reads for a field of our table must be read here too.
+  if (const MessageSpec* spec = ours.spec()) {
+    for (const FieldSpec& f : spec->fields) {
+      const std::string key = sdkKey(f.name);
+      if (sdk.contains(key) && !sdk[key].is_null() && !ours.fieldValue(f.id) && !(ours.getField(f.id) && ours.getField(f.id)->getValue()))
+        problems.push_back(where + "." + std::string(f.name) + ": SDK has " + sdk[key].dump() + ", absent here");
+    }
+  }
   for (const DeveloperField& f : ours.developerFields()) {
     const auto value = f.getValue();
     const json& devs = sdk.value("developerFields", json::object());
