@@ -1,17 +1,18 @@
-// Shared entry of every test program: a Qt application exists for the whole run, UTF-8 is assumed.
+// Shared entry of every test program: a Qt application exists for the whole run.
+// Programs that link the App library get the guarded application the host runs.
 #include <gtest/gtest.h>
 
+#ifdef KESTRUN_TESTS_WITH_WIDGETS
+#include "app/entry/app_entry.h"
+#else
 #include <QCoreApplication>
-#include <memory>
-
-#if __has_include(<QApplication>) && defined(KESTRUN_TESTS_WITH_WIDGETS)
-#include <QApplication>
 #endif
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-#if __has_include(<QApplication>) && defined(KESTRUN_TESTS_WITH_WIDGETS)
-  QApplication app(argc, argv);
+#ifdef KESTRUN_TESTS_WITH_WIDGETS
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  kestrun::GuardedApplication app(argc, argv);
 #else
   QCoreApplication app(argc, argv);
 #endif

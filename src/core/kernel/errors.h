@@ -17,6 +17,10 @@ struct StateError : std::logic_error {
 struct RangeError : std::out_of_range {
   using std::out_of_range::out_of_range;
 };
+// A stored value of the wrong kind (a text where a number belongs, a real where an integer belongs).
+struct TypeError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // Readable name of a dynamic type ("kestrun::FormatError").
 std::string demangledTypeName(const char* mangled);

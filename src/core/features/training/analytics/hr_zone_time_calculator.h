@@ -1,0 +1,45 @@
+#pragma once
+// Cumulative minutes per heart-rate zone over a session, as chart points at most every 30 s plus the last
+// sample. Each interval counts with its real length for the zone of the heart rate at its start.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/features/training/analytics/sample_series.h"
+
+namespace kestrun::analytics {
+
+// Bounds in whole bpm, both inclusive; the list order is the zone order.
+struct HeartRateZoneBounds {
+  std::string name;
+  int lowerBound = 0;
+  int upperBound = 0;
+};
+
+struct CumulativeZoneTimePoint {
+  DateTime timestamp;
+  double cumulativeMinutes = 0;
+  bool operator==(const CumulativeZoneTimePoint&) const = default;
+  std::string toString() const;
+};
+
+struct CumulativeZoneTimeData {
+  std::map<int, std::vector<CumulativeZoneTimePoint>> series;  // zone index -> points
+  DateTime start;
+  std::vector<HeartRateZoneBounds> zones;
+  std::string toString() const;
+};
+
+class HRZoneTimeCalculator {
+ public:
+  static constexpr int kEmitEverySeconds = 30;
+
+  // `heartRate` must not be empty; its earliest timestamp is the start.
+  static CumulativeZoneTimeData calculateCumulativeZoneTimeForSessionDownsampled(
+      const TimedSeries& heartRate, const std::vector<HeartRateZoneBounds>& zones);
+
+  static CumulativeZoneTimeData accumulate(const TimedSeries& heartRate, const std::vector<HeartRateZoneBounds>& zones,
+                                           const DateTime& startWhenEmpty);
+};
+
+}  // namespace kestrun::analytics

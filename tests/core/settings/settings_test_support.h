@@ -1,0 +1,72 @@
+#pragma once
+// Shared fixtures of the settings tests: a temporary documents folder and preferences file, and a capture of
+// the log lines written while a test runs.
+#include <QTemporaryDir>
+#include <QtGlobal>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/logging/kestrun_logger.h"
+#include "core/settings/preferences.h"
+
+namespace kestrun::testing {
+
+class LogCapture {
+ public:
+  LogCapture() {
+    LogManager::resetForTesting();
+    LogManager::initialize(false, dir_.path().toStdString());
+    id_ = LogManager::subscribe([this](const LogEvent& e) {
+      std::lock_guard lock(mutex_);
+      lines_.push_back(e.line);
+    });
+  }
+  ~LogCapture() {
+    LogManager::unsubscribe(id_);
+    LogManager::resetForTesting();
+  }
+  bool contains(const std::string& text) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& l : lines_)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  QTemporaryDir dir_;
+  int id_ = 0;
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// A device of its own: documents folder, preferences file and (optionally) a cloud root, all temporary.
+class TemporaryDevice {
+ public:
+  TemporaryDevice() {
+    qputenv("KESTRUN_DOCUMENTS_DIR", documents().c_str());
+    qunsetenv("KESTRUN_CLOUD_ROOT");
+    preferences_ = std::make_shared<Preferences>(root_.filePath("prefs/kestrun.ini").toStdString());
+    Preferences::setShared(preferences_);
+  }
+  ~TemporaryDevice() {
+    Preferences::setShared(nullptr);
+    qunsetenv("KESTRUN_DOCUMENTS_DIR");
+    qunsetenv("KESTRUN_CLOUD_ROOT");
+  }
+  std::string documents() const { return root_.filePath("documents").toStdString(); }
+  std::string path(const std::string& relative) const { return root_.filePath(QString::fromStdString(relative)).toStdString(); }
+  void setCloudRoot(const std::string& root) { qputenv("KESTRUN_CLOUD_ROOT", root.c_str()); }
+  const std::shared_ptr<Preferences>& preferences() const { return preferences_; }
+
+ private:
+  QTemporaryDir root_;
+  std::shared_ptr<Preferences> preferences_;
+};
+
+}  // namespace kestrun::testing
