@@ -9,8 +9,8 @@
 
 using namespace kestrun;
 using namespace kestrun::test;
-using ui_pending::QuickSelection;
-using ui_pending::TimeRange;
+using QuickSelection = KestrunTimeRangeQuickSelection;
+using TimeRange = KestrunTimeRange;
 
 namespace {
 struct Fixture {

@@ -22,7 +22,7 @@
 namespace kestrun {
 namespace {
 
-using ui_pending::QuickSelection;
+using QuickSelection = KestrunTimeRangeQuickSelection;
 
 QString selectionLabel(QuickSelection s) {
   return QString::fromStdString(getKestrunWidgetTimeRangeQuickSelectionDisplayText(s));
@@ -253,7 +253,7 @@ void KestrunTimeRangePicker::openCalendar() {
   col->setContentsMargins(12, 12, 12, 12);
   auto* select = new QComboBox();
   select->setObjectName(QStringLiteral("quickSelect"));
-  for (int i = 0; i < ui_pending::kQuickSelectionCount; ++i) select->addItem(selectionLabel(static_cast<QuickSelection>(i)));
+  for (int i = 0; i < 17; ++i) select->addItem(selectionLabel(static_cast<QuickSelection>(i)));
   select->setPlaceholderText(selectionLabel(controller_->selectedQuickSelection()));
   select->setCurrentIndex(-1);
   connect(select, qOverload<int>(&QComboBox::activated), popup, [self](int i) {

@@ -18,7 +18,7 @@ class DeviceClassTracker;
 class KestrunTimeRangePicker : public QWidget {
   Q_OBJECT
  public:
-  using TimeRange = ui_pending::TimeRange;
+  using TimeRange = KestrunTimeRange;
   KestrunTimeRangePicker(TimeRange range, std::function<void(const TimeRange&)> onChanged,
                          std::function<QString()> dateFormat, const Clock* clock = nullptr, QWidget* parent = nullptr);
 

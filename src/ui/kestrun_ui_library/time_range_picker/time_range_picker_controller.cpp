@@ -1,12 +1,12 @@
 #include "ui/kestrun_ui_library/time_range_picker/time_range_picker_controller.h"
 
-#include "core/ui_rules/date_pattern.h"
+#include "core/common/date_format.h"
 #include "core/ui_rules/text_rules.h"
 #include "core/ui_rules/value_formatters.h"
 
 namespace kestrun {
 
-using ui_pending::QuickSelection;
+using QuickSelection = KestrunTimeRangeQuickSelection;
 
 TimeRangePickerController::TimeRangePickerController(TimeRange range, std::function<void(const TimeRange&)> onChanged,
                                                      std::function<QString()> dateFormat, const Clock* clock,
@@ -39,11 +39,11 @@ DateTime TimeRangePickerController::now() const { return (clock_ ? *clock_ : kes
 
 QString TimeRangePickerController::format(const DateTime& d) const {
   const QString pattern = dateFormat_ ? dateFormat_() : QStringLiteral("yyyy-MM-dd");
-  return QString::fromStdString(formatDatePattern(d, pattern.toStdString()));
+  return QString::fromStdString(formatDateTimePattern(d, pattern.toStdString()));
 }
 
-ui_pending::ConcreteRange TimeRangePickerController::concreteRange() const {
-  return ui_pending::toDateTimeRange(range_, clock_ ? *clock_ : kestrun::clock());
+DateTimeRange TimeRangePickerController::concreteRange() const {
+  return range_.toDateTimeRange(false, clock_ ? *clock_ : kestrun::clock());
 }
 
 QString TimeRangePickerController::rangeLabel() const {
@@ -70,8 +70,8 @@ void TimeRangePickerController::rewriteTexts() {
 }
 
 void TimeRangePickerController::applyQuickSelection(QuickSelection selection) {
-  const auto concrete = ui_pending::toDateTimeRange(kestrunWidgetTimeRangeFromQuickSelection(selection),
-                                                    clock_ ? *clock_ : kestrun::clock());
+  const auto concrete =
+      kestrunWidgetTimeRangeFromQuickSelection(selection).toDateTimeRange(false, clock_ ? *clock_ : kestrun::clock());
   range_ = TimeRange{concrete.start, concrete.end, selection};
   selected_ = selection;
   rewriteTexts();

@@ -8,15 +8,15 @@
 #include <optional>
 
 #include "core/kernel/clock.h"
-#include "core/ui_rules/pending_time_range.h"
+#include "core/widget_spec/kestrun_time_range.h"
 
 namespace kestrun {
 
 class TimeRangePickerController : public QObject {
   Q_OBJECT
  public:
-  using TimeRange = ui_pending::TimeRange;
-  using QuickSelection = ui_pending::QuickSelection;
+  using TimeRange = KestrunTimeRange;
+  using QuickSelection = KestrunTimeRangeQuickSelection;
 
   TimeRangePickerController(TimeRange range, std::function<void(const TimeRange&)> onChanged,
                             std::function<QString()> dateFormat, const Clock* clock = nullptr, QObject* parent = nullptr);
@@ -33,7 +33,7 @@ class TimeRangePickerController : public QObject {
   bool hasPendingTextChanges() const { return pending_; }
   bool isEditingText() const { return editingText_; }
   QString rangeLabel() const;  // concrete start and end in the date pattern, " - " between them
-  ui_pending::ConcreteRange concreteRange() const;
+  DateTimeRange concreteRange() const;
   // The pre-selected entry of the phone sheet.
   QuickSelection sheetPreselection() const;
 
