@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -201,10 +202,17 @@ Page buildPage(int width, bool dark) {
   return page;
 }
 
+// The grab over the theme's page background, so that transparent areas show what a window would.
 void saveGrab(QWidget* w, const QString& name) {
   const QPixmap shot = w->grab();
   ASSERT_FALSE(shot.isNull());
-  ASSERT_TRUE(shot.save(galleryDir() + "/" + name + ".png")) << name.toStdString();
+  QImage image(shot.size(), QImage::Format_ARGB32);
+  image.setDevicePixelRatio(shot.devicePixelRatio());
+  image.fill(argb(appTheme().scaffoldBackground));
+  QPainter p(&image);
+  p.drawPixmap(0, 0, shot);
+  p.end();
+  ASSERT_TRUE(image.save(galleryDir() + "/" + name + ".png")) << name.toStdString();
 }
 
 struct Variant {
