@@ -100,3 +100,23 @@ TEST(DateFormatHelperTest, DefaultPatternWithoutATheme) {
   EXPECT_EQ(DateFormatHelper::formatDateTimeWithSecondsWithoutListening(nullptr, d), "2024-03-05 14:07:09");
   EXPECT_EQ(DateFormatHelper::formatMonthDayYear(d), "Mar 05 2024");
 }
+
+#include "core/kernel/service_container.h"
+#include "core/ui_rules/kestrun_theme_notifier.h"
+#include "ui/shared/foundation/ui_foundation_setup.h"
+#include "ui/shared/notifications/notification_controller.h"
+
+TEST(UiFoundationSetup, RegistersThemesAndNotificationsAndFollowsTheThemePattern) {
+  auto& container = ServiceContainer::instance();
+  container.remove<KestrunThemeNotifier>();
+  container.remove<NotificationController>();
+  auto store = std::make_shared<MemoryPreferenceStore>();
+  auto services = installUiFoundation(false, store);
+  EXPECT_EQ(NotificationController::to(), services.notifications);
+  EXPECT_EQ(kestrunThemeProviderOf(), services.themes.get());
+  ASSERT_TRUE(services.themes->updateDateFormat("dd.MM.yyyy"));
+  EXPECT_EQ(DateFormatHelper::formatDate(nullptr, DateTime::local(2024, 3, 5)), "05.03.2024");
+  EXPECT_EQ(DateFormatHelper::formatDateTime(nullptr, DateTime::local(2024, 3, 5, 14, 7)), "05.03.2024 14:07");
+  container.remove<KestrunThemeNotifier>();
+  container.remove<NotificationController>();
+}
