@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/ui_rules/value_formatters.h"
 #include "ui/kestrun_ui_library/button/kestrun_buttons.h"
@@ -95,6 +96,7 @@ void KestrunTimeRangePicker::rebuild() {
   if (content_) content_->deleteLater();
   startField_ = endField_ = nullptr;
   panel_ = saveCancel_ = nullptr;
+  if (panelAnim_) panelAnim_->stop();
   toggle_ = nullptr;
   content_ = new QWidget(this);
   auto* col = new QVBoxLayout(content_);
@@ -150,6 +152,8 @@ void KestrunTimeRangePicker::rebuild() {
       endField_->editor()->clearFocus();
     });
     for (auto* f : {startField_, endField_}) f->editor()->installEventFilter(this);
+    panel_->setVisible(false);
+    panel_->setMaximumHeight(0);
     col->addWidget(panel_);
   }
   auto* controls = new QHBoxLayout();
@@ -182,7 +186,32 @@ void KestrunTimeRangePicker::refresh() {
     label_->label()->setToolTip(controller_->rangeLabel());
   }
   if (panel_) {
-    panel_->setVisible(controller_->showTextInputs());
+    // The panel opens and closes by animating its height over 200 ms (at once with reduced motion).
+    const bool open = controller_->showTextInputs();
+    if (open == panel_->isHidden() || panelAnim_ == nullptr) {
+      const int full = panel_->sizeHint().height();
+      if (!panelAnim_) {
+        panelAnim_ = new QVariantAnimation(this);
+        panelAnim_->setDuration(200);
+        panelAnim_->setEasingCurve(QEasingCurve::InOutCubic);
+        connect(panelAnim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+          if (panel_) panel_->setMaximumHeight(v.toInt());
+        });
+        connect(panelAnim_, &QVariantAnimation::finished, this, [this] {
+          if (panel_ && !controller_->showTextInputs()) panel_->setVisible(false);
+        });
+      }
+      panelAnim_->stop();
+      if (open) panel_->setVisible(true);
+      panelAnim_->setStartValue(open ? 0 : full);
+      panelAnim_->setEndValue(open ? full : 0);
+      if (shouldReduceMotion(this)) {
+        panel_->setMaximumHeight(open ? full : 0);
+        panel_->setVisible(open);
+      } else {
+        panelAnim_->start();
+      }
+    }
     saveCancel_->setVisible(controller_->hasPendingTextChanges());
     toggle_->setGlyph(controller_->showTextInputs() ? glyph::chevronUp : glyph::chevronDown);
     syncingTexts_ = true;

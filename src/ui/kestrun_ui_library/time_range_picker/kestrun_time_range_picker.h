@@ -8,6 +8,7 @@
 
 class QCalendarWidget;
 class QComboBox;
+class QVariantAnimation;
 
 namespace kestrun {
 
@@ -58,6 +59,7 @@ class KestrunTimeRangePicker : public QWidget {
   QWidget* calendarPopover_ = nullptr;
   class ThemedLabel* label_ = nullptr;
   bool syncingTexts_ = false;
+  QVariantAnimation* panelAnim_ = nullptr;
 };
 
 }  // namespace kestrun
