@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/data/cloud_sync_write.h"
+#include "core/settings/local_first/icloud_config_sync.h"
 #include "core/data/database/kestrun_database.h"
 
 namespace kestrun {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "core/data/cloud_sync_write.h"
+#include "core/settings/local_first/icloud_config_sync.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/errors.h"
