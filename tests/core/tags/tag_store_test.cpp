@@ -113,6 +113,12 @@ TEST_F(TagStoreTest, DeletingAKindRemovesItsLinksAndInstances) {
   EXPECT_TRUE(repo->getAbstractTags().empty());
   setTemplateTags(db(), "tpl", {});
   EXPECT_TRUE(getTemplateTagsWithAbstractTag(db(), "tpl").empty());
+
+  kind("k2", "tempo");
+  instance("t2", "k2", 5);
+  deleteTag(db(), "t2");
+  deleteTag(db(), "t2");
+  EXPECT_TRUE(repo->getAllTypedTags().empty());
 }
 
 TEST(TagModel, EqualityMapsAndSessionRows) {
@@ -158,6 +164,18 @@ TEST(TagModel, EqualityMapsAndSessionRows) {
   EXPECT_EQ(tags[0].startDay, DateTime::local(2030, 1, 1));
   EXPECT_EQ(tags[0].endDay, DateTime::local(2024, 3, 5));
   EXPECT_TRUE(tagModelsFromSessionDataRow(Json::object()).empty());
+
+  struct ColorCase {
+    const char* text;
+    Argb argb;
+  };
+  for (const ColorCase& c : {ColorCase{"#FF0000", 0xFFFF0000}, ColorCase{"#80FF0000", 0x80FF0000},
+                             ColorCase{"0xFF000000", 0xFF000000}, ColorCase{"", 0xFF9E9E9E},
+                             ColorCase{"blue", 0xFF9E9E9E}}) {
+    TagModel t;
+    t.color = c.text;
+    EXPECT_EQ(t.colorAsColor(), c.argb) << c.text;
+  }
   EXPECT_THROW(tagModelsFromSessionDataRow(Json::parse(R"({"_tagObjects":[{"id":5}]})")), FormatError);
 }
 

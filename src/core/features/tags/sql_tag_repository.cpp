@@ -184,6 +184,11 @@ std::vector<AbstractTagModel> getAbstractTags(KestrunDatabase& database) {
   return out;
 }
 
+void deleteTag(KestrunDatabase& database, const std::string& id) {
+  TableRef<TagsTable>(database).deleteWhere("id = ?", {id});
+  notifyCloudSyncWrite();
+}
+
 void addTemplateTag(KestrunDatabase& database, const std::string& templateId, const std::string& abstractTagId) {
   TemplateTag row;
   row.id = templateId + "_" + abstractTagId;

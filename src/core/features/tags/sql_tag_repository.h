@@ -83,6 +83,8 @@ std::vector<std::string> getTagNameSuggestions();
 std::map<std::string, std::vector<std::string>> getTrainingSessionIdsByTags(const std::vector<std::string>& tagIds);
 
 std::vector<AbstractTagModel> getAbstractTags(KestrunDatabase& database);
+// Deletes the `tags` row with that id (none: nothing happens), then signals the write.
+void deleteTag(KestrunDatabase& database, const std::string& id);
 
 // Template links.
 void addTemplateTag(KestrunDatabase& database, const std::string& templateId, const std::string& abstractTagId);
