@@ -121,6 +121,23 @@ TEST_F(TagStoreTest, DeletingAKindRemovesItsLinksAndInstances) {
   EXPECT_TRUE(repo->getAllTypedTags().empty());
 }
 
+TEST_F(TagStoreTest, LiveQueriesEmitNowAndAfterChanges) {
+  std::vector<size_t> sizes;
+  auto watch = repo->watchTagsForSession("s-1", [&](std::vector<TagModel> tags) { sizes.push_back(tags.size()); });
+  kind("k1", "race");
+  instance("t1", "k1", 5, "s-1");
+  repo->deleteAbstractTag("k1");
+  EXPECT_EQ(sizes, (std::vector<size_t>{0, 0, 1, 0}));
+  watch.reset();
+  kind("k2", "tempo");
+  EXPECT_EQ(sizes.size(), 4u);
+
+  std::vector<size_t> kinds;
+  auto catalogue = repo->watchAbstractTags([&](std::vector<AbstractTag> rows) { kinds.push_back(rows.size()); });
+  kind("k3", "hill");
+  EXPECT_EQ(kinds, (std::vector<size_t>{1, 2}));
+}
+
 TEST(TagModel, EqualityMapsAndSessionRows) {
   TagModel a;
   a.integration = "kestrun";

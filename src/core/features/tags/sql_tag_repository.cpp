@@ -56,6 +56,24 @@ std::vector<TypedTag> selectTypedTags(KestrunDatabase& database, const std::stri
   return out;
 }
 
+LiveQuery::LiveQuery(KestrunDatabase& database, std::set<std::string> tables, std::function<void()> run)
+    : database_(database) {
+  sql::Database& db = database;
+  subscription_ = db.tableUpdates().subscribe([tables = std::move(tables), run](const sql::TableSet& written) {
+    for (const auto& t : written)
+      if (tables.count(t)) {
+        run();
+        return;
+      }
+  });
+  run();
+}
+
+LiveQuery::~LiveQuery() {
+  sql::Database& db = database_;
+  db.tableUpdates().unsubscribe(subscription_);
+}
+
 TagModel tagModelFromEntity(const TypedTag& typed) {
   TagModel t;
   t.integration = typed.tag.integration;
@@ -159,6 +177,17 @@ std::optional<AbstractTag> SqlTagRepository::findAbstractTagByName(const std::st
     if (lower(display) == needle) return row;
   }
   return std::nullopt;
+}
+
+std::unique_ptr<LiveQuery> SqlTagRepository::watchAbstractTags(std::function<void(std::vector<AbstractTag>)> onList) {
+  return std::make_unique<LiveQuery>(database_, std::set<std::string>{"abstract_tags"},
+                                     [this, onList] { onList(getAbstractTags()); });
+}
+
+std::unique_ptr<LiveQuery> SqlTagRepository::watchTagsForSession(const std::string& sessionId,
+                                                                  std::function<void(std::vector<TagModel>)> onList) {
+  return std::make_unique<LiveQuery>(database_, std::set<std::string>{"tags", "abstract_tags"},
+                                     [this, sessionId, onList] { onList(getTagsForSessions({sessionId})); });
 }
 
 std::vector<TagModel> getTagsForDateRange(const DateTime& start, const DateTime& end) {

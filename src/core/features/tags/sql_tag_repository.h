@@ -1,7 +1,10 @@
 #pragma once
 // The tag store: tag instances (`tags`), the catalogue of tag kinds (`abstract_tags`) and the links of
 // workout templates to kinds (`template_tags`). Every statement binds its values.
+#include <functional>
 #include <map>
+#include <set>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +31,20 @@ struct TemplateTagWithAbstractTag {
 
 TagModel tagModelFromEntity(const TypedTag& typed);
 AbstractTagModel abstractTagModelFromEntity(const AbstractTag& row);
+
+// A live query: runs once at once and again after every write to one of its tables, until destroyed.
+// Results arrive on the writing thread; UI code forwards them to its own thread.
+class LiveQuery {
+ public:
+  LiveQuery(KestrunDatabase& database, std::set<std::string> tables, std::function<void()> run);
+  ~LiveQuery();
+  LiveQuery(const LiveQuery&) = delete;
+  LiveQuery& operator=(const LiveQuery&) = delete;
+
+ private:
+  KestrunDatabase& database_;
+  int subscription_ = 0;
+};
 
 class AbstractTagRepository {
  public:
@@ -65,6 +82,12 @@ class SqlTagRepository : public AbstractTagRepository {
   // Removes the kind's template links and instances with it, in one transaction.
   void deleteAbstractTag(const std::string& id) override;
   std::optional<AbstractTag> findAbstractTagByName(const std::string& name) override;
+
+  // The whole catalogue now and after every change of `abstract_tags`.
+  std::unique_ptr<LiveQuery> watchAbstractTags(std::function<void(std::vector<AbstractTag>)> onList);
+  // The tags of one session (with their kinds) now and after every change of `tags` or `abstract_tags`.
+  std::unique_ptr<LiveQuery> watchTagsForSession(const std::string& sessionId,
+                                                 std::function<void(std::vector<TagModel>)> onList);
 
  private:
   KestrunDatabase& database_;
