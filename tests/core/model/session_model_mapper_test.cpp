@@ -174,6 +174,31 @@ TEST(MapTrainingSession, SeriesRuleAndPaceRule) {
   EXPECT_EQ(s.durationUnits, "seconds");
 }
 
+TEST(MapTrainingSession, PaceRulesWithoutPaceSamples) {
+  const RealSeries speed{{utcS(kT0), 2.0}, {utcS(kT0 + 1), 4.0}, {utcS(kT0 + 2), 0.0}};
+  struct Case {
+    const char* name;
+    PaceSummary got;
+    double average, max;
+  };
+  const std::vector<Case> cases = {
+      {"session from speed", sessionPaceRule({}, speed, 0.0, false), 375, 250},
+      {"segment from speed", segmentPaceRule(speed, std::nullopt, false), 375, 500},
+      {"stored average stands", sessionPaceRule({}, speed, 300.0, false), 300, 0},
+      {"stored average in miles", segmentPaceRule(speed, 300.0, true), 482.802, 0},
+      {"no speed", sessionPaceRule({}, {}, std::nullopt, false), 0, 0},
+      {"pace samples win", sessionPaceRule(RealSeries{{utcS(kT0), 0.0}, {utcS(kT0 + 1), 300.0}}, speed, 250.0, false),
+       150, 300},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(c.got.average, c.average, 1e-9) << c.name;
+    EXPECT_NEAR(c.got.max, c.max, 1e-9) << c.name;
+  }
+  // Speeds in miles per hour give seconds per mile.
+  const RealSeries mph{{utcS(kT0), 4.0 * 2.23694}};
+  EXPECT_NEAR(segmentPaceRule(mph, std::nullopt, true).average, 250 * 1.60934, 1e-9);
+}
+
 TEST(MapTrainingSession, AltitudeFromSamples) {
   TrainingSessionEntity row = sessionRow();
   std::vector<TrainingSessionSessionEntity> segs = {segmentRow("seg")};

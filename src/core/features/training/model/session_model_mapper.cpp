@@ -170,6 +170,25 @@ std::optional<int64_t> wholeSeconds(const ZoneDurations& durations, const std::s
 
 }  // namespace
 
+PaceSummary sessionPaceRule(const RealSeries& pace, const RealSeries& speed, const std::optional<double>& storedAverage,
+                            bool miles) {
+  if (!pace.empty()) {
+    const auto values = numbers(pace);
+    return {getAverageForNumberList(values).toDouble(), getMinNonZeroForNumberList(values).toDouble()};
+  }
+  if ((storedAverage && *storedAverage != 0) || speed.empty()) return {storedPace(storedAverage, miles), 0};
+  if (const auto paces = pacesFromSpeed(speed, miles); !paces.empty())
+    return {getAverageForNumberList(paces).toDouble(), getMinForNumberList(paces).toDouble()};
+  return {storedPace(storedAverage, miles), 0};
+}
+
+PaceSummary segmentPaceRule(const RealSeries& speed, const std::optional<double>& storedAverage, bool miles) {
+  if ((storedAverage && *storedAverage != 0) || speed.empty()) return {storedPace(storedAverage, miles), 0};
+  if (const auto paces = pacesFromSpeed(speed, miles); !paces.empty())
+    return {getAverageForNumberList(paces).toDouble(), getMaxForNumberList(paces).toDouble()};
+  return {storedPace(storedAverage, miles), 0};
+}
+
 Device toModel(const DeviceEntity& row) {
   Device d;
   d.id = row.id;
@@ -217,18 +236,9 @@ TrainingSubSession mapSubSessionFromEntity(const TrainingSessionSessionEntity& r
     seg.speedAvg = storedSpeed(row.speedAvg, miles);
     seg.speedMax = storedSpeed(row.speedMax, miles);
   }
-  // Pace: the stored average, or paces derived from the speed series (the slowest as maximum).
-  const bool storedPaceUsable = row.paceAverage && *row.paceAverage != 0;
-  if (storedPaceUsable || m.speed.empty()) {
-    seg.paceAverage = storedPace(row.paceAverage, miles);
-    seg.paceMax = 0;
-  } else if (const auto paces = pacesFromSpeed(m.speed, miles); !paces.empty()) {
-    seg.paceAverage = getAverageForNumberList(paces).toDouble();
-    seg.paceMax = getMaxForNumberList(paces).toDouble();
-  } else {
-    seg.paceAverage = storedPace(row.paceAverage, miles);
-    seg.paceMax = 0;
-  }
+  const PaceSummary pace = segmentPaceRule(m.speed, row.paceAverage, miles);
+  seg.paceAverage = pace.average;
+  seg.paceMax = pace.max;
   seg.cadenceAverage = s.cadenceAverage;
   seg.cadenceMax = s.cadenceMax;
   seg.powerAverage = s.powerAverage;
@@ -296,20 +306,9 @@ TrainingSession mapTrainingSessionFromEntities(const TrainingSessionEntity& row,
                                                                  : storedSpeed(row.speedAvg, miles);
   session.speedMax = triggers(row.speedMax) && !m.speed.empty() ? getMaxForNumberList(numbers(m.speed)).toDouble()
                                                                  : storedSpeed(row.speedMax, miles);
-  if (!m.pace.empty()) {
-    const auto values = numbers(m.pace);
-    session.paceAverage = getAverageForNumberList(values).toDouble();
-    session.paceMax = getMinNonZeroForNumberList(values).toDouble();  // the fastest pace
-  } else if ((row.paceAverage && *row.paceAverage != 0) || m.speed.empty()) {
-    session.paceAverage = storedPace(row.paceAverage, miles);
-    session.paceMax = 0;
-  } else if (const auto paces = pacesFromSpeed(m.speed, miles); !paces.empty()) {
-    session.paceAverage = getAverageForNumberList(paces).toDouble();
-    session.paceMax = getMinForNumberList(paces).toDouble();
-  } else {
-    session.paceAverage = storedPace(row.paceAverage, miles);
-    session.paceMax = 0;
-  }
+  const PaceSummary pace = sessionPaceRule(m.pace, m.speed, row.paceAverage, miles);
+  session.paceAverage = pace.average;
+  session.paceMax = pace.max;
   session.cadenceAverage = s.cadenceAverage;
   session.cadenceMax = s.cadenceMax;
   session.powerAverage = s.powerAverage;

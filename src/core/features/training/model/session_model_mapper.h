@@ -30,6 +30,19 @@ TrainingSubSession mapSubSessionFromEntity(const TrainingSessionSessionEntity& s
                                            const std::vector<PaceZone>& paceZones, const SamplesMap* samplesMap,
                                            const std::string& sessionId, bool miles, int64_t offsetSeconds);
 
+// Average and maximum pace of a session or a segment from the merged series and the stored average.
+struct PaceSummary {
+  double average = 0;
+  double max = 0;
+};
+// Session: the pace series when it has samples (maximum = the fastest non-zero pace); else the stored
+// average when set and not 0, or when there is no speed; else paces from the speed series (maximum = the
+// smallest). Speeds are miles per hour in miles mode, giving seconds per mile.
+PaceSummary sessionPaceRule(const RealSeries& pace, const RealSeries& speed, const std::optional<double>& storedAverage,
+                            bool miles);
+// Segment: as the session without the pace series, the maximum being the slowest derived pace.
+PaceSummary segmentPaceRule(const RealSeries& speed, const std::optional<double>& storedAverage, bool miles);
+
 // The device of a `devices` row, its six values unchanged.
 Device toModel(const DeviceEntity& row);
 
