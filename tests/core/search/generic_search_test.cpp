@@ -119,6 +119,18 @@ TEST_F(GenericSearchTest, TagsFindSessionsByLinkAndByTimeRange) {
   EXPECT_EQ(ids(results), (std::vector<std::string>{"in-range", "linked"}));
 }
 
+TEST_F(GenericSearchTest, ControllerReplacesResultsAndSignals) {
+  session("run-1", "running", DateTime::local(2024, 3, 5, 7, 30));
+  SearchController controller(db());
+  int emitted = 0;
+  QObject::connect(&controller, &SearchController::resultsChanged, [&] { ++emitted; });
+  controller.search("run");
+  EXPECT_EQ(ids(controller.results()), std::vector<std::string>{"run-1"});
+  controller.search("nothing matches this");
+  EXPECT_TRUE(controller.results().empty());
+  EXPECT_EQ(emitted, 2);
+}
+
 TEST_F(GenericSearchTest, DatesMatchTheStoredDay) {
   session("d1", "running", DateTime::local(2024, 3, 5, 7));
   session("d2", "running", DateTime::local(2024, 3, 6, 7));
