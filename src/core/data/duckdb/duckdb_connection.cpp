@@ -1,5 +1,6 @@
 #include "core/data/duckdb/duckdb_connection.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -301,14 +302,23 @@ void DuckDbConnection::execute(std::string_view sql, const std::vector<DuckDbVal
 }
 
 void DuckDbConnection::forEachRow(std::string_view sql, const std::vector<DuckDbValue>& params,
-                                  const std::function<void(const DuckDbRow&)>& onRow) const {
+                                  const std::function<void(const DuckDbRow&)>& onRow,
+                                  DuckDbReadTimings* timings) const {
+  using Clock = std::chrono::steady_clock;
+  auto nanos = [](Clock::time_point from) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - from).count();
+  };
   auto& s = live(state_);
   std::lock_guard lock(s.mutex);
   if (!s.connection) throw StateError("Database not initialized");
   Statement stmt;
+  auto t = Clock::now();
   run(s, stmt, sql, params);
+  if (timings) timings->queryNanos += nanos(t);
   for (;;) {
+    t = Clock::now();
     duckdb_data_chunk chunk = duckdb_fetch_chunk(stmt.result);
+    if (timings) timings->fetchNanos += nanos(t);
     if (!chunk) break;
     struct ChunkGuard {
       duckdb_data_chunk c;
@@ -316,8 +326,13 @@ void DuckDbConnection::forEachRow(std::string_view sql, const std::vector<DuckDb
     } guard{chunk};
     const idx_t n = duckdb_data_chunk_get_size(chunk);
     if (n == 0) break;
+    t = Clock::now();
     const ChunkView view = viewOf(chunk);
     for (idx_t r = 0; r < n; ++r) onRow(DuckDbRow(view, r));
+    if (timings) {
+      timings->processNanos += nanos(t);
+      timings->rows += n;
+    }
   }
 }
 
