@@ -517,17 +517,19 @@ void DuckDbAppender::close() {
 }
 
 DuckDbAppender DuckDbConnection::appender(std::string_view table, std::vector<DuckDbColumnType> types,
-                                          std::string_view catalog) const {
+                                          const std::vector<std::string>& columnNames) const {
   auto& s = live(state_);
   auto impl = std::make_unique<DuckDbAppender::Impl>();
   impl->state = state_;
   impl->lock = std::unique_lock(s.mutex);
   impl->types = std::move(types);
   for (auto t : impl->types) impl->logicalTypes.push_back(duckdb_create_logical_type(toDuckType(t)));
-  const std::string name(table), cat(catalog);
-  if (duckdb_appender_create_ext(s.connection, cat.empty() ? nullptr : cat.c_str(), nullptr, name.c_str(),
-                                 &impl->appender) != DuckDBSuccess)
+  const std::string name(table);
+  if (duckdb_appender_create(s.connection, nullptr, name.c_str(), &impl->appender) != DuckDBSuccess)
     impl->fail("Could not create appender");
+  for (const auto& column : columnNames)
+    if (duckdb_appender_add_column(impl->appender, column.c_str()) != DuckDBSuccess)
+      impl->fail("Unknown appender column");
   return DuckDbAppender(std::move(impl));
 }
 

@@ -102,9 +102,10 @@ class DuckDbConnection {
   void forEachRow(std::string_view sql, const std::vector<DuckDbValue>& params,
                   const std::function<void(const DuckDbRow&)>& onRow, DuckDbReadTimings* timings = nullptr) const;
 
-  // Rows appended to `table` of the catalog ("temp" for temporary tables) as typed columns in table order.
+  // Rows appended to `table` as typed columns: the named columns in that order (others take their default),
+  // or every column in table order when none are named.
   DuckDbAppender appender(std::string_view table, std::vector<DuckDbColumnType> types,
-                          std::string_view catalog = {}) const;
+                          const std::vector<std::string>& columnNames = {}) const;
   // Rows handed as the table "appended_data" (columns named by `columnNames`) to one statement, run when the
   // appender is closed, e.g. an INSERT … SELECT … FROM appended_data ON CONFLICT … upsert.
   DuckDbAppender queryAppender(std::string_view sql, std::vector<DuckDbColumnType> types,

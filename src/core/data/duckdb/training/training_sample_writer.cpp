@@ -13,13 +13,16 @@
 namespace kestrun {
 namespace {
 
-// Value columns in the order they are written; position fills latitude and longitude.
-constexpr const char* kInsert =
-    "INSERT INTO training_samples (duckdb_session_id, timestamp, hr, altitude, latitude, longitude, distance, speed, "
-    "steps, active_energy, cadence, power, effort_score, estimated_effort_score, physical_effort, "
-    "running_stride_length, running_ground_contact_time, running_vertical_oscillation, stance_time_balance, "
-    "left_right_balance, left_torque_effectiveness, right_torque_effectiveness, left_pedal_smoothness, "
-    "right_pedal_smoothness) SELECT * FROM appended_data";
+// Columns in the order they are written; position fills latitude and longitude.
+const std::vector<std::string>& insertColumns() {
+  static const std::vector<std::string> names = {
+      "duckdb_session_id", "timestamp", "hr", "altitude", "latitude", "longitude", "distance", "speed", "steps",
+      "active_energy", "cadence", "power", "effort_score", "estimated_effort_score", "physical_effort",
+      "running_stride_length", "running_ground_contact_time", "running_vertical_oscillation", "stance_time_balance",
+      "left_right_balance", "left_torque_effectiveness", "right_torque_effectiveness", "left_pedal_smoothness",
+      "right_pedal_smoothness"};
+  return names;
+}
 
 constexpr int kRealColumns = 16;  // altitude … right_pedal_smoothness without position, steps and hr
 
@@ -116,9 +119,8 @@ void insert(const DuckDbConnection& c, int64_t key, const Rows& rows) {
   std::vector<T> types = {T::integer, T::timestamp, T::utinyint, T::real,   T::double_, T::double_,
                           T::real,    T::real,      T::integer,  T::real,   T::usmallint, T::usmallint};
   types.resize(types.size() + 12, T::real);
-  std::vector<std::string> names;
-  for (size_t i = 0; i < types.size(); ++i) names.push_back("c" + std::to_string(i));
-  auto appender = c.queryAppender(kInsert, types, names);
+  // After the delete no row of the session is left, so a plain append is the whole insert.
+  auto appender = c.appender("training_samples", types, insertColumns());
   for (size_t i = 0; i < rows.times.size(); ++i) {
     appender.append(key).append(DuckDbTimestamp{rows.times[i]}).append(rows.hr[i]);
     appender.append(rows.reals[0][i]);  // altitude
