@@ -11,34 +11,10 @@
 #include <vector>
 
 #include "core/data/duckdb/duckdb_connection.h"
+#include "core/data/duckdb/sample_store_keys.h"
 #include "core/features/training/model/sample_series.h"
 
 namespace kestrun {
-
-// The sample-store columns of a training sample, in declared order (the order of select lists).
-enum class SampleColumn {
-  hr,
-  altitude,
-  position,
-  distance,
-  speed,
-  steps,
-  activeEnergy,
-  cadence,
-  power,
-  effortScore,
-  estimatedEffortScore,
-  physicalEffort,
-  runningStrideLength,
-  runningGroundContactTime,
-  runningVerticalOscillation,
-  stanceTimeBalance,
-  leftRightBalance,
-  leftTorqueEffectiveness,
-  rightTorqueEffectiveness,
-  leftPedalSmoothness,
-  rightPedalSmoothness,
-};
 
 // All 21 columns, the default request.
 std::set<SampleColumn> allSampleColumns();
