@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/data/duckdb/abstract_duckdb_service.h"
-
 namespace kestrun {
+
+class DuckDbConnection;
 
 // Source codes of the `source` and `integration` columns.
 int sourceToInt(std::string_view integration);       // 6 for a key outside the table
@@ -16,8 +16,30 @@ std::string intToSource(int64_t code);               // "unknown" outside 0 to 5
 // The store key of a relational session id, created on first use; keys never move or disappear.
 int64_t getOrCreateDuckDbSessionId(const DuckDbConnection& connection, const std::string& sqliteSessionId);
 
-// The series a reader may ask for, in declared order (which is also the order of select lists);
-// SampleColumn lives with the service interface.
+// The series a reader may ask for, in declared order (which is also the order of select lists).
+enum class SampleColumn {
+  hr,
+  altitude,
+  position,
+  distance,
+  speed,
+  steps,
+  activeEnergy,
+  cadence,
+  power,
+  effortScore,
+  estimatedEffortScore,
+  physicalEffort,
+  runningStrideLength,
+  runningGroundContactTime,
+  runningVerticalOscillation,
+  stanceTimeBalance,
+  leftRightBalance,
+  leftTorqueEffectiveness,
+  rightTorqueEffectiveness,
+  leftPedalSmoothness,
+  rightPedalSmoothness,
+};
 constexpr int kSampleColumnCount = 21;
 
 enum class SleepSampleColumn { hr, hrv, breathingRate, sleepPhase, spo2, stress, movement };
