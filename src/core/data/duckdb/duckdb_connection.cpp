@@ -448,12 +448,14 @@ struct DuckDbAppender::Impl {
     duckdb_validity_set_row_invalid(duckdb_vector_get_validity(vectors[col]), row);
   }
 
+  // Moves the current chunk to the waiting list when it is full, or, with `force`, whenever it holds a row.
   void finishChunkIfFull(bool force) {
     if (!current) return;
-    if (row < duckdb_vector_size() && !(force && row > 0)) {
-      if (force && row == 0) duckdb_destroy_data_chunk(&current), current = nullptr;
+    if (row == 0) {
+      if (force) duckdb_destroy_data_chunk(&current), current = nullptr;
       return;
     }
+    if (row < duckdb_vector_size() && !force) return;
     duckdb_data_chunk_set_size(current, row);
     chunks.push_back(current);
     current = nullptr;
