@@ -10,6 +10,18 @@ RestartWidget::RestartWidget(Builder builder, QWidget* parent)
   restart();
 }
 
+namespace {
+AppRestartReturnTo pendingReturn = AppRestartReturnTo::none;
+}
+
+void RestartWidget::setPendingReturn(AppRestartReturnTo value) { pendingReturn = value; }
+
+AppRestartReturnTo RestartWidget::consumePendingReturn() {
+  const AppRestartReturnTo value = pendingReturn;
+  pendingReturn = AppRestartReturnTo::none;
+  return value;
+}
+
 void RestartWidget::restart() {
   if (child_) {
     layout_->removeWidget(child_);

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/app_shell/soft_restart.h"
+
 class QVBoxLayout;
 
 namespace kestrun {
@@ -15,6 +17,10 @@ class RestartWidget : public QWidget {
 
   void restart();
   QWidget* child() const { return child_; }
+
+  // Where the user lands after a soft restart; read once and reset to none.
+  static void setPendingReturn(AppRestartReturnTo value);
+  static AppRestartReturnTo consumePendingReturn();
 
  private:
   Builder builder_;

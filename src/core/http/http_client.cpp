@@ -1,6 +1,7 @@
 #include "core/http/http_client.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -123,8 +124,41 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
   qreq.setTransferTimeout(static_cast<int>(std::max(options_.sendTimeout, options_.receiveTimeout).count()));
   qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
+  if (request.cancelToken && request.cancelToken->isCancelled()) {
+    HttpError error;
+    error.kind = HttpError::Kind::cancel;
+    error.message = request.cancelToken->reason();
+    error.request = request;
+    runErrorInterceptors(call, 0, std::move(error));
+    return;
+  }
   QNetworkReply* reply =
       network_->sendCustomRequest(qreq, QByteArray::fromStdString(request.method), body.isEmpty() ? QByteArray() : body);
+
+  // Downloads stream into "<target>.part", which becomes the target only for a successful answer.
+  std::shared_ptr<QFile> partFile;
+  if (!request.saveToPath.empty()) {
+    partFile = std::make_shared<QFile>(QString::fromStdString(request.saveToPath + ".part"));
+    if (!partFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      reply->abort();
+      reply->deleteLater();
+      HttpError error;
+      error.kind = HttpError::Kind::unknown;
+      error.message = "Cannot write " + request.saveToPath + ": " + partFile->errorString().toStdString();
+      error.request = request;
+      runErrorInterceptors(call, 0, std::move(error));
+      return;
+    }
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, partFile] { partFile->write(reply->readAll()); });
+    if (request.onReceiveProgress)
+      QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                       [progress = request.onReceiveProgress](qint64 received, qint64 total) {
+                         progress(received, total > 0 ? total : -1);
+                       });
+  }
+  if (request.cancelToken) request.cancelToken->setOnCancel([reply = QPointer<QNetworkReply>(reply)] {
+    if (reply) reply->abort();
+  });
 
   // Until the first byte of the answer arrives, the connect time-out applies.
   auto* connectTimer = new QTimer(reply);
@@ -138,14 +172,30 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
   connectTimer->start(options_.connectTimeout);
 
   auto self = shared_from_this();
-  QObject::connect(reply, &QNetworkReply::finished, reply, [self, call, reply, request, timedOutConnecting]() mutable {
+  QObject::connect(reply, &QNetworkReply::finished, reply, [self, call, reply, request, timedOutConnecting,
+                                                          partFile]() mutable {
     reply->deleteLater();
+    if (request.cancelToken) request.cancelToken->setOnCancel(nullptr);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    const bool cancelled = request.cancelToken && request.cancelToken->isCancelled();
+    if (partFile) {
+      partFile->write(reply->readAll());
+      partFile->close();
+      const int code = status.isValid() ? status.toInt() : 0;
+      if (!cancelled && reply->error() == QNetworkReply::NoError && code >= 200 && code < 300) {
+        QFile::remove(QString::fromStdString(request.saveToPath));
+        partFile->rename(QString::fromStdString(request.saveToPath));
+      } else {
+        partFile->remove();  // an error answer is never left where the target should be
+      }
+    }
+    if (cancelled || !status.isValid()) {
       HttpError error;
       error.request = request;
-      error.message = reply->errorString().toStdString();
-      if (*timedOutConnecting)
+      error.message = cancelled ? request.cancelToken->reason() : reply->errorString().toStdString();
+      if (cancelled)
+        error.kind = HttpError::Kind::cancel;
+      else if (*timedOutConnecting)
         error.kind = HttpError::Kind::connectionTimeout;
       else if (reply->error() == QNetworkReply::OperationCanceledError)
         error.kind = HttpError::Kind::receiveTimeout;  // the transfer time-out aborts this way
@@ -159,7 +209,7 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
     response.request = request;
     for (const auto& pair : reply->rawHeaderPairs())
       response.headers.emplace_back(pair.first.toStdString(), pair.second.toStdString());
-    response.body = reply->readAll();
+    if (!partFile) response.body = reply->readAll();
 
     auto deliver = [self, call](HttpResponse r) {
       if (self->options_.validateStatus(r.statusCode)) {

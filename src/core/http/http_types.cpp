@@ -32,6 +32,15 @@ void removeHeader(Headers& headers, std::string_view name) {
                 headers.end());
 }
 
+void CancelToken::cancel(const std::string& reason) {
+  if (cancelled_) return;
+  cancelled_ = true;
+  reason_ = reason;
+  if (onCancel_) onCancel_();
+}
+
+void CancelToken::setOnCancel(std::function<void()> onCancel) { onCancel_ = std::move(onCancel); }
+
 bool HttpRequest::extraFlag(const char* key) const {
   const auto it = extra.find(key);
   return it != extra.end() && it->is_boolean() && it->get<bool>();

@@ -2,6 +2,8 @@
 // Requests, answers and errors of the HTTP client. Header names keep their case; lookups ignore it.
 #include <QByteArray>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +22,20 @@ const std::string* findHeader(const Headers& headers, std::string_view name);
 void setHeader(Headers& headers, const std::string& name, const std::string& value);
 void removeHeader(Headers& headers, std::string_view name);
 
+// Cancels a running request; the request then fails with an error of kind `cancel` carrying the reason.
+class CancelToken {
+ public:
+  void cancel(const std::string& reason = "cancelled");
+  bool isCancelled() const { return cancelled_; }
+  const std::string& reason() const { return reason_; }
+  void setOnCancel(std::function<void()> onCancel);  // set by the client while the request runs
+
+ private:
+  bool cancelled_ = false;
+  std::string reason_;
+  std::function<void()> onCancel_;
+};
+
 struct HttpRequest {
   std::string method = "GET";
   std::string path;  // relative to the client's base address, or a full URL
@@ -29,6 +45,11 @@ struct HttpRequest {
   QByteArray rawBody;             // sent as is otherwise
   Json extra = Json::object();    // per-request options of the interceptors ("skip_auth", …)
   std::string uri;                // filled by the client before the interceptors see the request
+
+  // Downloads: the body goes to this file instead of memory; the file appears only for a 2xx answer.
+  std::string saveToPath;
+  std::function<void(int64_t received, int64_t total)> onReceiveProgress;  // total -1 when unknown
+  std::shared_ptr<CancelToken> cancelToken;
 
   bool extraFlag(const char* key) const;
 };

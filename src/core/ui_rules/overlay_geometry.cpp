@@ -85,3 +85,22 @@ double ecgFade(double t) {
 }
 
 }  // namespace kestrun
+
+namespace kestrun {
+
+double easeOutBack(double t) {
+  constexpr double c1 = 1.70158;
+  constexpr double c3 = c1 + 1;
+  return 1 + c3 * std::pow(t - 1, 3) + c1 * std::pow(t - 1, 2);
+}
+
+double sheetMenuTileValue(int index, double t) {
+  const double begin = std::min(1.0, 0.05 * index);
+  const double end = std::min(1.0, 0.05 * index + 0.3);
+  if (end <= begin) return t >= 1.0 ? 1.0 : 0.0;  // an empty interval: whole at the end of the run
+  if (t <= begin) return 0.0;
+  if (t >= end) return 1.0;
+  return easeOutBack((t - begin) / (end - begin));
+}
+
+}  // namespace kestrun

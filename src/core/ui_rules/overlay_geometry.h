@@ -61,3 +61,10 @@ double ecgFade(double t);
 }  // namespace kestrun
 
 #include "core/ui_rules/overlay_geometry_impl.h"
+
+namespace kestrun {
+// The phone sheet menu's tile animation: tile i runs over [0.05 i, 0.05 i + 0.3] (limited to 1) of a
+// 400 ms run with an ease-out-back curve; tiles 20 and above jump in at the end of the run.
+double sheetMenuTileValue(int index, double runProgress);
+double easeOutBack(double t);
+}  // namespace kestrun

@@ -5,13 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "core/common/argb_color.h"
 #include "core/kernel/json.h"
 #include "core/widget_spec/widget_enums.h"
 
 namespace kestrun {
-
-using ArgbColor = uint32_t;
-inline constexpr ArgbColor kOpaqueBlack = 0xFF000000u;
 
 struct GraphLimit {
   std::string id;

@@ -1,0 +1,94 @@
+// Decoding speed of a one-hour 1 Hz activity written by our own encoder, in MB/s, and the heap the
+// decoded file takes per input byte.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cmath>
+
+#include "core/features/training/fit/encode/fit_file_builder.h"
+#include "core/features/training/fit/fit_file.h"
+#include "core/features/training/fit/profile/fit_messages.h"
+
+namespace {
+
+using namespace kestrun::fit;
+
+std::shared_ptr<DataMessage> message(const MessageSpec& spec) { return std::make_shared<DataMessage>(spec); }
+
+std::vector<uint8_t> oneHourActivity() {
+  FitFileBuilder builder;
+  const int64_t start = 1700000000000LL;
+  auto id = std::make_shared<FileIdMessage>();
+  id->type(4);
+  id->manufacturer(1);
+  id->product(4536);
+  id->serialNumber(3999999999LL);
+  id->timeCreated(start);
+  builder.add(id);
+  double distance = 0;
+  for (int s = 0; s < 3600; ++s) {
+    auto r = message(RecordMessage::kSpec);
+    r->setFieldValue(253, start + s * 1000LL);
+    r->setFieldValue(0, 60.17 + s * 1e-5);
+    r->setFieldValue(1, 24.94 + s * 1e-5);
+    r->setFieldValue(2, 25.0 + 5 * std::sin(s / 60.0));
+    r->setFieldValue(3, int64_t{130 + s % 30});
+    r->setFieldValue(4, int64_t{85 + s % 5});
+    distance += 3.1;
+    r->setFieldValue(5, distance);
+    r->setFieldValue(6, 3.1);
+    r->setFieldValue(7, int64_t{250 + s % 40});
+    r->setFieldValue(73, 3.1);
+    r->setFieldValue(78, 25.0);
+    builder.add(r);
+    if (s % 600 == 599) {
+      auto lap = message(LapMessage::kSpec);
+      lap->setFieldValue(253, start + s * 1000LL);
+      lap->setFieldValue(2, start + (s - 599) * 1000LL);
+      lap->setFieldValue(7, 600.0);
+      lap->setFieldValue(9, 1860.0);
+      lap->setFieldValue(15, int64_t{140});
+      builder.add(lap);
+    }
+  }
+  auto session = message(SessionMessage::kSpec);
+  session->setFieldValue(253, start + 3600 * 1000LL);
+  session->setFieldValue(2, start);
+  session->setFieldValue(5, int64_t{1});
+  session->setFieldValue(7, 3600.0);
+  session->setFieldValue(9, distance);
+  builder.add(session);
+  return builder.build().toBytes();
+}
+
+void BM_FitDecodeOneHourActivity(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = oneHourActivity();
+  size_t heap = 0;
+  for (auto _ : state) {
+    const size_t before = mallinfo2().uordblks;
+    FitFile file = FitFile::fromBytes(bytes);
+    heap = mallinfo2().uordblks - before;
+    benchmark::DoNotOptimize(file.records.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.counters["file_bytes"] = static_cast<double>(bytes.size());
+  state.counters["heap_per_input_byte"] = static_cast<double>(heap) / static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_FitDecodeOneHourActivity)->Unit(benchmark::kMillisecond);
+
+void BM_FitReadRecordValues(benchmark::State& state) {
+  FitFile file = FitFile::fromBytes(oneHourActivity());
+  auto records = file.messagesOf<RecordMessage>();
+  for (auto _ : state) {
+    double sum = 0;
+    for (const RecordMessage* r : records) {
+      sum += r->heartRate().value_or(0) + r->speed().value_or(0) + r->positionLat().value_or(0);
+      sum += static_cast<double>(r->timestamp().value_or(0));
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * records.size()));
+}
+BENCHMARK(BM_FitReadRecordValues)->Unit(benchmark::kMillisecond);
+
+}  // namespace

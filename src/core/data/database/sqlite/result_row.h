@@ -1,0 +1,53 @@
+#pragma once
+// One row of a select: values addressed by column name (or by "prefix.column" for joined selects
+// whose columns were selected under such aliases).
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/data/database/sqlite/sql_value.h"
+
+namespace kestrun::sql {
+
+class Row {
+ public:
+  Row(std::shared_ptr<const std::vector<std::string>> names, std::vector<Value> values)
+      : names_(std::move(names)), values_(std::move(values)) {}
+
+  size_t size() const { return values_.size(); }
+  const std::vector<std::string>& columnNames() const { return *names_; }
+  const Value& at(size_t index) const { return values_.at(index); }
+  bool has(std::string_view name) const { return indexOf(name) >= 0; }
+  // Throws StateError when the row has no such column.
+  const Value& at(std::string_view name) const;
+  bool isNull(std::string_view name) const { return sql::isNull(at(name)); }
+
+  // Typed reads; NULL answers nullopt. A value of another storage class is converted the way
+  // SQLite's own casts do for numbers; text never turns into a number.
+  std::optional<int64_t> readInt(std::string_view name) const;
+  std::optional<double> readReal(std::string_view name) const;
+  std::optional<std::string> readText(std::string_view name) const;
+  std::optional<bool> readBool(std::string_view name) const;
+  std::optional<DateTime> readDateTime(std::string_view name) const;
+  std::optional<Blob> readBlob(std::string_view name) const;
+
+  // The same for NOT NULL columns: NULL throws NullCheckError naming the column.
+  int64_t requireInt(std::string_view name) const;
+  double requireReal(std::string_view name) const;
+  std::string requireText(std::string_view name) const;
+  bool requireBool(std::string_view name) const;
+  DateTime requireDateTime(std::string_view name) const;
+
+ private:
+  int indexOf(std::string_view name) const;
+
+  std::shared_ptr<const std::vector<std::string>> names_;
+  std::vector<Value> values_;
+};
+
+// "prefix.column" when a prefix is given, else the column itself.
+std::string prefixed(std::string_view prefix, std::string_view column);
+
+}  // namespace kestrun::sql

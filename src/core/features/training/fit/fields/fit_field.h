@@ -1,0 +1,118 @@
+#pragma once
+// The raw values of one field of one message and their conversion to values in units.
+//
+// A field keeps its raw values as bit patterns: integers sign- or zero-extended to 64 bits, floats
+// as their IEEE bits (so an all-ones float is recognised as invalid), texts apart. One value lives
+// inline; more values and texts go to a side allocation, so a decoded record of a dozen single-value
+// fields costs a dozen small objects and one vector.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/features/training/fit/fields/fit_base_type.h"
+#include "core/features/training/fit/fields/fit_field_spec.h"
+#include "core/features/training/fit/fields/fit_value.h"
+
+namespace kestrun::fit {
+
+class Field {
+ public:
+  // A profile field (or a developer field's description) with `size` bytes in its message.
+  // A size that is not a multiple of the base type's size fails with FitArgumentError.
+  Field(const FieldSpec& spec, uint32_t size, bool growable);
+  // A plain field of a generic message: name "field", no scale, offset or units.
+  Field(uint8_t id, BaseType type, uint32_t size);
+
+  Field(const Field& other);
+  Field& operator=(const Field& other);
+  Field(Field&&) noexcept = default;
+  Field& operator=(Field&&) noexcept = default;
+  ~Field();
+
+  static uint32_t getLengthFromSize(BaseType type, uint32_t size);
+
+  uint8_t id() const { return id_; }
+  BaseType type() const { return type_; }
+  std::string_view name() const { return spec_->name; }
+  double scale() const { return spec_->scale; }
+  double offset() const { return spec_->offset; }
+  std::string_view units() const { return spec_->units; }
+  std::string_view mainTypeName() const { return spec_->mainTypeName; }
+  std::span<const SubField> subFields() const { return spec_->subFields; }
+  const FieldSpec& spec() const { return *spec_; }
+  uint32_t size() const { return size_; }
+  bool growable() const { return growable_; }
+  // Number of value slots.
+  uint32_t length() const { return count_; }
+
+  // Raw values.
+  bool isSet(uint32_t index) const;
+  std::optional<FitValue> encodedValue(uint32_t index) const;
+  uint64_t rawBits(uint32_t index) const;
+
+  // Decoding: the first value (none when there is no value or it is the base type's invalid value),
+  // every value (invalid ones kept), one raw value.
+  std::optional<FitValue> getValue(const SubField* subField = nullptr) const;
+  std::vector<std::optional<FitValue>> getValues() const;
+  std::optional<FitValue> decodeValue(const std::optional<FitValue>& raw, const SubField* subField = nullptr) const;
+  const SubField* getValidSubField(std::span<const Field> fields) const;
+
+  // Reading from a data record (decode phase).
+  void readAllFromBytes(std::span<const uint8_t> bytes, Endian endian);
+
+  // Writing (encode phase).
+  FitValue encodeValue(const FitValue& value, const SubField* subField = nullptr) const;
+  void setValue(const FitValue& value, const SubField* subField = nullptr);
+  void setEncodedValue(int64_t index, const FitValue& raw);
+  uint32_t calculateSize() const;
+  void clear();
+  void setSize(uint32_t size) { size_ = size; }
+  void toBytes(std::vector<uint8_t>& out, Endian endian) const;
+
+ protected:
+  const FieldSpec* spec_;
+
+ private:
+  struct Extra {
+    std::vector<uint64_t> more;       // slots 1.. of numeric fields
+    std::vector<std::string> texts;   // every slot of a STRING field
+    std::vector<uint8_t> unset;       // per-slot flags, used only in the mixed state
+  };
+  static constexpr uint8_t kAllSet = 0, kAllUnset = 1, kMixed = 2;
+  Extra& extra();
+  void makeUnsetSlots(uint32_t length);
+  void markSet(uint32_t index);
+  void setBits(uint32_t index, uint64_t bits);
+  void appendUnsetSlot();
+  std::optional<FitValue> decodeBits(uint64_t bits, const SubField* subField) const;
+  FitValue rawFromBits(uint64_t bits) const;
+
+  uint32_t size_ = 0;
+  uint32_t count_ = 0;
+  uint64_t first_ = 0;
+  std::unique_ptr<Extra> extra_;
+  uint8_t id_ = 0;
+  BaseType type_ = BaseType::ENUM;
+  bool growable_ = false;
+  uint8_t state_ = kAllSet;
+};
+
+// A field that a field description of the file defines, tied to its developer data index.
+class DeveloperField : public Field {
+ public:
+  DeveloperField(std::shared_ptr<const FieldSpec> spec, uint8_t developerDataIndex, uint32_t size, bool growable);
+  uint8_t developerDataIndex() const { return developerDataIndex_; }
+  const std::shared_ptr<const FieldSpec>& sharedSpec() const { return owner_; }
+  // A copy of this template with another size, owned by one data message.
+  DeveloperField withSize(uint32_t size) const;
+
+ private:
+  std::shared_ptr<const FieldSpec> owner_;
+  uint8_t developerDataIndex_;
+};
+
+}  // namespace kestrun::fit

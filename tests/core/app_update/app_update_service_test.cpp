@@ -1,0 +1,238 @@
+#include "core/app_update/app_update_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "core/app_update/app_update_preferences.h"
+#include "core/http/http_client.h"
+#include "core/kernel/errors.h"
+#include "core/logging/kestrun_logger.h"
+#include "core/settings/preferences.h"
+#include "support/fake_http_server.h"
+
+using namespace kestrun;
+
+namespace {
+
+class FakePresenter : public UpdatePresenter {
+ public:
+  bool finnish = false;
+  std::string notificationTitle, notificationMessage;
+  std::vector<Action> actions;
+  int dismissals = 0;
+  bool dialogOpen = false;
+  Action cancel;
+  std::string snackbarTitle, snackbarMessage;
+  std::string messageTitle, messageText;
+  std::string revealed;
+
+  bool useFinnish() const override { return finnish; }
+  void showUpdateNotification(const std::string& t, const std::string& m, std::vector<Action> a) override {
+    notificationTitle = t;
+    notificationMessage = m;
+    actions = std::move(a);
+  }
+  void dismissAllNotifications() override { ++dismissals; }
+  void showProgressDialog(const std::string&, Action c) override {
+    dialogOpen = true;
+    cancel = std::move(c);
+  }
+  bool isDialogOpen() const override { return dialogOpen; }
+  void closeDialog() override { dialogOpen = false; }
+  void showErrorSnackbar(const std::string& t, const std::string& m) override {
+    snackbarTitle = t;
+    snackbarMessage = m;
+  }
+  void showMessageDialog(const std::string& t, const std::string& text, const std::string&) override {
+    messageTitle = t;
+    messageText = text;
+  }
+  void revealFolder(const std::string& folder) override { revealed = folder; }
+};
+
+class AppUpdateServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LogManager::setConsoleSink([](const std::string&) {});
+    server.server().Get("/latest-app-versions", [this](const httplib::Request&, httplib::Response& r) {
+      ++versionRequests;
+      r.set_content(feed, "application/json");
+    });
+    server.server().Get("/downloads/kestrun.AppImage", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content(std::string(300000, 'k'), "application/octet-stream");
+    });
+    server.server().Get("/downloads/missing.AppImage", [](const httplib::Request&, httplib::Response& r) {
+      r.status = 404;
+      r.set_content("not here", "text/plain");
+    });
+    server.server().Get("/downloads/slow.AppImage", [](const httplib::Request&, httplib::Response& r) {
+      r.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (offset > 2'000'000) {
+          sink.done();
+          return true;
+        }
+        return sink.write(std::string(10000, 's').data(), 10000);
+      });
+    });
+    server.start();
+    http::HttpClientOptions options;
+    options.baseUrl = server.baseUrl();
+    options.validateStatus = [](int s) { return s > 0 && s < 500; };
+    client = std::make_shared<http::HttpClient>(options);
+    preferences = std::make_shared<Preferences>(dir.filePath("prefs.ini").toStdString());
+    AppUpdateService::Options o;
+    o.firstCheckDelay = std::chrono::milliseconds(10);
+    o.checkInterval = std::chrono::milliseconds(3'600'000);
+    o.downloadFolder = dir.path().toStdString();
+    service = std::make_unique<AppUpdateService>(
+        client, [] { return std::string("1.2.3"); }, presenter, std::make_shared<AppUpdatePreferences>(preferences), o);
+  }
+  void TearDown() override { LogManager::setConsoleSink(nullptr); }
+
+  void waitUntil(const std::function<bool()>& condition) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (condition()) loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    if (!condition()) loop.exec();
+  }
+  void checkAndWait() {
+    service->checkForUpdates();
+    waitUntil([&] { return !service->isChecking(); });
+  }
+
+  QTemporaryDir dir;
+  test::FakeHttpServer server;
+  std::string feed = R"({"version":"1.3.0","downloadUrlMac":"/downloads/kestrun.dmg","downloadUrlLinux":"/downloads/kestrun.AppImage"})";
+  int versionRequests = 0;
+  std::shared_ptr<http::HttpClient> client;
+  std::shared_ptr<Preferences> preferences;
+  std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
+  std::unique_ptr<AppUpdateService> service;
+};
+
+}  // namespace
+
+TEST(AppUpdateVersions, ComparesTheFirstThreeNumbers) {
+  struct Case {
+    const char* latest;
+    bool newer;
+  } cases[] = {{"1.2.4", true}, {"1.3", true}, {"2", true}, {"1.2.3", false}, {"1.2.3.9", false}, {"1.2", false},
+               {"1.1.9", false}, {"0.9.9", false}};
+  for (const auto& c : cases) EXPECT_EQ(AppUpdateService::isNewerVersion("1.2.3", c.latest), c.newer) << c.latest;
+  EXPECT_FALSE(AppUpdateService::isNewerVersion("1.2", "1.2.0"));
+  EXPECT_THROW(AppUpdateService::isNewerVersion("1.2.3", "1.3.0-beta"), ArgumentError);
+  EXPECT_THROW(AppUpdateService::isNewerVersion("1..3", "1.3.0"), ArgumentError);
+}
+
+TEST(AppUpdateVersions, FileSizesInUnitsOf1024) {
+  struct Case {
+    int64_t bytes;
+    const char* text;
+  } cases[] = {{0, "0 B"},          {1023, "1023 B"},           {1024, "1.0 KB"}, {1536, "1.5 KB"},
+               {1048576, "1.0 MB"}, {1073741824, "1.0 GB"}, {5368709120, "5.0 GB"}};
+  for (const auto& c : cases) EXPECT_EQ(AppUpdateService::formatFileSize(c.bytes), c.text);
+}
+
+TEST_F(AppUpdateServiceTest, ANewerVersionIsOfferedInEnglishAndFinnish) {
+  checkAndWait();
+  EXPECT_EQ(presenter->notificationTitle, "Update Available");
+  EXPECT_EQ(presenter->notificationMessage, "A new version (1.3.0) is available.");
+  ASSERT_EQ(presenter->actions.size(), 2u);
+  EXPECT_EQ(presenter->actions[0].label, "Update Now");
+  EXPECT_EQ(presenter->actions[1].label, "Later");
+
+  presenter->finnish = true;
+  checkAndWait();
+  EXPECT_EQ(presenter->notificationTitle, "Päivitys saatavilla");
+  EXPECT_EQ(presenter->notificationMessage, "Uusi versio (1.3.0) on saatavilla.");
+  EXPECT_EQ(presenter->actions[0].label, "Päivitä nyt");
+}
+
+TEST_F(AppUpdateServiceTest, NothingIsOfferedWithoutAVersionALinuxAssetOrANewerOne) {
+  for (const char* body : {R"({"downloadUrlLinux":"/x"})", R"({"version":"1.4.0","downloadUrlMac":"/x.dmg"})",
+                           R"({"version":"1.2.3","downloadUrlLinux":"/x"})", R"(["not","an","object"])",
+                           R"({"version":"1.3.0-beta","downloadUrlLinux":"/x"})"}) {
+    feed = body;
+    checkAndWait();
+    EXPECT_TRUE(presenter->notificationTitle.empty()) << body;
+  }
+}
+
+TEST_F(AppUpdateServiceTest, LaterStopsEveryCheckForTheRestOfTheRun) {
+  checkAndWait();
+  presenter->actions[1].onPressed();
+  EXPECT_FALSE(service->checksAllowed());
+  const int before = versionRequests;
+  checkAndWait();
+  EXPECT_EQ(versionRequests, before);
+}
+
+TEST_F(AppUpdateServiceTest, ScheduleRunsAFirstCheckAndTheCloseHookStopsTheTimer) {
+  service->init();
+  EXPECT_TRUE(service->hasHourlyTimer());
+  waitUntil([&] { return versionRequests == 1 && !service->isChecking(); });
+  EXPECT_EQ(versionRequests, 1);
+  service->onClose();
+  EXPECT_FALSE(service->hasHourlyTimer());
+
+  service->setAutoCheckEnabled(false);
+  EXPECT_EQ(preferences->getBool("auto_check_updates_enabled"), false);
+  service->init();
+  EXPECT_FALSE(service->hasHourlyTimer());
+}
+
+TEST_F(AppUpdateServiceTest, ADownloadIsSavedShownAndNeverRun) {
+  checkAndWait();
+  presenter->actions[0].onPressed();
+  EXPECT_TRUE(service->isDownloading());
+  EXPECT_TRUE(presenter->dialogOpen);
+  waitUntil([&] { return !service->isDownloading(); });
+  const QString target = dir.filePath("update.AppImage");
+  ASSERT_TRUE(QFile::exists(target));
+  EXPECT_EQ(QFile(target).size(), 300000);
+  EXPECT_FALSE(presenter->dialogOpen);
+  EXPECT_EQ(presenter->messageTitle, "Update Downloaded");
+  EXPECT_NE(presenter->messageText.find(target.toStdString()), std::string::npos);
+  EXPECT_EQ(presenter->revealed, dir.path().toStdString());
+  EXPECT_EQ(service->downloadStatus(), "");
+  EXPECT_EQ(service->downloadProgress(), 0);
+}
+
+TEST_F(AppUpdateServiceTest, AnErrorAnswerIsNeverSavedAsTheUpdate) {
+  service->downloadAndInstall(server.baseUrl() + "/downloads/missing.AppImage");
+  waitUntil([&] { return !service->isDownloading(); });
+  EXPECT_FALSE(QFile::exists(dir.filePath("update.AppImage")));
+  EXPECT_FALSE(QFile::exists(dir.filePath("update.AppImage.part")));
+  EXPECT_EQ(presenter->snackbarTitle, "Update Error");
+  EXPECT_EQ(presenter->snackbarMessage, "Failed to download update. Please try again later.");
+  EXPECT_TRUE(presenter->revealed.empty());
+}
+
+TEST_F(AppUpdateServiceTest, CancelStopsTheDownloadAndSaysSo) {
+  service->downloadAndInstall(server.baseUrl() + "/downloads/slow.AppImage");
+  waitUntil([&] { return service->downloadStatus().rfind("Downloading: ", 0) == 0; });
+  presenter->cancel.onPressed();
+  EXPECT_FALSE(presenter->dialogOpen);
+  EXPECT_FALSE(service->isDownloading());
+  waitUntil([&] { return !presenter->snackbarMessage.empty(); });
+  EXPECT_EQ(presenter->snackbarMessage, "Download cancelled.");
+  EXPECT_FALSE(QFile::exists(dir.filePath("update.AppImage")));
+}
+
+TEST_F(AppUpdateServiceTest, ASecondDownloadWhileOneRunsDoesNothing) {
+  service->downloadAndInstall(server.baseUrl() + "/downloads/slow.AppImage");
+  presenter->dialogOpen = false;
+  service->downloadAndInstall(server.baseUrl() + "/downloads/kestrun.AppImage");
+  EXPECT_FALSE(presenter->dialogOpen);  // no second dialog
+  presenter->cancel.onPressed();
+  waitUntil([&] { return !presenter->snackbarMessage.empty(); });
+}
