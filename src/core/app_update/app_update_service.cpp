@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "core/app_update/app_update_preferences.h"
+#include "core/settings/app_update_preferences.h"
 #include "core/http/http_client.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
@@ -75,19 +75,15 @@ std::string targetName(const std::string& address) {
 
 AppUpdateService::AppUpdateService(std::shared_ptr<http::HttpClient> client,
                                    std::function<std::string()> currentVersion,
-                                   std::shared_ptr<UpdatePresenter> presenter,
-                                   std::shared_ptr<AppUpdatePreferences> preferences)
-    : AppUpdateService(std::move(client), std::move(currentVersion), std::move(presenter), std::move(preferences),
-                       Options{}) {}
+                                   std::shared_ptr<UpdatePresenter> presenter)
+    : AppUpdateService(std::move(client), std::move(currentVersion), std::move(presenter), Options{}) {}
 
 AppUpdateService::AppUpdateService(std::shared_ptr<http::HttpClient> client,
                                    std::function<std::string()> currentVersion,
-                                   std::shared_ptr<UpdatePresenter> presenter,
-                                   std::shared_ptr<AppUpdatePreferences> preferences, Options options)
+                                   std::shared_ptr<UpdatePresenter> presenter, Options options)
     : client_(std::move(client)),
       currentVersion_(std::move(currentVersion)),
       presenter_(std::move(presenter)),
-      preferences_(std::move(preferences)),
       options_(std::move(options)) {
   if (options_.apiBaseUrl.empty()) options_.apiBaseUrl = client_->options().baseUrl;
   if (options_.downloadFolder.empty()) options_.downloadFolder = QDir::tempPath().toStdString();
@@ -103,7 +99,7 @@ AppUpdateService* AppUpdateService::init() {
 }
 
 void AppUpdateService::scheduleUpdateChecks() {
-  if (!preferences_->isAutoCheckEnabled()) return;
+  if (!AppUpdatePreferences::isAutoCheckEnabled()) return;
   QTimer::singleShot(options_.firstCheckDelay, this, [this] { checkForUpdates(); });
   updateTimer_ = std::make_unique<QTimer>();
   QObject::connect(updateTimer_.get(), &QTimer::timeout, this, [this] { checkForUpdates(); });
@@ -111,7 +107,7 @@ void AppUpdateService::scheduleUpdateChecks() {
 }
 
 void AppUpdateService::setAutoCheckEnabled(bool enabled) {
-  preferences_->setAutoCheckEnabled(enabled);
+  AppUpdatePreferences::setAutoCheckEnabled(enabled);
   if (enabled) {
     scheduleUpdateChecks();
     return;

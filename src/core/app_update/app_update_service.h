@@ -18,7 +18,6 @@ namespace http {
 class HttpClient;
 class CancelToken;
 }  // namespace http
-class AppUpdatePreferences;
 
 // What the update service needs of the screens: notifications, dialogs, snackbars and the file manager.
 class UpdatePresenter {
@@ -52,10 +51,9 @@ class AppUpdateService : public QObject, public Lifecycle {
   };
 
   AppUpdateService(std::shared_ptr<http::HttpClient> client, std::function<std::string()> currentVersion,
-                   std::shared_ptr<UpdatePresenter> presenter, std::shared_ptr<AppUpdatePreferences> preferences,
-                   Options options);
+                   std::shared_ptr<UpdatePresenter> presenter, Options options);
   AppUpdateService(std::shared_ptr<http::HttpClient> client, std::function<std::string()> currentVersion,
-                   std::shared_ptr<UpdatePresenter> presenter, std::shared_ptr<AppUpdatePreferences> preferences);
+                   std::shared_ptr<UpdatePresenter> presenter);
   ~AppUpdateService() override;
 
   AppUpdateService* init();
@@ -93,7 +91,6 @@ class AppUpdateService : public QObject, public Lifecycle {
   std::shared_ptr<http::HttpClient> client_;
   std::function<std::string()> currentVersion_;
   std::shared_ptr<UpdatePresenter> presenter_;
-  std::shared_ptr<AppUpdatePreferences> preferences_;
   Options options_;
   std::unique_ptr<QTimer> updateTimer_;
   bool isChecking_ = false;

@@ -152,7 +152,7 @@ std::string sleepDurationInReadableFormat(double seconds) {
   return out;
 }
 
-std::string getVariableFieldName(std::string_view metricKey) {
+std::string utilities::getVariableFieldName(std::string_view metricKey) {
   const auto dot = metricKey.rfind('.');
   return std::string(dot == std::string_view::npos ? metricKey : metricKey.substr(dot + 1));
 }

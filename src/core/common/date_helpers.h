@@ -55,8 +55,11 @@ std::vector<DateTime> daysInRange(const DateTimeRange& range);
 // NaN -> "0", infinities -> "0".
 std::string sleepDurationInReadableFormat(double seconds);
 
-// The part after the last dot ("training.distance" -> "distance"); a key without a dot whole.
+// The shared utilities' raw form: the part after the last dot ("training.distance" -> "distance"); a key
+// without a dot whole. The UI library's humanised label of the same name is kestrun::getVariableFieldName.
+namespace utilities {
 std::string getVariableFieldName(std::string_view metricKey);
+}
 
 namespace NameValidation {
 bool isUrlSafeName(std::string_view name);

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "core/app_update/app_update_preferences.h"
 #include "core/http/http_client.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
@@ -85,14 +84,18 @@ class AppUpdateServiceTest : public ::testing::Test {
     options.validateStatus = [](int s) { return s > 0 && s < 500; };
     client = std::make_shared<http::HttpClient>(options);
     preferences = std::make_shared<Preferences>(dir.filePath("prefs.ini").toStdString());
+    Preferences::setShared(preferences);
     AppUpdateService::Options o;
     o.firstCheckDelay = std::chrono::milliseconds(10);
     o.checkInterval = std::chrono::milliseconds(3'600'000);
     o.downloadFolder = dir.path().toStdString();
     service = std::make_unique<AppUpdateService>(
-        client, [] { return std::string("1.2.3"); }, presenter, std::make_shared<AppUpdatePreferences>(preferences), o);
+        client, [] { return std::string("1.2.3"); }, presenter, o);
   }
-  void TearDown() override { LogManager::setConsoleSink(nullptr); }
+  void TearDown() override {
+    LogManager::setConsoleSink(nullptr);
+    Preferences::setShared(nullptr);
+  }
 
   void waitUntil(const std::function<bool()>& condition) {
     QEventLoop loop;

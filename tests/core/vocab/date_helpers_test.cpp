@@ -80,8 +80,8 @@ TEST(DateHelpersTest, SleepDurationText) {
 }
 
 TEST(DateHelpersTest, NamesAndFieldNames) {
-  EXPECT_EQ(getVariableFieldName("training.distance"), "distance");
-  EXPECT_EQ(getVariableFieldName("distance"), "distance");
+  EXPECT_EQ(utilities::getVariableFieldName("training.distance"), "distance");
+  EXPECT_EQ(utilities::getVariableFieldName("distance"), "distance");
   const std::string message = "Metric name must contain only alphanumeric characters, hyphens, and underscores";
   EXPECT_EQ(NameValidation::getUrlSafeNameValidationError("my metric", "Metric name"), message);
   EXPECT_EQ(NameValidation::getUrlSafeNameValidationError("my_metric-2", "Metric name"), std::nullopt);
