@@ -7,7 +7,7 @@
 #include "core/kernel/service_container.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/app_directory.h"
-#include "core/app_update/app_update_preferences.h"
+#include "core/settings/app_update_preferences.h"
 #include "core/settings/bookmark_service.h"
 #include "core/settings/neighbours/account_state.h"
 #include "core/settings/neighbours/update_check_service.h"
@@ -198,7 +198,7 @@ void SettingsNotifier::loadDatabasePath() {
 }
 
 void SettingsNotifier::loadAutoUpdatePreference() {
-  const bool enabled = AppUpdatePreferences(Preferences::shared()).isAutoCheckEnabled();
+  const bool enabled = AppUpdatePreferences::isAutoCheckEnabled();
   {
     std::lock_guard lock(mutex_);
     autoCheckUpdatesEnabled_ = enabled;
@@ -222,7 +222,7 @@ void SettingsNotifier::toggleAutoCheckUpdates(bool enabled, const MessageSink& m
     } catch (const std::exception&) {
       delegated = false;
     }
-    if (!delegated) AppUpdatePreferences(Preferences::shared()).setAutoCheckEnabled(enabled);
+    if (!delegated) AppUpdatePreferences::setAutoCheckEnabled(enabled);
     tell(messages, UserMessageType::success,
          enabled ? "Auto-update Enabled: The app will automatically check for updates"
                  : "Auto-update Disabled: Automatic update checking is disabled");

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "core/kernel/service_container.h"
-#include "core/app_update/app_update_preferences.h"
+#include "core/settings/app_update_preferences.h"
 #include "core/settings/locale_provider.h"
 #include "core/settings/neighbours/account_state.h"
 #include "core/settings/neighbours/update_check_service.h"
@@ -138,7 +138,7 @@ TEST_F(NotifierFixture, UpdateChecksAndAutoCheckPreference) {
   EXPECT_TRUE(n->autoCheckUpdatesEnabled());  // absent means on
 
   n->toggleAutoCheckUpdates(false, sink);
-  EXPECT_EQ(AppUpdatePreferences(device.preferences()).isAutoCheckEnabled(), false);
+  EXPECT_EQ(AppUpdatePreferences::isAutoCheckEnabled(), false);
   EXPECT_EQ(messages.back().text, "Auto-update Disabled: Automatic update checking is disabled");
 
   n->checkForUpdatesNow(sink);
