@@ -263,7 +263,7 @@ TEST(DefaultMenuEntries, DateHeadingRecordsAndLocalisedEntries) {
   EXPECT_EQ(items[2].label, "Open polar activity");
   EXPECT_EQ(items[3].label, "Open Oura sleep");
 
-  setAppLanguageResolver([](const QWidget*) { return AppLanguage::finnish; });
+  setAppLanguageResolver([](const QWidget*) -> std::optional<AppLanguage> { return AppLanguage::fi; });
   const auto fi = buildDefaultContextMenuItems(day, nullptr, {}, {}, s);
   EXPECT_EQ(fi[1].label, "Määritä tunniste");
   EXPECT_EQ(fi[2].label, "Mukautetun mittarin manuaalinen syöttö");
@@ -335,7 +335,7 @@ TEST(SmallWidgets, SportIconsCardsHelpBadgeAndChips) {
   drain();
   EXPECT_FALSE(helpWide->opensDialog());
 
-  setAppLanguageResolver([](const QWidget*) { return AppLanguage::finnish; });
+  setAppLanguageResolver([](const QWidget*) -> std::optional<AppLanguage> { return AppLanguage::fi; });
   EXPECT_EQ(KestrunProducedBadge(false).toolTip(), "Kestrunn laskema");
   setAppLanguageResolver({});
   EXPECT_EQ(KestrunProducedBadge(true).toolTip(), "Calculated by Kestrun");
