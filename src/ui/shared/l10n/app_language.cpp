@@ -28,8 +28,10 @@ void bindAppLanguageToLocaleProvider(std::shared_ptr<LocaleProvider> provider) {
 
 void configureKestrunSnackbarLocalization() {
   setKestrunSnackbarDismissLabelResolver([](const QWidget* context, SnackbarType type) -> std::optional<QString> {
-    if (type == SnackbarType::error) return isFinnish(context) ? QStringLiteral("Sulje") : QStringLiteral("Close");
-    return QStringLiteral("OK");
+    if (type != SnackbarType::error) return QStringLiteral("OK");
+    const auto language = appLanguageOf(context);
+    if (!language) return QStringLiteral("Close");  // above the app's localisations
+    return QString::fromStdString(lookupAppLocalizations(*language == AppLanguage::fi ? "fi" : "en").close());
   });
 }
 
