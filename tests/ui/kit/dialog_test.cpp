@@ -175,3 +175,26 @@ TEST(KestrunDialogTest, BuilderClosesWithItsValue) {
   ASSERT_TRUE(f.isFinished());
   EXPECT_EQ(f.result(), std::optional<QString>("done"));
 }
+
+TEST(KestrunDialogTest, PageSheetDragsBetweenItsRatiosAndClosesAtTheMinimum) {
+  auto phone = makeWindow(390, 800);
+  KestrunPageSheetOptions o;
+  o.initialHeightRatio = 0.65;
+  o.minHeightRatio = 0.4;
+  o.maxHeightRatio = 0.9;
+  auto f = KestrunDialog::showPageSheet<int>(phone.get(), [](auto) { return new QWidget(); }, o);
+  QWidget* sheet = phone->findChild<QWidget*>("pageSheet");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->height(), 520);
+  QTest::mousePress(sheet, Qt::LeftButton, {}, QPoint(100, 5));
+  QTest::mouseMove(sheet, QPoint(100, -500));  // far up: held at the maximum
+  QTest::mouseRelease(sheet, Qt::LeftButton, {}, QPoint(100, -500));
+  EXPECT_EQ(sheet->height(), 720);
+  EXPECT_FALSE(f.isFinished());
+  QTest::mousePress(sheet, Qt::LeftButton, {}, QPoint(100, 5));
+  QTest::mouseMove(sheet, QPoint(100, 700));
+  QTest::mouseRelease(sheet, Qt::LeftButton, {}, QPoint(100, 700));
+  drain();
+  ASSERT_TRUE(f.isFinished());
+  EXPECT_EQ(f.result(), std::nullopt);
+}

@@ -9,6 +9,7 @@
 
 #include "core/kernel/service_container.h"
 #include "kit_test_support.h"
+#include "ui/kestrun_ui_library/context_menu/kit_context_menu.h"
 #include "ui/kestrun_ui_library/dialog/modal_overlay.h"
 #include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
 #include "ui/shared/account_header/ios_user_account_header.h"
@@ -262,7 +263,7 @@ TEST(DefaultMenuEntries, DateHeadingRecordsAndLocalisedEntries) {
   EXPECT_EQ(items[2].label, "Open polar activity");
   EXPECT_EQ(items[3].label, "Open Oura sleep");
 
-  setAppLanguageResolver([](const QWidget*) { return AppLanguage::finnish; });
+  setAppLanguageResolver([](const QWidget*) -> std::optional<AppLanguage> { return AppLanguage::fi; });
   const auto fi = buildDefaultContextMenuItems(day, nullptr, {}, {}, s);
   EXPECT_EQ(fi[1].label, "Määritä tunniste");
   EXPECT_EQ(fi[2].label, "Mukautetun mittarin manuaalinen syöttö");
@@ -334,7 +335,7 @@ TEST(SmallWidgets, SportIconsCardsHelpBadgeAndChips) {
   drain();
   EXPECT_FALSE(helpWide->opensDialog());
 
-  setAppLanguageResolver([](const QWidget*) { return AppLanguage::finnish; });
+  setAppLanguageResolver([](const QWidget*) -> std::optional<AppLanguage> { return AppLanguage::fi; });
   EXPECT_EQ(KestrunProducedBadge(false).toolTip(), "Kestrunn laskema");
   setAppLanguageResolver({});
   EXPECT_EQ(KestrunProducedBadge(true).toolTip(), "Calculated by Kestrun");
@@ -345,4 +346,52 @@ TEST(SmallWidgets, SportIconsCardsHelpBadgeAndChips) {
   EXPECT_EQ(chip.labelColor(), QColor(Qt::black));
   ThemeManager::instance().setDarkMode(false);
   EXPECT_EQ(chip.chipColor(), QColor(Qt::black));
+}
+
+TEST(TagInput, LosingFocusCollapsesOnlyWithoutAList) {
+  auto window = makeWindow(800);
+  ManualTimers timers;
+  auto tags = std::make_shared<FakeTags>();
+  auto* other = new QLineEdit(window.get());
+  other->show();
+  auto* field = new TagInputField([](const QString&) {}, 120, tags, std::nullopt, timers.plain(), window.get());
+  field->show();
+  field->expand();
+  timers.fire();  // the 100 ms focus request
+  window->activateWindow();
+  field->textField()->setFocus();
+  QTest::keyClicks(field->textField(), "ra");
+  ASSERT_TRUE(field->isShowingSuggestions());
+  other->setFocus();  // a click elsewhere while the list is shown keeps the field open
+  timers.fire();
+  EXPECT_TRUE(field->isExpanded());
+  field->textField()->setFocus();
+  field->textField()->clear();  // no list any more
+  EXPECT_FALSE(field->isShowingSuggestions());
+  other->setFocus();
+  ASSERT_FALSE(timers.entries.empty());
+  timers.fire();
+  EXPECT_FALSE(field->isExpanded());
+}
+
+TEST(ClickablePath, RightClickOffersCopyThenOpen) {
+  auto window = makeWindow(1000);
+  QTemporaryDir root;
+  auto opener = std::make_shared<RecordingOpener>();
+  auto* widget = new KestrunClickablePath("FIT Export Path", root.filePath("fit"), PathStyle::simple, 0xE247,
+                                          {opener, [&] { return root.path(); }}, window.get());
+  widget->show();
+  drain();
+  QTest::mouseClick(widget->link(), Qt::RightButton, {}, QPoint(2, 2));
+  KitContextMenu* menu = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<KitContextMenu*>(w); m && m->isVisible()) menu = m;
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->items().size(), 2u);
+  EXPECT_EQ(menu->items()[0].label, "Copy to clipboard");
+  EXPECT_EQ(menu->items()[1].label, "Open in file explorer");
+  click(menu->rowAt(1));
+  EXPECT_EQ(opener->opened.size(), 1);
+  QTest::mouseClick(widget->link(), Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(opener->opened.size(), 2);
 }

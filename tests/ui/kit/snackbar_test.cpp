@@ -60,10 +60,10 @@ TEST(Snackbar, FallsBackToTheWindowSnackbarAndNothingWithoutAWindow) {
 
 TEST(Snackbar, LocalisedDismissLabels) {
   configureKestrunSnackbarLocalization();
-  setAppLanguageResolver([](const QWidget*) { return AppLanguage::finnish; });
+  setAppLanguageResolver([](const QWidget*) -> std::optional<AppLanguage> { return AppLanguage::fi; });
   EXPECT_EQ(resolveKestrunSnackbarDismissLabel(nullptr, SnackbarType::error), "Sulje");
   EXPECT_EQ(resolveKestrunSnackbarDismissLabel(nullptr, SnackbarType::success), "OK");
-  setAppLanguageResolver([](const QWidget*) { return AppLanguage::english; });
+  setAppLanguageResolver([](const QWidget*) -> std::optional<AppLanguage> { return AppLanguage::en; });
   EXPECT_EQ(resolveKestrunSnackbarDismissLabel(nullptr, SnackbarType::error), "Close");
   setAppLanguageResolver({});
   EXPECT_EQ(resolveKestrunSnackbarDismissLabel(nullptr, SnackbarType::error), "Close");

@@ -103,3 +103,16 @@ TEST(SaveableTextField, ShowsPlaceholderAndSavesAfterTheFrame) {
   drain();
   EXPECT_EQ(saved.size(), 1u);
 }
+
+TEST(TextFields, ATapOutsideRemovesTheFocusOfOneLineFields) {
+  auto window = makeWindow(1000);
+  auto* field = new KestrunTextField("Name", {}, window.get());
+  field->setGeometry(10, 10, 300, 60);
+  field->show();
+  window->activateWindow();
+  field->lineEdit()->setFocus();
+  drain();
+  ASSERT_TRUE(field->lineEdit()->hasFocus());
+  QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(500, 500));
+  EXPECT_FALSE(field->lineEdit()->hasFocus());
+}

@@ -5,6 +5,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -85,6 +86,43 @@ QWidget* dragHandle(QColor color, int above, int below) {
 }
 
 QColor onSurfaceAt(double opacity) { return withOpacity(argb(appTheme().scheme.onSurface), opacity); }
+
+// Dragging the page sheet by its top area: between the minimum and maximum height; at the minimum it closes.
+class SheetDrag : public QObject {
+ public:
+  SheetDrag(ModalOverlay* overlay, double available, double minRatio, double maxRatio, double initialRatio)
+      : QObject(overlay), overlay_(overlay), available_(available), min_(minRatio), max_(maxRatio),
+        height_(available * initialRatio) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+        lastY_ = static_cast<QMouseEvent*>(event)->globalPosition().y();
+        dragging_ = true;
+        return false;
+      case QEvent::MouseMove:
+        if (dragging_) {
+          const double y = static_cast<QMouseEvent*>(event)->globalPosition().y();
+          height_ = std::max(available_ * min_, std::min(available_ * max_, height_ - (y - lastY_)));
+          lastY_ = y;
+          overlay_->setPanelHeight(height_);
+        }
+        return false;
+      case QEvent::MouseButtonRelease:
+        dragging_ = false;
+        if (height_ <= available_ * min_ + 0.5) overlay_->finish(std::nullopt);
+        return false;
+      default: return false;
+    }
+  }
+
+ private:
+  ModalOverlay* overlay_;
+  double available_, min_, max_, height_;
+  double lastY_ = 0;
+  bool dragging_ = false;
+};
 
 }  // namespace
 
@@ -343,6 +381,9 @@ QFuture<std::optional<int>> KestrunDialog::showPageSheetIndexed(QWidget* context
   const double available = window ? window->height() : 800;
   const double ratio = std::max(o.minHeightRatio, std::min(o.initialHeightRatio, o.maxHeightRatio));
   overlay->setPanel(sheet, ModalOverlay::Placement::bottom, -1, -1, available * ratio);
+  auto* drag = new SheetDrag(overlay, available, o.minHeightRatio, o.maxHeightRatio, ratio);
+  sheet->installEventFilter(drag);
+  if (auto* header = sheet->findChild<QWidget*>(QStringLiteral("pageSheetHeader"))) header->installEventFilter(drag);
   return overlay->future();
 }
 

@@ -80,6 +80,11 @@ void ModalOverlay::layoutPanel() {
   else panel_->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
 }
 
+void ModalOverlay::setPanelHeight(double height) {
+  fixedHeight_ = height;
+  layoutPanel();
+}
+
 void ModalOverlay::finish(std::optional<int> result) {
   if (finished_) return;
   finished_ = true;

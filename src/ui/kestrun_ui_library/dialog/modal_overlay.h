@@ -24,6 +24,7 @@ class ModalOverlay : public QWidget {
   void setPanel(QWidget* panel, Placement placement, double maxWidth = -1, double maxHeight = -1,
                 double fixedHeight = -1);
   QWidget* panel() const { return panel_; }
+  void setPanelHeight(double height);  // a dragged sheet's height
   void finish(std::optional<int> result);  // closes the surface; only the first call counts
   QFuture<std::optional<int>> future() { return promise_->future(); }
   bool barrierDismissible() const { return dismissible_; }

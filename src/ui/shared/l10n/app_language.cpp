@@ -14,20 +14,24 @@ AppLanguageResolver& resolverSlot() {
 }  // namespace
 
 void setAppLanguageResolver(AppLanguageResolver resolver) { resolverSlot() = std::move(resolver); }
-AppLanguage appLanguageOf(const QWidget* context) { return resolverSlot() ? resolverSlot()(context) : AppLanguage::none; }
+std::optional<AppLanguage> appLanguageOf(const QWidget* context) {
+  return resolverSlot() ? resolverSlot()(context) : std::nullopt;
+}
 
 void bindAppLanguageToLocaleProvider(std::shared_ptr<LocaleProvider> provider) {
-  setAppLanguageResolver([provider](const QWidget*) {
+  setAppLanguageResolver([provider](const QWidget*) -> std::optional<AppLanguage> {
     const std::string code = provider && provider->locale() ? *provider->locale()
                                                             : QLocale::system().name().toStdString();
-    return code.rfind("fi", 0) == 0 ? AppLanguage::finnish : AppLanguage::english;
+    return languageCodeOf(code) == "fi" ? AppLanguage::fi : AppLanguage::en;
   });
 }
 
 void configureKestrunSnackbarLocalization() {
   setKestrunSnackbarDismissLabelResolver([](const QWidget* context, SnackbarType type) -> std::optional<QString> {
-    if (type == SnackbarType::error) return isFinnish(context) ? QStringLiteral("Sulje") : QStringLiteral("Close");
-    return QStringLiteral("OK");
+    if (type != SnackbarType::error) return QStringLiteral("OK");
+    const auto language = appLanguageOf(context);
+    if (!language) return QStringLiteral("Close");  // above the app's localisations
+    return QString::fromStdString(lookupAppLocalizations(*language == AppLanguage::fi ? "fi" : "en").close());
   });
 }
 

@@ -3,17 +3,18 @@
 // then (and for views above the app's localisations) there is none, and the English texts apply.
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "core/l10n/app_localizations.h"
 
 class QWidget;
 
 namespace kestrun {
 
-enum class AppLanguage { none, english, finnish };
-
-using AppLanguageResolver = std::function<AppLanguage(const QWidget* context)>;
+using AppLanguageResolver = std::function<std::optional<AppLanguage>(const QWidget* context)>;
 void setAppLanguageResolver(AppLanguageResolver resolver);
-AppLanguage appLanguageOf(const QWidget* context);
-inline bool isFinnish(const QWidget* context) { return appLanguageOf(context) == AppLanguage::finnish; }
+std::optional<AppLanguage> appLanguageOf(const QWidget* context);
+inline bool isFinnish(const QWidget* context) { return appLanguageOf(context) == AppLanguage::fi; }
 
 // The app's localisation follows the user's language choice: Finnish for a "fi" code, else (also when the
 // choice follows the system) the system language when it is Finnish, else English.
