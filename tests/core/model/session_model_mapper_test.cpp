@@ -303,6 +303,22 @@ TEST(MapTrainingSession, SingleSegmentClaimsLapsWithoutSegmentId) {
   }
 }
 
+TEST(MapTrainingSession, StoredIdsComeBackAsModelIds) {
+  TrainingSessionEntity row = sessionRow();
+  std::vector<TrainingSessionSessionEntity> segs = {segmentRow("s-1::1710496800000"), segmentRow("s-1::second")};
+  segs[1].startTime = stored(kT0 + 60);
+  std::vector<SessionLap> laps = {lapRow("s-1::1710496800000", "s-1::1710496800000"),
+                                  lapRow("legacy-lap", "s-1::second", kT0 + 60, kT0 + 120)};
+  const auto s = mapTrainingSessionFromEntities(row, segs, laps, std::nullopt, {}, {}, false);
+  ASSERT_EQ(s.sessions.size(), 2u);
+  EXPECT_EQ(s.sessions[0].id, "1710496800000");
+  EXPECT_EQ(s.sessions[0].laps.at(0).id, "1710496800000");
+  EXPECT_EQ(s.sessions[0].laps.at(0).subSessionId, "1710496800000");
+  EXPECT_EQ(s.sessions[1].id, "second");
+  EXPECT_EQ(s.sessions[1].laps.at(0).id, "legacy-lap");
+  EXPECT_EQ(segs[0].id, "s-1::1710496800000");  // the caller's rows are only reordered
+}
+
 TEST(MapTrainingSession, SegmentWithoutStartSortsFirstAndTakesNow) {
   setClock(std::make_shared<FakeClock>(DateTime::local(2030, 1, 1, 12)));
   TrainingSessionEntity row = sessionRow();

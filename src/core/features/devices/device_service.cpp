@@ -4,6 +4,7 @@
 
 #include "core/settings/local_first/icloud_config_sync.h"
 #include "core/data/database/kestrun_database.h"
+#include "core/data/database/tables/device_tables.h"
 
 namespace kestrun {
 
@@ -11,12 +12,6 @@ namespace {
 
 std::string lower(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
 bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
-
-std::optional<int64_t> firstId(sql::Database& db, std::string_view sql, const sql::Args& args) {
-  const auto rows = db.select(sql, args);
-  if (rows.empty()) return std::nullopt;
-  return rows.front().requireInt("id");
-}
 
 }  // namespace
 
@@ -32,28 +27,11 @@ TrainingSessionDeviceEntity fromModelSessionDevice(const SessionDevice& link) {
 
 int64_t DeviceService::findOrCreateDevice(const std::string& deviceType, const std::string& manufacturer,
                                           const std::string& product, const std::optional<std::string>& serialNumber) {
-  sql::Database& db = database_;
-  bool inserted = false;
-  // One immediate transaction around the look-ups and the insert: two imports describing the same new
-  // device cannot both miss and both insert.
-  const int64_t id = db.transaction([&]() -> int64_t {
-    const sql::Args described{manufacturer, product, deviceType};
-    constexpr std::string_view byDescription =
-        "SELECT id FROM devices WHERE manufacturer = ? AND product = ? AND device_type = ? LIMIT 1";
-    if (manufacturer == "Apple Health") {
-      if (auto found = firstId(db, byDescription, described)) return *found;
-    } else {
-      if (serialNumber && !serialNumber->empty())
-        if (auto found = firstId(db, "SELECT id FROM devices WHERE serial_number = ? LIMIT 1", {*serialNumber}))
-          return *found;
-      if (auto found = firstId(db, byDescription, described)) return *found;
-    }
-    inserted = true;
-    return db.insert("INSERT INTO devices (serial_number, manufacturer, product, device_type) VALUES (?, ?, ?, ?)",
-                     {serialNumber.value_or(""), manufacturer, product, deviceType});
-  });
-  if (inserted) notifyCloudSyncWrite();
-  return id;
+  // The store's atomic find-or-create: the look-ups and the insert in one immediate transaction.
+  const FoundDevice found =
+      kestrun::findOrCreateDevice(database_, deviceCatalogueRule(deviceType, manufacturer, product, serialNumber));
+  if (found.created) notifyCloudSyncWrite();
+  return found.id;
 }
 
 std::string DeviceService::appleHealthDeviceType(const std::string& sourceName) {

@@ -6,6 +6,7 @@
 
 #include "core/common/data_points.h"
 #include "core/common/numeric_helpers.h"
+#include "core/common/zone_durations.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
 
@@ -14,22 +15,6 @@ namespace kestrun {
 namespace {
 
 std::string lowerCased(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
-
-template <class Z>
-const Z* lowestZone(const std::vector<Z>& zones) {
-  const Z* best = &zones.front();
-  for (const auto& z : zones)
-    if (!(best->lowerBound < z.lowerBound)) best = &z;  // later wins on ties and on NaN
-  return best;
-}
-
-template <class Z>
-const Z* highestZone(const std::vector<Z>& zones) {
-  const Z* best = &zones.front();
-  for (const auto& z : zones)
-    if (!(best->upperBound > z.upperBound)) best = &z;
-  return best;
-}
 
 // Sample times in ascending order with their values.
 template <class S>
@@ -71,8 +56,8 @@ bool triggers(const std::optional<double>& stored) { return !stored || *stored =
 
 const HeartRateZone* heartRateZoneFor(int64_t v, const std::vector<HeartRateZone>& zones) {
   if (zones.empty()) return nullptr;
-  const HeartRateZone* lowest = lowestZone(zones);
-  const HeartRateZone* highest = highestZone(zones);
+  const HeartRateZone* lowest = &lowestBoundaryZone(zones);
+  const HeartRateZone* highest = &highestBoundaryZone(zones);
   if (v < lowest->lowerBound) return lowest;
   if (v > highest->upperBound) return highest;
   for (const auto& z : zones)
@@ -82,8 +67,8 @@ const HeartRateZone* heartRateZoneFor(int64_t v, const std::vector<HeartRateZone
 
 const PaceZone* paceZoneFor(double m, const std::vector<PaceZone>& zones) {
   if (zones.empty() || std::isnan(m) || m == 0) return nullptr;  // no speed is no pace zone at all
-  const PaceZone* lowest = lowestZone(zones);
-  const PaceZone* highest = highestZone(zones);
+  const PaceZone* lowest = &lowestBoundaryPaceZone(zones);
+  const PaceZone* highest = &highestBoundaryPaceZone(zones);
   if (m <= lowest->lowerBound) return lowest;
   if (m >= highest->upperBound) return highest;
   for (const auto& z : zones) {

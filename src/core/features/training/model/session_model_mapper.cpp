@@ -7,6 +7,7 @@
 #include "core/common/data_points.h"
 #include "core/common/date_helpers.h"
 #include "core/common/numeric_helpers.h"
+#include "core/data/database/tables/stored_row_ids.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/errors.h"
 
@@ -278,14 +279,20 @@ TrainingSession mapTrainingSessionFromEntities(const TrainingSessionEntity& row,
 
   sortByStart(lapRows);
   sortByStart(segmentRows);
-  if (segmentRows.size() == 1)
-    for (auto& lap : lapRows)
-      if (lap.subSessionId.empty()) lap.subSessionId = row.id;
+  // Stored segment and lap ids carry the session id; the records get the ids the producer gave them.
+  // A lap without a segment id belongs to the only segment, whose id is the session's.
+  std::vector<TrainingSessionSessionEntity> segmentModels = segmentRows;
+  for (auto& seg : segmentModels) seg.id = fromStoredRowId(row.id, seg.id);
+  std::vector<SessionLap> lapModels = lapRows;
+  for (auto& lap : lapModels) {
+    lap.subSessionId = segmentIdOfLap(row.id, lap.subSessionId, segmentRows.size());
+    lap.id = fromStoredRowId(row.id, lap.id);
+  }
 
   std::vector<TrainingSubSession> segments;
-  for (const auto& seg : segmentRows) {
+  for (const auto& seg : segmentModels) {
     std::vector<SessionLap> own;
-    for (const auto& lap : lapRows)
+    for (const auto& lap : lapModels)
       if (lap.subSessionId == seg.id) own.push_back(lap);
     segments.push_back(mapSubSessionFromEntity(seg, std::move(own), hrZones, paceZones, samplesMap, row.id, miles, offset));
   }
