@@ -1,6 +1,5 @@
 #include "core/agent_settings/local_agent_settings.h"
 
-#include <array>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -8,13 +7,6 @@
 
 namespace kestrun {
 namespace {
-
-constexpr std::array<std::pair<LocalAgentProviderType, const char*>, 4> kProviderNames{{
-    {LocalAgentProviderType::openAICompatible, "openAICompatible"},
-    {LocalAgentProviderType::anthropic, "anthropic"},
-    {LocalAgentProviderType::kestrunBackend, "kestrunBackend"},
-    {LocalAgentProviderType::onDeviceLlama, "onDeviceLlama"},
-}};
 
 [[noreturn]] void wrongType(const char* key, const char* expected) {
   throw FormatError(std::string("LocalAgentSettings: \"") + key + "\" must be " + expected);
@@ -67,16 +59,10 @@ void hashCombine(size_t& seed, const T& v) {
 
 }  // namespace
 
-std::string localAgentProviderTypeName(LocalAgentProviderType type) {
-  for (const auto& [t, n] : kProviderNames)
-    if (t == type) return n;
-  return "kestrunBackend";
-}
+std::string localAgentProviderTypeName(LocalAgentProviderType type) { return std::string(toName(type)); }
 
 std::optional<LocalAgentProviderType> localAgentProviderTypeFromName(const std::string& name) {
-  for (const auto& [t, n] : kProviderNames)
-    if (name == n) return t;
-  return std::nullopt;
+  return fromName<LocalAgentProviderType>(name);
 }
 
 bool isAgentProviderAvailableInBuild(LocalAgentProviderType type) {

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/common/enum_names.h"
 #include "core/kernel/json.h"
 
 namespace kestrun {
 
 enum class LocalAgentProviderType { openAICompatible, anthropic, kestrunBackend, onDeviceLlama };
+KESTRUN_ENUM_NAMES(LocalAgentProviderType, "openAICompatible", "anthropic", "kestrunBackend", "onDeviceLlama");
 
 std::string localAgentProviderTypeName(LocalAgentProviderType type);
 // Exact value name; nullopt for any other text.

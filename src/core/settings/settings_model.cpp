@@ -1,6 +1,5 @@
 #include "core/settings/settings_model.h"
 
-#include <array>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -8,41 +7,6 @@
 
 namespace kestrun {
 namespace {
-
-template <class E, size_t N>
-struct EnumTable {
-  const char* typeName;
-  std::array<std::pair<E, const char*>, N> values;
-
-  std::string text(E v) const {
-    for (const auto& [e, n] : values)
-      if (e == v) return std::string(typeName) + "." + n;
-    return {};
-  }
-  // The whole text equal to a value's text form, or the part after the last point equal to its name.
-  std::optional<E> parse(const std::string& text) const {
-    if (text.empty()) return std::nullopt;
-    const auto dot = text.rfind('.');
-    const std::string name = dot == std::string::npos ? text : text.substr(dot + 1);
-    for (const auto& [e, n] : values)
-      if (text == std::string(typeName) + "." + n || name == n) return e;
-    return std::nullopt;
-  }
-};
-
-const EnumTable<StorageLocation, 3> kStorageLocations{
-    "StorageLocation",
-    {{{StorageLocation::defaultLocation, "defaultLocation"},
-      {StorageLocation::custom, "custom"},
-      {StorageLocation::iCloudDrive, "iCloudDrive"}}}};
-const EnumTable<ICloudBackupFrequency, 4> kBackupFrequencies{
-    "ICloudBackupFrequency",
-    {{{ICloudBackupFrequency::afterSync, "afterSync"},
-      {ICloudBackupFrequency::onAppClose, "onAppClose"},
-      {ICloudBackupFrequency::manual, "manual"},
-      {ICloudBackupFrequency::daily, "daily"}}}};
-const EnumTable<BackupLocation, 2> kBackupLocations{
-    "BackupLocation", {{{BackupLocation::none, "none"}, {BackupLocation::iCloud, "iCloud"}}}};
 
 [[noreturn]] void typeError(const std::string& what) { throw FormatError("Type error: " + what); }
 
@@ -80,7 +44,6 @@ const Json& readObject(const Json& map, const char* key) {
   return *v;
 }
 
-// Enum values are matched by their text; a non-text value is matched by its JSON text (and so fails).
 std::string enumText(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
 Json optionalText(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
@@ -100,14 +63,14 @@ size_t hashOf(const std::optional<T>& v) {
 
 }  // namespace
 
-std::string toText(StorageLocation v) { return kStorageLocations.text(v); }
-std::string toText(ICloudBackupFrequency v) { return kBackupFrequencies.text(v); }
-std::string toText(BackupLocation v) { return kBackupLocations.text(v); }
-std::optional<StorageLocation> parseStorageLocation(const std::string& t) { return kStorageLocations.parse(t); }
+std::string toText(StorageLocation v) { return enumToString(v); }
+std::string toText(ICloudBackupFrequency v) { return enumToString(v); }
+std::string toText(BackupLocation v) { return enumToString(v); }
+std::optional<StorageLocation> parseStorageLocation(const std::string& t) { return attemptToParseEnum<StorageLocation>(std::string_view(t)); }
 std::optional<ICloudBackupFrequency> parseICloudBackupFrequency(const std::string& t) {
-  return kBackupFrequencies.parse(t);
+  return attemptToParseEnum<ICloudBackupFrequency>(std::string_view(t));
 }
-std::optional<BackupLocation> parseBackupLocation(const std::string& t) { return kBackupLocations.parse(t); }
+std::optional<BackupLocation> parseBackupLocation(const std::string& t) { return attemptToParseEnum<BackupLocation>(std::string_view(t)); }
 
 HttpServerSettings HttpServerSettings::fromMap(const Json& map) {
   HttpServerSettings s;

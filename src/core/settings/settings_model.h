@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/agent_settings/local_agent_settings.h"
+#include "core/common/enum_names.h"
 #include "core/kernel/date_time.h"
 #include "core/kernel/json.h"
 
@@ -14,6 +15,10 @@ namespace kestrun {
 enum class StorageLocation { defaultLocation, custom, iCloudDrive };
 enum class ICloudBackupFrequency { afterSync, onAppClose, manual, daily };
 enum class BackupLocation { none, iCloud };
+
+KESTRUN_ENUM_NAMES(StorageLocation, "defaultLocation", "custom", "iCloudDrive");
+KESTRUN_ENUM_NAMES(ICloudBackupFrequency, "afterSync", "onAppClose", "manual", "daily");
+KESTRUN_ENUM_NAMES(BackupLocation, "none", "iCloud");
 
 // Text forms as stored: type name, a point and the value name ("StorageLocation.custom").
 std::string toText(StorageLocation v);

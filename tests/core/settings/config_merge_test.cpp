@@ -158,14 +158,18 @@ TEST_F(TwoDevices, AthleteSettingsOnlyInTheCloudReachTheLocalFolder) {
   const Json athlete = {{"maxHeartRate", 185}, {"updatedAt", "2024-01-01T00:00:00.000Z"}};
   writeText(cloud / "settings/athlete_settings.json", athlete.dump());
   const auto result = pull(deviceA);
-  EXPECT_EQ(readJson(deviceA / "settings/athlete_settings.json"), athlete);
+  const Json written = readJson(deviceA / "settings/athlete_settings.json");
+  EXPECT_EQ(written["maxHeartRate"], 185);
+  EXPECT_EQ(written["speedUnit"], "meters");  // written by the profile's own codec
+  EXPECT_EQ(written["updatedAt"], "2024-01-01T00:00:00.000Z");
   EXPECT_EQ(conflictsOf(result, ConfigMergeKind::athleteSettings), 0);
   EXPECT_FALSE(fs::exists(deviceA / "settings/planning_settings.json"));  // absent on both sides: nothing written
 
   const Json older = {{"maxHeartRate", 170}, {"createdAt", "2023-01-01T00:00:00.000Z"}};
   writeText(deviceB / "settings/athlete_settings.json", older.dump());
   EXPECT_EQ(conflictsOf(pull(deviceB), ConfigMergeKind::athleteSettings), 1);
-  EXPECT_EQ(readJson(deviceB / "settings/athlete_settings.json"), older);  // updatedAt missing on one side, no createdAt pair
+  // updatedAt is missing on one side and createdAt on the other: the local record stays.
+  EXPECT_EQ(readJson(deviceB / "settings/athlete_settings.json")["maxHeartRate"], 170);
 }
 
 TEST_F(TwoDevices, DashboardsAreFilesNamedByTheirIds) {

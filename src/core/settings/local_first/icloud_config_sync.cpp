@@ -15,7 +15,7 @@ std::mutex gListenerMutex;
 std::function<void()> gWriteListener;
 }  // namespace
 
-void ICloudConfigSyncService::maybeScheduleUpload() {
+void ICloudConfigSyncHooks::maybeScheduleUpload() {
   try {
     if (auto mirror = ServiceContainer::instance().tryFind<ICloudConfigUploadScheduler>()) mirror->scheduleUpload();
   } catch (const std::exception& e) {
@@ -23,7 +23,7 @@ void ICloudConfigSyncService::maybeScheduleUpload() {
   }
 }
 
-void ICloudConfigSyncService::maybeMarkDeleted(const std::string& domain, const std::string& id) {
+void ICloudConfigSyncHooks::maybeMarkDeleted(const std::string& domain, const std::string& id) {
   try {
     auto mirror = ServiceContainer::instance().tryFind<ICloudConfigUploadScheduler>();
     if (!mirror) return;

@@ -1,5 +1,6 @@
 #pragma once
-// The hooks configuration writers call after a local write. Both never throw.
+// The hooks configuration writers call after a local write; both never throw. The mirror itself (start-up
+// pull, debounced push) is the backup subsystem's; it is reached through ICloudConfigUploadScheduler.
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,7 +9,7 @@
 
 namespace kestrun {
 
-class ICloudConfigSyncService {
+class ICloudConfigSyncHooks {
  public:
   // Schedules the mirror's debounced upload when the mirror is registered.
   static void maybeScheduleUpload();

@@ -24,9 +24,9 @@ class LocalFirstWriteUseCase {
         const auto domain = iCloudConfigDeleteDomain(params);
         const auto id = iCloudConfigDeleteId(params);
         if (domain && id) {
-          ICloudConfigSyncService::maybeMarkDeleted(*domain, *id);
+          ICloudConfigSyncHooks::maybeMarkDeleted(*domain, *id);
         } else {
-          ICloudConfigSyncService::maybeScheduleUpload();
+          ICloudConfigSyncHooks::maybeScheduleUpload();
         }
       }
       getLogger().debug(logTag() + ": Cloud sync disabled, local write only");

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/athlete/athlete_settings.h"
+#include "core/common/versionable.h"
 #include "core/kernel/errors.h"
 
 namespace kestrun {
@@ -59,10 +61,15 @@ ConfigRecordStamps configRecordStamps(ConfigMergeKind kind, const Json& record) 
     stamps.createdAt = millisStamp(record, "createdAt");
     return stamps;
   }
-  stamps.updatedAt = isoStamp(record, "updatedAt");
-  stamps.createdAt = isoStamp(record, "createdAt");
+  const Versionable version = Versionable::parseVersion(record);
+  stamps.updatedAt = version.updatedAt;
+  stamps.createdAt = version.createdAt;
   if (kind == ConfigMergeKind::plannedSessions) stamps.extra = isoStamp(record, "modifiedDate");
   return stamps;
+}
+
+ConfigRecordCodecs defaultConfigRecordCodecs() {
+  return {{ConfigMergeKind::athleteSettings, [](const Json& map) { return AthleteSettings::fromMap(map).toMap(); }}};
 }
 
 bool isSafeConfigId(const std::string& id) {

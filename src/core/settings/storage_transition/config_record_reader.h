@@ -38,6 +38,9 @@ struct ConfigRecordStamps {
 using ConfigRecordCodec = std::function<Json(const Json&)>;
 using ConfigRecordCodecs = std::map<ConfigMergeKind, ConfigRecordCodec>;
 
+// The codecs known here: the athlete profile's. Later subsystems add theirs.
+ConfigRecordCodecs defaultConfigRecordCodecs();
+
 // The key of a record of a kind merged by key ("id", or "name" for saved views). Throws FormatError when an
 // id is missing or not a text.
 std::string configRecordKey(ConfigMergeKind kind, const Json& record);

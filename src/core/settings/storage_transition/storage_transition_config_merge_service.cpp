@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/common/versionable.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/local_first/tombstone_domains.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr const char* kIndexFile = "_index.json";
 
-struct Record {
+struct Record : Versionable {
   std::string key;
   ConfigRecordStamps stamps;
   Json map;  // as the record's codec writes it
@@ -69,15 +70,6 @@ bool strictlyLater(const std::optional<DateTime>& cloud, const std::optional<Dat
   return cloud && local && cloud->isAfter(*local);
 }
 
-// Does the cloud twin replace the local record? The newer one by updatedAt, then the kind's extra
-// timestamp, then createdAt; without usable stamps the local record stays.
-bool cloudWins(const ConfigRecordStamps& local, const ConfigRecordStamps& cloud) {
-  if (local.updatedAt && cloud.updatedAt) return cloud.updatedAt->isAfter(*local.updatedAt);
-  if (local.extra && cloud.extra) return cloud.extra->isAfter(*local.extra);
-  if (local.createdAt && cloud.createdAt) return cloud.createdAt->isAfter(*local.createdAt);
-  return false;
-}
-
 std::optional<DateTime> tombstoneTimestamp(const ConfigRecordStamps& s) {
   if (s.extra) return s.extra;
   if (s.updatedAt) return s.updatedAt;
@@ -93,6 +85,8 @@ class Merger {
     Json map = codec != codecs_.end() && codec->second ? codec->second(object) : object;
     Record r;
     r.stamps = configRecordStamps(kind, map);
+    r.updatedAt = r.stamps.updatedAt;
+    r.createdAt = r.stamps.createdAt;
     if (kind != ConfigMergeKind::athleteSettings && kind != ConfigMergeKind::planningSettings)
       r.key = configRecordKey(kind, map);
     r.map = std::move(map);
@@ -150,24 +144,10 @@ class Merger {
     return count;
   }
 
-  // Local records in local order, each replaced by the first cloud twin when that one is newer; then the
-  // cloud records whose key the local side lacks, in cloud order.
+  // Newest wins by updatedAt, then the kind's extra timestamp, then createdAt; the local record otherwise.
   static std::vector<Record> mergeByKey(const std::vector<Record>& local, const std::vector<Record>& cloud) {
-    std::vector<Record> merged;
-    std::set<std::string> localKeys;
-    for (const auto& l : local) {
-      localKeys.insert(l.key);
-      const Record* twin = nullptr;
-      for (const auto& c : cloud)
-        if (c.key == l.key) {
-          twin = &c;
-          break;
-        }
-      merged.push_back(twin && cloudWins(l.stamps, twin->stamps) ? *twin : l);
-    }
-    for (const auto& c : cloud)
-      if (!localKeys.count(c.key)) merged.push_back(c);
-    return merged;
+    return mergeVersionedCollectionsByKey<Record>(
+        local, cloud, [](const Record& r) { return r.key; }, [](const Record& r) { return r.stamps.extra; });
   }
 
  private:

@@ -21,7 +21,7 @@ struct StorageTransitionConfigMergeResult {
 
 class StorageTransitionConfigMergeService {
  public:
-  explicit StorageTransitionConfigMergeService(ConfigRecordCodecs codecs = {});
+  explicit StorageTransitionConfigMergeService(ConfigRecordCodecs codecs = defaultConfigRecordCodecs());
 
   // Both throw when a file cannot be listed, read, parsed or written; kinds merged before stay written and
   // the merged tombstones are then not saved.
