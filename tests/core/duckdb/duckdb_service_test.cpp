@@ -7,6 +7,7 @@
 
 #include "core/data/duckdb/duckdb_migrations.h"
 #include "core/data/duckdb/sample_store_keys.h"
+#include "core/data/duckdb/sample_store_startup.h"
 #include "core/kernel/errors.h"
 #include "sample_store_fixture.h"
 
@@ -169,6 +170,19 @@ TEST(DuckDBServiceFolder, UnusableDataFolderFailsInitialisation) {
   EXPECT_FALSE(service.isInitialized());
   EXPECT_TRUE(log.contains("Failed to create database directory"));
   EXPECT_TRUE(log.contains("Failed to initialize DuckDB"));
+}
+
+TEST(SampleStoreStartup, RegistersOnlyAStoreThatOpened) {
+  QTemporaryDir dir;
+  ServiceContainer container;
+  LogCapture log;
+  EXPECT_FALSE(registerSampleStore(container, [] { return std::string("/proc/no-such-place"); }));
+  EXPECT_FALSE(container.isRegistered<AbstractDuckDbService>());
+  EXPECT_TRUE(log.contains("Error initializing DuckDB - service will not be registered"));
+  EXPECT_TRUE(registerSampleStore(container, [&] { return dir.path().toStdString(); }));
+  EXPECT_TRUE(container.find<AbstractDuckDbService>()->isInitialized());
+  EXPECT_TRUE(log.contains("DuckDB initialized successfully - isInitialized: true"));
+  container.find<AbstractDuckDbService>()->close();
 }
 
 TEST_F(SampleStoreTest, ValuesComeBackWithTheirTypes) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data/duckdb/training_load_repository.h"
+#include "core/features/training/analytics/daily_effort_aggregator.h"
 #include "core/kernel/errors.h"
 #include "sample_store_fixture.h"
 #include "support/temp_env.h"
@@ -85,6 +86,17 @@ TEST_F(DailyEffortTest, TrainingLoadDataStartsSixtyDaysBeforeStart) {
       DateTime::local(2024, 3, 1), DateTime::local(2024, 3, 1), [](const DailyEfforts& e) { return e; });
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen.begin()->first, DateTime::local(2024, 1, 10));
+}
+
+TEST_F(DailyEffortTest, TrainingLoadDataCarriesTheDailyEffortsIntoTheAggregator) {
+  session(1, DateTime::local(2024, 2, 20, 12), 10, 40);
+  session(2, DateTime::local(2024, 2, 22, 12), 10, 20);
+  const auto data = TrainingLoadRepository(service_).getTrainingLoadData(DateTime::local(2024, 3, 1),
+                                                                           DateTime::local(2024, 3, 1));
+  ASSERT_EQ(data.dailyEfforts.size(), 2u);
+  EXPECT_EQ(data.dailyEfforts[0].time, DateTime::local(2024, 2, 20));
+  EXPECT_DOUBLE_EQ(data.dailyEfforts[1].value, 20);
+  EXPECT_FALSE(data.ctl.empty());
 }
 
 TEST_F(DailyEffortTest, UninitialisedStoreIsAStateError) {

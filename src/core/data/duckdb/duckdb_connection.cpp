@@ -241,7 +241,37 @@ bool DuckDbRow::isNull(size_t column) const {
 
 DuckDbValue DuckDbRow::value(size_t column) const { return cell(chunk_.columns.at(column), row_); }
 
+namespace {
+
+bool isNullCell(const ColumnView& c, size_t row) {
+  return c.validity && !duckdb_validity_row_is_valid(const_cast<uint64_t*>(c.validity), row);
+}
+
+// The common numeric column types read without building a DuckDbValue; nullopt for the others.
+std::optional<double> fastNumber(const ColumnView& c, size_t row) {
+  switch (c.type) {
+    case DUCKDB_TYPE_FLOAT: return at<float>(c, row);
+    case DUCKDB_TYPE_DOUBLE: return at<double>(c, row);
+    case DUCKDB_TYPE_UTINYINT: return at<uint8_t>(c, row);
+    case DUCKDB_TYPE_USMALLINT: return at<uint16_t>(c, row);
+    case DUCKDB_TYPE_INTEGER: return at<int32_t>(c, row);
+    case DUCKDB_TYPE_BIGINT: return static_cast<double>(at<int64_t>(c, row));
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
 std::optional<int64_t> DuckDbRow::integer(size_t column) const {
+  const auto& c = chunk_.columns.at(column);
+  if (isNullCell(c, row_)) return std::nullopt;
+  switch (c.type) {
+    case DUCKDB_TYPE_UTINYINT: return at<uint8_t>(c, row_);
+    case DUCKDB_TYPE_USMALLINT: return at<uint16_t>(c, row_);
+    case DUCKDB_TYPE_INTEGER: return at<int32_t>(c, row_);
+    case DUCKDB_TYPE_BIGINT: return at<int64_t>(c, row_);
+    default: break;
+  }
   const DuckDbValue v = value(column);
   if (const auto* i = std::get_if<int64_t>(&v)) return *i;
   if (const auto* d = std::get_if<double>(&v)) {
@@ -249,16 +279,26 @@ std::optional<int64_t> DuckDbRow::integer(size_t column) const {
     return static_cast<int64_t>(std::trunc(*d));
   }
   if (const auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
-  if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
   throw FormatError("Not a number: " + describeDuckDbValue(v));
 }
 
 std::optional<double> DuckDbRow::real(size_t column) const {
+  const auto& c = chunk_.columns.at(column);
+  if (isNullCell(c, row_)) return std::nullopt;
+  if (auto fast = fastNumber(c, row_)) return fast;
   const DuckDbValue v = value(column);
   if (const auto* d = std::get_if<double>(&v)) return *d;
   if (const auto* i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
-  if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
   throw FormatError("Not a number: " + describeDuckDbValue(v));
+}
+
+std::optional<std::string_view> DuckDbRow::textView(size_t column) const {
+  const auto& c = chunk_.columns.at(column);
+  if (isNullCell(c, row_)) return std::nullopt;
+  if (c.type != DUCKDB_TYPE_VARCHAR) throw FormatError("Not a text column");
+  const auto* s = static_cast<const duckdb_string_t*>(c.data) + row_;
+  const uint32_t length = s->value.inlined.length;
+  return std::string_view(length <= 12 ? s->value.inlined.inlined : s->value.pointer.ptr, length);
 }
 
 std::optional<DuckDbTimestamp> DuckDbRow::timestamp(size_t column) const {

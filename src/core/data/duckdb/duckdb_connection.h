@@ -63,6 +63,8 @@ class DuckDbRow {
   std::optional<double> real(size_t column) const;
   std::optional<DuckDbTimestamp> timestamp(size_t column) const;
   std::optional<std::string> text(size_t column) const;
+  // A VARCHAR cell without a copy; valid while the row is.
+  std::optional<std::string_view> textView(size_t column) const;
 
  private:
   friend class DuckDbConnection;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/data/duckdb/abstract_duckdb_service.h"
+#include "core/features/training/analytics/daily_effort_aggregator.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
 
@@ -95,6 +96,16 @@ DailyEfforts TrainingLoadRepository::getDailyEfforts(const DateTime& startDate, 
     getLogger().error("Failed to get daily efforts from DuckDB", e.what());
     throw;
   }
+}
+
+analytics::TrainingLoadData TrainingLoadRepository::getTrainingLoadData(const DateTime& end,
+                                                                        const DateTime& start) const {
+  return getTrainingLoadData(end, start, [](const DailyEfforts& efforts) {
+    analytics::TimedSeries series;
+    series.reserve(efforts.size());
+    for (const auto& [day, effort] : efforts) series.push_back({day, effort});
+    return analytics::DailyEffortAggregator::calculateTrainingLoad(series);
+  });
 }
 
 DateTime localDateFromDuckDbDay(const DuckDbValue& day) {

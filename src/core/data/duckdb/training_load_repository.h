@@ -10,6 +10,9 @@
 namespace kestrun {
 
 class AbstractDuckDbService;
+namespace analytics {
+struct TrainingLoadData;
+}
 
 // Local midnight of each day -> that day's total effort, ascending; days without effort are absent.
 using DailyEfforts = std::map<DateTime, double>;
@@ -25,7 +28,9 @@ class TrainingLoadRepository {
   DailyEfforts getDailyEfforts(const DateTime& startDate, const DateTime& endDate) const;
 
   // The load data of the days up to `end`: the efforts from 60 days before `start` handed to the training-load
-  // aggregator (analytics), which is passed in as a function of DailyEfforts. Note: end comes first.
+  // aggregator. Note: end comes first. Failures of getDailyEfforts pass through.
+  analytics::TrainingLoadData getTrainingLoadData(const DateTime& end, const DateTime& start) const;
+  // The same with the aggregation passed in as a function of DailyEfforts.
   template <class Aggregate>
   auto getTrainingLoadData(const DateTime& end, const DateTime& start, Aggregate&& aggregate) const {
     return aggregate(getDailyEfforts(start.subtract(std::chrono::seconds(5'184'000)), end));

@@ -10,9 +10,12 @@ namespace {
 
 // A real from a number, or from a text that reads as one; nullopt for NULL and other values.
 std::optional<double> realValue(const DuckDbRow& row, size_t column) {
+  if (row.isNull(column)) return std::nullopt;
+  try {
+    return row.real(column);
+  } catch (const FormatError&) {
+  }
   const DuckDbValue v = row.value(column);
-  if (const auto* d = std::get_if<double>(&v)) return *d;
-  if (const auto* i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
   if (const auto* s = std::get_if<std::string>(&v)) {
     size_t used = 0;
     double parsed = 0;
@@ -85,11 +88,11 @@ std::map<std::string, LapSamplesData> readSessionSamples(AbstractDuckDbService& 
       std::string currentId;
       LapSamplesData* entry = nullptr;
       DuckDBProfiler::profileQuery(label, c, sql, params, [&](const DuckDbRow& row) {
-        const std::string id = *row.text(0);
+        const std::string_view id = *row.textView(0);
         if (!entry || id != currentId) {
-          auto it = out.find(id);
+          currentId = std::string(id);
+          auto it = out.find(currentId);
           entry = it == out.end() ? nullptr : &it->second;
-          currentId = id;
         }
         if (!entry) return;
         const DateTime time = row.timestamp(1)->asUtcInstant();
