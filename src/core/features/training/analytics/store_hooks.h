@@ -14,11 +14,9 @@ class UuidGenerator {
   virtual std::string v4() const;  // a random version-4 UUID
 };
 
-// Called after each committed write of the race results and the zone revisions. Until the settings layer
-// supplies its cloud-sync write bus this does nothing.
+// Called after each committed write of the race results and the zone revisions; by default the settings
+// layer's cloud-sync write notification.
 using CloudSyncWriteHook = std::function<void()>;
-inline CloudSyncWriteHook noCloudSyncWrite() {
-  return [] {};
-}
+CloudSyncWriteHook defaultCloudSyncWrite();
 
 }  // namespace kestrun::analytics

@@ -2,7 +2,7 @@
 
 #include "core/data/database/sqlite/pooled_database.h"
 #include "core/features/training/analytics/session_analytics.h"
-#include "core/features/training/analytics/sport_classes.h"
+#include "core/common/numeric_helpers.h"
 #include "core/features/training/model/training_session.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/service_container.h"
@@ -41,7 +41,7 @@ CapacityEstimationResult CapacityEstimationService::estimateForSession(const Cap
   const CapacitySessionSeries series = mergeCapacitySeries(session);
   CapacityEstimationResult result;
 
-  if (isRunningSport(session.type) && !series.pace.empty()) {
+  if (SportClassifier::isRunningType(session.type) && !series.pace.empty()) {
     result.ftpa = FtpaEstimator::estimate(series.pace);
     if (result.ftpa) repository.insertEstimate("ftpa", recordedAt, session.id, "estimated_20min", *result.ftpa);
   }

@@ -35,7 +35,7 @@ class RaceResultsRepository {
 
 class SqlRaceResultsRepository : public RaceResultsRepository {
  public:
-  explicit SqlRaceResultsRepository(sql::Database& database, CloudSyncWriteHook onWrite = noCloudSyncWrite());
+  explicit SqlRaceResultsRepository(sql::Database& database, CloudSyncWriteHook onWrite = defaultCloudSyncWrite());
 
   std::unique_ptr<RaceResultsWatch> watchAll(Listener listener) override;
   std::vector<RaceResult> getAll() override;

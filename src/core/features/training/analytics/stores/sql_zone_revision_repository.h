@@ -15,7 +15,7 @@ namespace kestrun::analytics {
 class SqlZoneRevisionRepository : public ZoneRevisionRepository {
  public:
   SqlZoneRevisionRepository(sql::Database& database, std::shared_ptr<const UuidGenerator> uuids = nullptr,
-                            CloudSyncWriteHook onWrite = noCloudSyncWrite());
+                            CloudSyncWriteHook onWrite = defaultCloudSyncWrite());
 
   std::optional<ZoneRevision> getRevision(const std::string& id) override;
   std::vector<ZoneRevision> getRevisions(SportType sport, ZoneType zoneType) override;
