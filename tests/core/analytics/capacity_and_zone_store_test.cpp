@@ -117,6 +117,15 @@ TEST_F(OptimalZoneStore, DateRangeAndMetricRows) {
   EXPECT_EQ(rows[0]["training.kestrun_optimal_hr_zone_min"], 130);
   EXPECT_EQ(rows[0]["domainType"], "training");
   EXPECT_TRUE(getOptimalHrZoneForSport(*db_, "rowing", DateTime::local(2024, 1, 1), DateTime::local(2025, 12, 31)).empty());
+  {
+    std::shared_ptr<KestrunDatabase> shared(db_.get(), [](KestrunDatabase*) {});
+    ServiceContainer::instance().put<KestrunDatabase>(shared);
+    const auto registered = getOptimalHrZoneForSport("cycling", DateTime::local(2025, 1, 1), DateTime::local(2025, 12, 31));
+    ServiceContainer::instance().remove<KestrunDatabase>();
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0]["training.kestrun_optimal_hr_zone_max"], 160);
+    EXPECT_EQ(registered[0]["date"], DateTime::local(2025, 1, 1).toIso8601String());
+  }
 
   FakeClock clock(DateTime::local(2025, 3, 1));
   const auto comparison = EfficiencyZoneAnalyzer(*db_, &clock).compareRecentVsAllTime("cycling");

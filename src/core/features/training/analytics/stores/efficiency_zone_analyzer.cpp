@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/data/database/kestrun_database.h"
 #include "core/data/database/sqlite/pooled_database.h"
+#include "core/kernel/service_container.h"
 #include "core/kernel/clock.h"
 
 namespace kestrun::analytics {
@@ -72,6 +74,10 @@ std::vector<Json> getOptimalHrZoneForSport(sql::Database& database, const std::s
   row["training.kestrun_optimal_hr_zone_max"] = zone->zoneMaxBpm;
   row["domainType"] = "training";
   return {row};
+}
+
+std::vector<Json> getOptimalHrZoneForSport(const std::string& sport, const DateTime& start, const DateTime& end) {
+  return getOptimalHrZoneForSport(*ServiceContainer::instance().find<KestrunDatabase>(), sport, start, end);
 }
 
 }  // namespace kestrun::analytics

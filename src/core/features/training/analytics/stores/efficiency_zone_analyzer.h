@@ -40,5 +40,7 @@ class EfficiencyZoneAnalyzer {
 // The metric rows for "training.kestrun_optimal_hr_zone_min"/"_max": none, or one row.
 std::vector<Json> getOptimalHrZoneForSport(sql::Database& database, const std::string& sport, const DateTime& start,
                                            const DateTime& end);
+// The same on the relational store registered in the service container.
+std::vector<Json> getOptimalHrZoneForSport(const std::string& sport, const DateTime& start, const DateTime& end);
 
 }  // namespace kestrun::analytics
