@@ -10,7 +10,7 @@ namespace {
 
 using namespace test;
 
-const std::vector<HeartRateZoneBounds> kZones{
+const std::vector<HeartRateZone> kZones{
     {"Zone 1", 0, 117}, {"Zone 2", 118, 135}, {"Zone 3", 136, 153}, {"Zone 4", 154, 171}, {"Zone 5", 172, 180}};
 
 double finalMinutes(const CumulativeZoneTimeData& d, int zone) { return d.series.at(zone).back().cumulativeMinutes; }
@@ -30,7 +30,7 @@ TEST(HrZoneTime, TenMinutesInZoneTwoGiveTwentyOnePointsPerZone) {
 }
 
 TEST(HrZoneTime, OutOfRangeHeartRatesGoToTheEdgeZonesAndHolesCountNowhere) {
-  const std::vector<HeartRateZoneBounds> holed{{"Z1", 100, 120}, {"Z2", 130, 150}};
+  const std::vector<HeartRateZone> holed{{"Z1", 100, 120}, {"Z2", 130, 150}};
   const TimedSeries hr{{at(0), 90}, {at(60), 125}, {at(180), 170}, {at(300), 160}};
   const auto data = HRZoneTimeCalculator::calculateCumulativeZoneTimeForSessionDownsampled(hr, holed);
   EXPECT_NEAR(finalMinutes(data, 0), 1.0, 1e-9);  // 90 bpm, below the lowest zone

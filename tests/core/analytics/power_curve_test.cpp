@@ -47,7 +47,7 @@ TEST(PowerCurve, GapsLongerThanTwoSecondsBreakWindows) {
 }
 
 TEST(PowerCurve, TwoSecondSamplingExpectsFewerSamples) {
-  EXPECT_NEAR(estimateSamplingInterval({0, 2'000'000, 4'000'000, 6'000'000}), 2.0, 1e-12);
+  EXPECT_NEAR(WindowSearch({at(0), at(2), at(4), at(6)}, {1, 1, 1, 1}).samplingInterval(), 2.0, 1e-12);
   const auto points = mmp(constant(0, 400, 2, 150));
   const auto d = durationsOf(points);
   EXPECT_EQ(d.front(), 15);  // 3 of 4 expected samples is too few for 5 s

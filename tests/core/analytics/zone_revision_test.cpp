@@ -165,13 +165,14 @@ TEST(ZoneRevisions, ResolverGivesZonesOfTheRevisionsOwnTypeOnly) {
   power.capacities = {{std::nullopt, CapacityType::hrMax, 190, {}}, {std::nullopt, CapacityType::ftp, 249.5, {}}};
   EXPECT_EQ(ZoneResolver::ftpFrom(power, 200), 250);
   EXPECT_EQ(ZoneResolver::ftpFrom(ZoneRevision{}, 200), 200);
-  EXPECT_EQ(ZoneResolver::powerZonesFrom(power), (std::vector<ResolvedZone>{{"Z1", 0, 55.5, 0xFFFF9800}}));
+  EXPECT_EQ(ZoneResolver::powerZonesFrom(power), (std::vector<PowerZone>{{"Z1", 0, 55.5, 0xFFFF9800}}));
   EXPECT_TRUE(ZoneResolver::heartRateZonesFrom(power).empty());
 
   ZoneRevision hr;
   hr.zoneType = ZoneType::heartRate;
   hr.definitions = {{std::nullopt, 1, "Z2", IntensityLevel::low, 120.5, 139.4, std::nullopt}};
-  EXPECT_EQ(ZoneResolver::heartRateZonesFrom(hr), (std::vector<ResolvedZone>{{"Z2", 121, 139, 0xFFF44336}}));
+  EXPECT_EQ(ZoneResolver::heartRateZonesFrom(hr), (std::vector<HeartRateZone>{{"Z2", 121, 139, 0xFFF44336}}));
+  EXPECT_TRUE(ZoneResolver::paceZonesFrom(hr).empty());
 }
 
 TEST(ZoneRevisions, EqualityIgnoresCreationTimeAndStoredIndexesAreChecked) {

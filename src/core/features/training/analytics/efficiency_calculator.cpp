@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "core/features/training/analytics/sport_classes.h"
+#include "core/common/numeric_helpers.h"
 
 namespace kestrun::analytics {
 
@@ -154,8 +154,8 @@ void mergeFirstWins(TimedSeries& into, const TimedSeries& from) {
 
 std::optional<EfficiencyMetrics> computeEfficiencyMetrics(const EfficiencySessionSeries& series) {
   if (series.heartRate.empty()) return std::nullopt;
-  const bool running = isRunningSport(series.type);
-  const bool cycling = isCyclingSport(series.type);
+  const bool running = SportClassifier::isRunningType(series.type);
+  const bool cycling = SportClassifier::isCyclingType(series.type);
   auto paceOutput = [&] {
     return series.pace.empty() ? EfficiencyCalculator::buildPaceSamplesFromSpeed(series.speed) : series.pace;
   };

@@ -29,7 +29,7 @@ std::string CumulativeZoneTimeData::toString() const {
 }
 
 CumulativeZoneTimeData HRZoneTimeCalculator::calculateCumulativeZoneTimeForSessionDownsampled(
-    const TimedSeries& heartRate, const std::vector<HeartRateZoneBounds>& zones) {
+    const TimedSeries& heartRate, const std::vector<HeartRateZone>& zones) {
   DateTime start;
   if (!heartRate.empty()) {
     start = std::min_element(heartRate.begin(), heartRate.end(),
@@ -40,7 +40,7 @@ CumulativeZoneTimeData HRZoneTimeCalculator::calculateCumulativeZoneTimeForSessi
 }
 
 CumulativeZoneTimeData HRZoneTimeCalculator::accumulate(const TimedSeries& heartRate,
-                                                        const std::vector<HeartRateZoneBounds>& zones,
+                                                        const std::vector<HeartRateZone>& zones,
                                                         const DateTime& startWhenEmpty) {
   CumulativeZoneTimeData data;
   data.zones = zones;
@@ -59,10 +59,10 @@ CumulativeZoneTimeData HRZoneTimeCalculator::accumulate(const TimedSeries& heart
   }
 
   auto zoneOf = [&](double hr) -> std::optional<size_t> {
-    if (hr <= zones[lowest].lowerBound) return lowest;
-    if (hr < zones[highest].upperBound) {
+    if (hr <= static_cast<double>(zones[lowest].lowerBound)) return lowest;
+    if (hr < static_cast<double>(zones[highest].upperBound)) {
       for (size_t z = 0; z < zones.size(); ++z) {
-        if (zones[z].lowerBound <= hr && hr <= zones[z].upperBound) return z;
+        if (static_cast<double>(zones[z].lowerBound) <= hr && hr <= static_cast<double>(zones[z].upperBound)) return z;
       }
       return std::nullopt;  // a hole between zones
     }

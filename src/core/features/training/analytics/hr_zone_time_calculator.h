@@ -5,16 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/athlete/athlete_zones.h"
 #include "core/features/training/analytics/sample_series.h"
 
 namespace kestrun::analytics {
-
-// Bounds in whole bpm, both inclusive; the list order is the zone order.
-struct HeartRateZoneBounds {
-  std::string name;
-  int lowerBound = 0;
-  int upperBound = 0;
-};
 
 struct CumulativeZoneTimePoint {
   DateTime timestamp;
@@ -26,7 +20,7 @@ struct CumulativeZoneTimePoint {
 struct CumulativeZoneTimeData {
   std::map<int, std::vector<CumulativeZoneTimePoint>> series;  // zone index -> points
   DateTime start;
-  std::vector<HeartRateZoneBounds> zones;
+  std::vector<HeartRateZone> zones;  // bounds in whole bpm, both inclusive; list order is zone order
   std::string toString() const;
 };
 
@@ -36,9 +30,9 @@ class HRZoneTimeCalculator {
 
   // `heartRate` must not be empty; its earliest timestamp is the start.
   static CumulativeZoneTimeData calculateCumulativeZoneTimeForSessionDownsampled(
-      const TimedSeries& heartRate, const std::vector<HeartRateZoneBounds>& zones);
+      const TimedSeries& heartRate, const std::vector<HeartRateZone>& zones);
 
-  static CumulativeZoneTimeData accumulate(const TimedSeries& heartRate, const std::vector<HeartRateZoneBounds>& zones,
+  static CumulativeZoneTimeData accumulate(const TimedSeries& heartRate, const std::vector<HeartRateZone>& zones,
                                            const DateTime& startWhenEmpty);
 };
 

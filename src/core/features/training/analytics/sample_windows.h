@@ -9,18 +9,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/kernel/date_time.h"
+
 namespace kestrun::analytics {
-
-// Sample times in microseconds since the epoch, ascending.
-using SampleTimes = std::vector<int64_t>;
-
-// Count of gaps longer than 2 s among the first k + 1 samples, for every k.
-std::vector<int> buildBadGapPrefix(const SampleTimes& times);
-// n + 1 running sums, the first 0.
-std::vector<double> buildPrefixSums(const std::vector<double>& values);
-// Median of the gaps greater than 0 and at most 10 s (millisecond resolution), clamped to 0.5..5 s;
-// 1 s with fewer than two times or no such gap.
-double estimateSamplingInterval(const SampleTimes& times);
 
 struct BestWindow {
   double mean = 0;
@@ -29,19 +20,18 @@ struct BestWindow {
 
 enum class WindowPreference { highestMean, lowestMean };
 
-// Prepared once per series, then asked for any number of durations; each search is linear.
+// Prepared once per series (times ascending), then asked for any number of durations; each search is linear.
 class WindowSearch {
  public:
-  WindowSearch(SampleTimes times, const std::vector<double>& values);
+  WindowSearch(const std::vector<DateTime>& times, const std::vector<double>& values);
 
   std::optional<BestWindow> best(int durationSeconds, WindowPreference preference) const;
-  const SampleTimes& times() const { return times_; }
   double samplingInterval() const { return interval_; }
 
  private:
-  SampleTimes times_;
+  std::vector<int64_t> micros_;
   std::vector<double> prefix_;
-  std::vector<int> badGaps_;
+  std::vector<int64_t> badGaps_;
   double interval_;
 };
 

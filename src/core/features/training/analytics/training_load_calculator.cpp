@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/features/training/analytics/normalized_power.h"
-#include "core/features/training/analytics/sport_classes.h"
+#include "core/common/numeric_helpers.h"
 
 namespace kestrun::analytics {
 
@@ -81,11 +81,11 @@ TimedSeries TrainingLoadCalculator::calculateTRIMP(std::span<const TimedValue> h
 }
 
 TimedSeries TrainingLoadCalculator::calculateEffortForLap(const EffortLap& lap, const EffortSettings& settings) {
-  if (!lap.power.empty() && isCyclingSport(lap.type)) {
+  if (!lap.power.empty() && SportClassifier::isCyclingType(lap.type)) {
     TimedSeries tss = calculateTSS(lap.power, settings.ftp, lap.duration);
     if (!tss.empty()) return tss;
   }
-  if (!lap.pace.empty() && isRunningSport(lap.type)) {
+  if (!lap.pace.empty() && SportClassifier::isRunningType(lap.type)) {
     TimedSeries rss = calculateRSS(lap.pace, settings.ftpa, lap.duration);
     if (!rss.empty()) return rss;
   }

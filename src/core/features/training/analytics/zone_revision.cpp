@@ -1,6 +1,7 @@
 #include "core/features/training/analytics/zone_revision.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "core/kernel/clock.h"
 #include "core/kernel/errors.h"
@@ -67,15 +68,20 @@ std::vector<ZoneDefinition> definitionsFrom(const std::vector<SettingsZone>& zon
   return out;
 }
 
-std::vector<ResolvedZone> zonesFrom(const ZoneRevision& revision, ZoneType type, uint32_t defaultColor,
-                                    bool roundBounds) {
-  std::vector<ResolvedZone> out;
+template <class Zone>
+std::vector<Zone> zonesFrom(const ZoneRevision& revision, ZoneType type, ArgbColor defaultColor) {
+  std::vector<Zone> out;
   if (revision.zoneType != type) return out;
   for (const ZoneDefinition& d : revision.definitions) {
-    ResolvedZone z;
+    Zone z;
     z.name = d.name;
-    z.lowerBound = roundBounds ? std::round(d.lowerBound) : d.lowerBound;
-    z.upperBound = roundBounds ? std::round(d.upperBound) : d.upperBound;
+    if constexpr (std::is_same_v<Zone, HeartRateZone>) {
+      z.lowerBound = std::llround(d.lowerBound);
+      z.upperBound = std::llround(d.upperBound);
+    } else {
+      z.lowerBound = d.lowerBound;
+      z.upperBound = d.upperBound;
+    }
     z.color = d.color.value_or(defaultColor);
     out.push_back(z);
   }
@@ -91,16 +97,16 @@ int ZoneResolver::ftpFrom(const ZoneRevision& revision, int fallback) {
   return fallback;
 }
 
-std::vector<ResolvedZone> ZoneResolver::powerZonesFrom(const ZoneRevision& revision) {
-  return zonesFrom(revision, ZoneType::power, kDefaultPowerZoneColor, false);
+std::vector<PowerZone> ZoneResolver::powerZonesFrom(const ZoneRevision& revision) {
+  return zonesFrom<PowerZone>(revision, ZoneType::power, kDefaultPowerZoneColor);
 }
 
-std::vector<ResolvedZone> ZoneResolver::paceZonesFrom(const ZoneRevision& revision) {
-  return zonesFrom(revision, ZoneType::pace, kDefaultPaceZoneColor, false);
+std::vector<PaceZone> ZoneResolver::paceZonesFrom(const ZoneRevision& revision) {
+  return zonesFrom<PaceZone>(revision, ZoneType::pace, kDefaultPaceZoneColor);
 }
 
-std::vector<ResolvedZone> ZoneResolver::heartRateZonesFrom(const ZoneRevision& revision) {
-  return zonesFrom(revision, ZoneType::heartRate, kDefaultHeartRateZoneColor, true);
+std::vector<HeartRateZone> ZoneResolver::heartRateZonesFrom(const ZoneRevision& revision) {
+  return zonesFrom<HeartRateZone>(revision, ZoneType::heartRate, kDefaultHeartRateZoneColor);
 }
 
 ZoneRevisionService::ZoneRevisionService(ZoneRevisionRepository& repository, const Clock* clock)

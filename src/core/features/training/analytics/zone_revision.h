@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/athlete/athlete_zones.h"
 #include "core/kernel/date_time.h"
 
 namespace kestrun {
@@ -87,26 +88,14 @@ struct ZoneSettingsSnapshotSource {
   std::optional<int> ftpa;
 };
 
-// Zones resolved from a revision for the zone calculations; bounds as the settings hold them.
-struct ResolvedZone {
-  std::string name;
-  double lowerBound = 0;
-  double upperBound = 0;
-  uint32_t color = 0;
-  bool operator==(const ResolvedZone&) const = default;
-};
-
-inline constexpr uint32_t kDefaultPowerZoneColor = 0xFFFF9800;
-inline constexpr uint32_t kDefaultPaceZoneColor = 0xFF2196F3;
-inline constexpr uint32_t kDefaultHeartRateZoneColor = 0xFFF44336;
-
 class ZoneResolver {
  public:
   static int ftpFrom(const ZoneRevision& revision, int fallback);
-  static std::vector<ResolvedZone> powerZonesFrom(const ZoneRevision& revision);
-  static std::vector<ResolvedZone> paceZonesFrom(const ZoneRevision& revision);
+  // Empty unless the revision is of that zone type; a definition without colour takes the type's default.
+  static std::vector<PowerZone> powerZonesFrom(const ZoneRevision& revision);
+  static std::vector<PaceZone> paceZonesFrom(const ZoneRevision& revision);
   // Bounds rounded to whole bpm.
-  static std::vector<ResolvedZone> heartRateZonesFrom(const ZoneRevision& revision);
+  static std::vector<HeartRateZone> heartRateZonesFrom(const ZoneRevision& revision);
 };
 
 // The store behind the service.

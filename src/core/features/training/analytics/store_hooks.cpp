@@ -1,0 +1,14 @@
+#include "core/features/training/analytics/store_hooks.h"
+
+#include "core/common/uuid.h"
+#include "core/settings/local_first/icloud_config_sync.h"
+
+namespace kestrun::analytics {
+
+std::string UuidGenerator::v4() const { return generateRandomUuid(); }
+
+CloudSyncWriteHook defaultCloudSyncWrite() {
+  return [] { notifyCloudSyncWrite(); };
+}
+
+}  // namespace kestrun::analytics
