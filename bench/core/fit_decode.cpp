@@ -64,10 +64,13 @@ std::vector<uint8_t> oneHourActivity() {
 void BM_FitDecodeOneHourActivity(benchmark::State& state) {
   const std::vector<uint8_t> bytes = oneHourActivity();
   size_t heap = 0;
-  for (auto _ : state) {
+  {
     const size_t before = mallinfo2().uordblks;
     FitFile file = FitFile::fromBytes(bytes);
     heap = mallinfo2().uordblks - before;
+  }
+  for (auto _ : state) {
+    FitFile file = FitFile::fromBytes(bytes);
     benchmark::DoNotOptimize(file.records.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/features/training/model/session_model_mapper.h"
 #include "core/features/training/model/training_session.h"
 
 namespace kestrun {
@@ -101,6 +102,54 @@ void BM_Equality(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(a == b);
 }
 BENCHMARK(BM_Equality)->Unit(benchmark::kMillisecond);
+
+// Stored rows of the same session (one segment, 18 lap rows) and its sample window, mapped back.
+void BM_MapStoredRows(benchmark::State& state) {
+  const int64_t startS = kStartMs / 1000;
+  TrainingSessionEntity row;
+  row.id = "bench";
+  row.type = "running";
+  row.integration = "garmin";
+  row.startTime = DateTime::fromSecondsSinceEpoch(startS);
+  row.endTime = DateTime::fromSecondsSinceEpoch(startS + kSeconds);
+  row.durationSeconds = kSeconds;
+  row.startTimeUtcOffset = 7200;
+  TrainingSessionSessionEntity seg;
+  seg.id = "seg";
+  seg.sessionId = "bench";
+  seg.type = "running";
+  seg.startTime = row.startTime;
+  seg.endTime = row.endTime;
+  std::vector<SessionLap> lapRows;
+  for (int lapStart = 0; lapStart < kSeconds; lapStart += kLapSeconds) {
+    SessionLap lap;
+    lap.id = std::to_string(lapStart);
+    lap.sessionId = "bench";
+    lap.subSessionId = "seg";
+    lap.startTime = DateTime::fromSecondsSinceEpoch(startS + lapStart);
+    lap.endTime = DateTime::fromSecondsSinceEpoch(startS + lapStart + kLapSeconds - 1);
+    lapRows.push_back(lap);
+  }
+  SamplesMap samples;
+  TrainingSamplesData& w = samples["bench"];
+  for (int sec = 0; sec < kSeconds; ++sec) {
+    const DateTime t = DateTime::fromMillisecondsSinceEpoch(kStartMs + sec * 1000LL, true);
+    w.hrSamples.insert(t, 130 + sec % 40);
+    w.speedSamples.insert(t, 3.0 + (sec % 10) * 0.05);
+    w.altitudeSamples.insert(t, 20.0 + (sec % 100) * 0.1);
+    w.distanceSamples.insert(t, sec * 3.2);
+    w.positionSamples.insert(t, {60.1 + sec * 1e-5, 24.9 + sec * 1e-5});
+  }
+  const std::vector<HeartRateZone> hrZones = {{"Z1", 100, 139}, {"Z2", 140, 159}, {"Z3", 160, 200}};
+  const std::vector<PaceZone> paceZones = {{"P1", 3.0, 4.5}, {"P2", 4.5, 6.0}, {"P3", 6.0, 9.0}};
+  for (auto _ : state) {
+    std::vector<TrainingSessionSessionEntity> segs = {seg};
+    std::vector<SessionLap> laps = lapRows;
+    benchmark::DoNotOptimize(
+        mapTrainingSessionFromEntities(row, segs, laps, std::nullopt, hrZones, paceZones, false, &samples));
+  }
+}
+BENCHMARK(BM_MapStoredRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrun

@@ -2,6 +2,8 @@
 // Programs that link the App library get the guarded application the host runs.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #ifdef KESTRUN_TESTS_WITH_WIDGETS
 #include "app/entry/app_entry.h"
 #else
@@ -10,6 +12,12 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Nothing a test runs may touch the user's documents or preferences: both live in a folder of the run.
+  QTemporaryDir home;
+  if (qEnvironmentVariableIsEmpty("KESTRUN_DOCUMENTS_DIR"))
+    qputenv("KESTRUN_DOCUMENTS_DIR", home.filePath("Documents").toUtf8());
+  if (qEnvironmentVariableIsEmpty("KESTRUN_PREFERENCES_FILE"))
+    qputenv("KESTRUN_PREFERENCES_FILE", home.filePath("preferences.ini").toUtf8());
 #ifdef KESTRUN_TESTS_WITH_WIDGETS
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   kestrun::GuardedApplication app(argc, argv);

@@ -5,11 +5,17 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "core/account/auth_repository.h"
+#include "core/app_update/app_update_service.h"
 #include "core/config/kestrun_config.h"
+#include "core/http/http_logs/request_log_provider.h"
+#include "core/http/kestrun_http_client.h"
+#include "core/kernel/service_container.h"
 #include "core/kernel/errors.h"
 #include "core/kernel/guarded_zone.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/app_directory.h"
+#include "app/entry/widget_update_presenter.h"
 #include "app/shell/kestrun_app.h"
 #include "app/shell/restart_widget.h"
 
@@ -76,20 +82,33 @@ SecondaryWindowArguments parseMultiWindowArguments(const std::vector<std::string
 
 void runApp(const std::vector<std::string>& arguments, QMainWindow& window) {
   runGuarded([&] {
-    // Snackbar dismiss labels, the request log, the account repository and the hosted-service HTTP
-    // client are registered here by their subsystems as they land.
+    // The snackbar dismiss labels are installed here once the shared components provide the resolver.
     (void)KestrunConfig::production();
     setUpWindow(window);
     const bool secondary = isSecondaryWindowLaunch(arguments);
     LogManager::initialize(secondary, secondary ? std::string() : getKestrunAppDirectory());
+
+    ServiceContainer& services = ServiceContainer::instance();
+    auto requestLog = services.put(std::make_shared<http::RequestLogProvider>());
+    // Without the hosted account service configured the app runs local-only on the demo repository.
+    auto auth = services.put<AuthRepository>(std::make_shared<DemoAuthRepository>());
+    auto client = services.put(http::createKestrunHttpClient(requestLog, auth));
 
     if (secondary) {
       const SecondaryWindowArguments parsed = parseMultiWindowArguments(arguments);
       showRoot(window, parsed.windowId, parsed.arguments);
       return;  // no update service, hot keys or backup observer in a secondary window
     }
-    // Main window: update service, global hot keys (none on this platform) and the backup lifecycle
-    // observer come with their subsystems.
+    // Main window: the update service checks only when the hosted service is configured.
+    if (KestrunConfig::production().hasHostedService()) {
+      auto updates = std::make_shared<AppUpdateService>(
+          client, [] { return QCoreApplication::applicationVersion().toStdString(); },
+          std::make_shared<WidgetUpdatePresenter>(&window));
+      updates->init();
+      services.put(updates);
+    }
+    // Global hot keys: none are registered on this platform. The backup lifecycle observer joins here with
+    // the backup subsystem.
     showRoot(window, std::nullopt, Json::object());
   });
 }

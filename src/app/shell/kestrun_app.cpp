@@ -1,14 +1,68 @@
 #include "app/shell/kestrun_app.h"
 
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "app/shell/theme_controller.h"
+#include "core/kernel/guarded_zone.h"
+#include "core/kernel/service_container.h"
+#include "ui/shared/notifications/floating_notifications.h"
 
 namespace kestrun {
+namespace {
+
+QWidget* loadingPlaceholder(QWidget* parent) {
+  auto* page = new QWidget(parent);
+  auto* column = new QVBoxLayout(page);
+  column->addStretch();
+  auto* icon = new QLabel(QStringLiteral("🚴"), page);  // the animated bike of the UI kit replaces this glyph
+  icon->setAlignment(Qt::AlignCenter);
+  icon->setStyleSheet("font-size: 96px;");
+  icon->setFixedHeight(120);
+  column->addWidget(icon);
+  column->addSpacing(16);
+  auto* text = new QLabel(QObject::tr("Syncing your data..."), page);
+  text->setAlignment(Qt::AlignCenter);
+  column->addWidget(text);
+  column->addStretch();
+  return page;
+}
+
+}  // namespace
 
 KestrunApp::KestrunApp(std::optional<std::string> windowId, Json windowArguments, QWidget* parent)
-    : QWidget(parent), windowId_(std::move(windowId)), windowArguments_(std::move(windowArguments)) {
-  auto* layout = new QVBoxLayout(this);
+    : QWidget(parent),
+      windowId_(std::move(windowId)),
+      windowArguments_(std::move(windowArguments)),
+      stack_(new QStackedLayout(this)) {
+  ServiceContainer::instance().put(std::make_shared<ThemeController>());  // an earlier one is kept
+  stack_->addWidget(loadingPlaceholder(this));
+
+  auto* watcher = new QFutureWatcher<AppInitializationData>(this);
+  connect(watcher, &QFutureWatcher<AppInitializationData>::finished, this, [this, watcher] {
+    runGuarded([&] { showContent(watcher->result()); });
+    watcher->deleteLater();
+  });
+  const bool main = isMainWindow();
+  watcher->setFuture(QtConcurrent::run([main] { return initializeApp(main); }));
+}
+
+void KestrunApp::showContent(AppInitializationData data) {
+  data_ = std::move(data);
+  // The navigation shell (main window) or the record of a secondary window goes here once they exist;
+  // until then the main area stays empty under the notification layer.
+  auto* content = new QWidget(this);
+  auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(0, 0, 0, 0);
-  setAutoFillBackground(true);
+  auto notifications = ServiceContainer::instance().tryFind<NotificationController>();
+  if (!notifications) notifications = ServiceContainer::instance().put(std::make_shared<NotificationController>());
+  layout->addWidget(new FloatingNotifications(new QWidget(content), notifications, content));
+  stack_->addWidget(content);
+  stack_->setCurrentWidget(content);
+  emit initialized();
 }
 
 }  // namespace kestrun

@@ -1,12 +1,17 @@
 #pragma once
-// The app widget of one app instance. Its initialisation sequence grows as subsystems land.
+// The app widget of one app instance: shows the loading placeholder while the initialisation sequence runs
+// on a worker thread, then the app's content.
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "app/shell/app_initialization.h"
 #include "core/kernel/json.h"
+
+class QStackedLayout;
 
 namespace kestrun {
 
@@ -17,10 +22,20 @@ class KestrunApp : public QWidget {
 
   const std::optional<std::string>& windowId() const { return windowId_; }
   const Json& windowArguments() const { return windowArguments_; }
+  bool isMainWindow() const { return !windowId_.has_value(); }
+  // Set once the sequence has finished.
+  const std::optional<AppInitializationData>& initializationData() const { return data_; }
+
+ signals:
+  void initialized();
 
  private:
+  void showContent(AppInitializationData data);
+
   std::optional<std::string> windowId_;
   Json windowArguments_;
+  std::optional<AppInitializationData> data_;
+  QStackedLayout* stack_;
 };
 
 }  // namespace kestrun

@@ -194,6 +194,7 @@ void AppUpdateService::checkForUpdates() {
 
 void AppUpdateService::setStatus(const std::string& status) {
   downloadStatus_ = status;
+  if (isDownloading_) presenter_->updateProgress(downloadProgress_, downloadStatus_);
   emit stateChanged();
 }
 

@@ -33,6 +33,7 @@ class UpdatePresenter {
   virtual void dismissAllNotifications() = 0;
   // Modal, not dismissible; bound to the service's progress and status; `cancel` is its one button.
   virtual void showProgressDialog(const std::string& title, Action cancel) = 0;
+  virtual void updateProgress(double progress, const std::string& status) = 0;
   virtual bool isDialogOpen() const = 0;
   virtual void closeDialog() = 0;
   virtual void showErrorSnackbar(const std::string& title, const std::string& message) = 0;

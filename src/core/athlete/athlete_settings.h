@@ -19,26 +19,26 @@ template <class T>
 using Settable = std::optional<std::optional<T>>;
 
 struct AthleteSettings : Versionable {
-  std::vector<HeartRateZone> heartRateZones;
-  std::vector<PaceZone> paceZones;
-  std::vector<PowerZone> powerZones;
+  std::vector<HeartRateZone> heartRateZones{};
+  std::vector<PaceZone> paceZones{};
+  std::vector<PowerZone> powerZones{};
   int64_t maxHeartRate = 180;
   int64_t ftp = 250;
   double weightKg = 70.0;
   SpeedUnit speedUnit = SpeedUnit::meters;
-  InsertionOrderedMap<std::vector<HeartRateZone>> sessionSpecificHeartRateZones;
-  InsertionOrderedMap<std::vector<PaceZone>> sessionSpecificPaceZones;
-  InsertionOrderedMap<std::vector<PowerZone>> sessionSpecificPowerZones;  // keyed by lower-cased sport name
+  InsertionOrderedMap<std::vector<HeartRateZone>> sessionSpecificHeartRateZones{};
+  InsertionOrderedMap<std::vector<PaceZone>> sessionSpecificPaceZones{};
+  InsertionOrderedMap<std::vector<PowerZone>> sessionSpecificPowerZones{};  // keyed by lower-cased sport name
   bool onboardingCompleted = false;
-  std::optional<std::string> acuteLoadMetric;
-  std::optional<std::string> chronicLoadMetric;
-  std::optional<int64_t> ftpa;  // seconds per kilometre
-  std::optional<int64_t> lthr;
-  std::optional<double> vo2max;
+  std::optional<std::string> acuteLoadMetric{};
+  std::optional<std::string> chronicLoadMetric{};
+  std::optional<int64_t> ftpa{};  // seconds per kilometre
+  std::optional<int64_t> lthr{};
+  std::optional<double> vo2max{};
   AthleteGender gender = AthleteGender::male;
-  std::optional<double> heightCm;
-  std::optional<int64_t> restingHeartRate;
-  std::optional<int64_t> birthYear;
+  std::optional<double> heightCm{};
+  std::optional<int64_t> restingHeartRate{};
+  std::optional<int64_t> birthYear{};
 
   // The profile used when nothing is stored: default zones of every kind.
   static AthleteSettings defaultSettings();
@@ -52,25 +52,25 @@ struct AthleteSettings : Versionable {
   Json toMap() const;
 
   struct Changes {
-    std::optional<std::vector<HeartRateZone>> heartRateZones;
-    std::optional<std::vector<PaceZone>> paceZones;
-    std::optional<std::vector<PowerZone>> powerZones;
-    std::optional<int64_t> maxHeartRate;
-    std::optional<int64_t> ftp;
-    std::optional<double> weightKg;
-    std::optional<SpeedUnit> speedUnit;
-    std::optional<InsertionOrderedMap<std::vector<PowerZone>>> sessionSpecificPowerZones;
-    std::optional<bool> onboardingCompleted;
-    std::optional<std::string> acuteLoadMetric;
-    std::optional<std::string> chronicLoadMetric;
-    Settable<int64_t> ftpa;
-    Settable<int64_t> lthr;
-    Settable<double> vo2max;
-    std::optional<AthleteGender> gender;
-    Settable<int64_t> restingHeartRate;
-    Settable<int64_t> birthYear;
-    std::optional<DateTime> updatedAt;
-    std::optional<DateTime> createdAt;
+    std::optional<std::vector<HeartRateZone>> heartRateZones{};
+    std::optional<std::vector<PaceZone>> paceZones{};
+    std::optional<std::vector<PowerZone>> powerZones{};
+    std::optional<int64_t> maxHeartRate{};
+    std::optional<int64_t> ftp{};
+    std::optional<double> weightKg{};
+    std::optional<SpeedUnit> speedUnit{};
+    std::optional<InsertionOrderedMap<std::vector<PowerZone>>> sessionSpecificPowerZones{};
+    std::optional<bool> onboardingCompleted{};
+    std::optional<std::string> acuteLoadMetric{};
+    std::optional<std::string> chronicLoadMetric{};
+    Settable<int64_t> ftpa{};
+    Settable<int64_t> lthr{};
+    Settable<double> vo2max{};
+    std::optional<AthleteGender> gender{};
+    Settable<int64_t> restingHeartRate{};
+    Settable<int64_t> birthYear{};
+    std::optional<DateTime> updatedAt{};
+    std::optional<DateTime> createdAt{};
   };
   // The per-sport heart-rate and pace sets, heightCm and fileVersion are always carried over.
   AthleteSettings copyWith(const Changes& changes) const;

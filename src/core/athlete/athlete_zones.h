@@ -23,7 +23,7 @@ inline constexpr ArgbColor kDefaultPowerZoneColor = 0xFFFF9800u;
 
 // Whole beats per minute.
 struct HeartRateZone {
-  std::string name;
+  std::string name{};
   int64_t lowerBound = 0;
   int64_t upperBound = 0;
   ArgbColor color = kDefaultHeartRateZoneColor;
@@ -37,7 +37,7 @@ struct HeartRateZone {
 
 // Decimal minutes per kilometre, or per mile when the profile's unit is miles (5.5 is 5:30).
 struct PaceZone {
-  std::string name;
+  std::string name{};
   double lowerBound = 0;
   double upperBound = 0;
   ArgbColor color = kDefaultPaceZoneColor;
@@ -51,7 +51,7 @@ struct PaceZone {
 
 // Percent of FTP.
 struct PowerZone {
-  std::string name;
+  std::string name{};
   double lowerBound = 0;
   double upperBound = 0;
   ArgbColor color = kDefaultPowerZoneColor;

@@ -74,6 +74,15 @@ std::optional<E> attemptToParseEnum(std::string_view text, std::optional<E> defa
   return defaultValue;
 }
 
+template <NamedEnum E>
+std::optional<E> attemptToParseEnum(const char* text, std::optional<E> defaultValue = std::nullopt) {
+  return attemptToParseEnum<E>(std::string_view(text ? text : ""), defaultValue);
+}
+template <NamedEnum E>
+std::optional<E> attemptToParseEnum(const std::string& text, std::optional<E> defaultValue = std::nullopt) {
+  return attemptToParseEnum<E>(std::string_view(text), defaultValue);
+}
+
 // The same for a stored JSON value (null gives the default; 1 is compared as the text "1").
 template <NamedEnum E>
 std::optional<E> attemptToParseEnum(const Json& stored, std::optional<E> defaultValue = std::nullopt) {

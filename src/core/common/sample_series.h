@@ -54,7 +54,7 @@ SampleSeries<T> resample(const SampleSeries<T>& samples) {
   constexpr int64_t kSecond = 1'000'000;
   const int64_t firstMicros = first.microsecondsSinceEpoch();
   const int64_t lastMicros = last.microsecondsSinceEpoch();
-  SampleSeries<T> out;
+  SampleSeries<T> out{};
   out.reserve(static_cast<size_t>((lastMicros - firstMicros) / kSecond + 1));
   size_t i = 0;  // never moves back: the walk is linear in output seconds plus input samples
   const size_t n = order.size();
@@ -106,23 +106,23 @@ SampleSeries<T> resampleTimeSeriesStep(const SampleSeries<T>& samples) {
 
 // The sample series of one workout, as recorded or after resampling.
 struct ResampledWorkoutSamples {
-  SampleSeries<int64_t> heartRate;         // step
-  SampleSeries<double> distance;           // linear
-  SampleSeries<int64_t> steps;             // step
-  SampleSeries<int64_t> exerciseTime;      // step
-  SampleSeries<double> activeEnergy;       // linear
-  SampleSeries<double> altitude;           // linear
-  SampleSeries<double> cyclingPower;       // step, and all below
-  SampleSeries<double> runningPower;
-  SampleSeries<double> cyclingCadence;
-  SampleSeries<double> cyclingSpeed;
-  SampleSeries<double> runningSpeed;
-  SampleSeries<double> workoutEffortScore;
-  SampleSeries<double> estimatedWorkoutEffortScore;
-  SampleSeries<double> physicalEffort;
-  SampleSeries<double> runningStrideLength;
-  SampleSeries<double> runningGroundContactTime;
-  SampleSeries<double> runningVerticalOscillation;
+  SampleSeries<int64_t> heartRate{};         // step
+  SampleSeries<double> distance{};           // linear
+  SampleSeries<int64_t> steps{};             // step
+  SampleSeries<int64_t> exerciseTime{};      // step
+  SampleSeries<double> activeEnergy{};       // linear
+  SampleSeries<double> altitude{};           // linear
+  SampleSeries<double> cyclingPower{};       // step, and all below
+  SampleSeries<double> runningPower{};
+  SampleSeries<double> cyclingCadence{};
+  SampleSeries<double> cyclingSpeed{};
+  SampleSeries<double> runningSpeed{};
+  SampleSeries<double> workoutEffortScore{};
+  SampleSeries<double> estimatedWorkoutEffortScore{};
+  SampleSeries<double> physicalEffort{};
+  SampleSeries<double> runningStrideLength{};
+  SampleSeries<double> runningGroundContactTime{};
+  SampleSeries<double> runningVerticalOscillation{};
 
   bool operator==(const ResampledWorkoutSamples&) const = default;
 };

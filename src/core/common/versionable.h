@@ -17,9 +17,9 @@
 namespace kestrun {
 
 struct Versionable {
-  std::optional<std::string> fileVersion;  // only its presence is ever tested
-  std::optional<DateTime> updatedAt;
-  std::optional<DateTime> createdAt;
+  std::optional<std::string> fileVersion{};  // only its presence is ever tested
+  std::optional<DateTime> updatedAt{};
+  std::optional<DateTime> createdAt{};
 
   // "fileVersion", "updatedAt", "createdAt" (ISO 8601), each only when set.
   Json versionToMap() const;
@@ -79,7 +79,7 @@ std::vector<T> mergeVersionedCollectionsByKey(const std::vector<T>& local, const
   std::unordered_map<std::string, const T*> firstCloudByKey;
   for (const auto& item : cloud) firstCloudByKey.try_emplace(std::string(keyOf(item)), &item);
 
-  std::vector<T> result;
+  std::vector<T> result{};
   result.reserve(local.size() + cloud.size());
   for (const auto& item : local) {
     auto it = firstCloudByKey.find(std::string(keyOf(item)));

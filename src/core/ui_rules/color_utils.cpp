@@ -40,19 +40,6 @@ std::optional<Argb> hexOfLength(std::string_view digits) {
   return std::nullopt;
 }
 
-// The domain of a metric key: first part of a key with fewer than three dot parts, else the second part.
-std::string_view domainOfMetric(std::string_view key) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (true) {
-    const size_t dot = key.find('.', start);
-    parts.push_back(key.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
-  }
-  return parts.size() < 3 ? parts[0] : parts[1];
-}
-
 int roundHalfAway(double v) { return static_cast<int>(std::round(v)); }
 
 }  // namespace
@@ -155,7 +142,7 @@ Argb getColorForVariable(std::string_view metricKey, Brightness brightness) {
       {"activity", 0xFF854D0E, 0xFFFDE047}, {"stress", 0xFF166534, 0xFF86EFAC},
       {"sensing", 0xFF6B21A8, 0xFFD8B4FE},  {"continuous_hr", 0xFF9A3412, 0xFFFDBA74},
   };
-  const std::string_view domain = domainOfMetric(metricKey);
+  const std::string domain = getDomainTypeStringFromMetric(metricKey);
   for (const Row& row : rows)
     if (domain.find(row.needle) != std::string_view::npos) return brightness == Brightness::dark ? row.dark : row.light;
   return brightness == Brightness::dark ? 0xFFFFFFFF : 0xFF000000;
@@ -183,9 +170,9 @@ Argb adaptSeriesColorToBrightness(Argb color, Brightness brightness) {
   return fromHsl(hsl);
 }
 
-Argb getProgressColor(std::optional<ui_pending::LimitType> limitType, double progress, Brightness brightness) {
+Argb getProgressColor(std::optional<LimitType> limitType, double progress, Brightness brightness) {
   const bool dark = brightness == Brightness::dark;
-  if (limitType == ui_pending::LimitType::lessThan) {
+  if (limitType == LimitType::lessThan) {
     if (progress >= 1.0) return dark ? 0xFFF87171 : 0xFFDC2626;
     if (progress >= 0.75) return dark ? 0xFFFB923C : 0xFFC2410C;
     if (progress >= 0.5) return dark ? 0xFFFACC15 : 0xFFB45309;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/ui_rules/brightness.h"
-#include "core/ui_rules/limit_kind.h"
+#include "core/widget_spec/widget_enums.h"
 
 namespace kestrun {
 
@@ -20,7 +20,7 @@ Argb generateSeededColor(std::string_view utf8Text);
 Argb getColorForVariable(std::string_view metricKey, Brightness brightness);
 Argb getTrainingVariableColor(std::string_view channel);
 Argb adaptSeriesColorToBrightness(Argb color, Brightness brightness);
-Argb getProgressColor(std::optional<ui_pending::LimitType> limitType, double progress, Brightness brightness = Brightness::light);
+Argb getProgressColor(std::optional<LimitType> limitType, double progress, Brightness brightness = Brightness::light);
 
 // Standard HSL conversions (hue in degrees, the rest 0..1).
 struct Hsl {

@@ -1,35 +1,24 @@
 #include "core/ui_rules/preference_store.h"
 
-#include <QSettings>
-#include <QString>
+#include "core/settings/preferences.h"
 #include <stdexcept>
 
 namespace kestrun {
 
-QSettingsPreferenceStore::QSettingsPreferenceStore() : settings_(std::make_unique<QSettings>()) {}
-QSettingsPreferenceStore::QSettingsPreferenceStore(const std::string& iniFile)
-    : settings_(std::make_unique<QSettings>(QString::fromStdString(iniFile), QSettings::IniFormat)) {}
-QSettingsPreferenceStore::~QSettingsPreferenceStore() = default;
+SharedPreferenceStore::SharedPreferenceStore(std::shared_ptr<Preferences> preferences)
+    : preferences_(std::move(preferences)) {}
 
-std::optional<std::string> QSettingsPreferenceStore::getString(const std::string& key) const {
-  std::lock_guard lock(mutex_);
-  const QVariant v = settings_->value(QString::fromStdString(key));
-  if (!v.isValid()) return std::nullopt;
-  return v.toString().toStdString();
+std::shared_ptr<Preferences> SharedPreferenceStore::preferences() const {
+  return preferences_ ? preferences_ : Preferences::shared();
 }
 
-void QSettingsPreferenceStore::setString(const std::string& key, const std::string& value) {
-  std::lock_guard lock(mutex_);
-  settings_->setValue(QString::fromStdString(key), QString::fromStdString(value));
-  settings_->sync();
-  if (settings_->status() != QSettings::NoError) throw std::runtime_error("preference write failed: " + key);
+std::optional<std::string> SharedPreferenceStore::getString(const std::string& key) const {
+  return preferences()->getString(key);
 }
-
-void QSettingsPreferenceStore::remove(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  settings_->remove(QString::fromStdString(key));
-  settings_->sync();
+void SharedPreferenceStore::setString(const std::string& key, const std::string& value) {
+  preferences()->setString(key, value);
 }
+void SharedPreferenceStore::remove(const std::string& key) { preferences()->remove(key); }
 
 std::optional<std::string> MemoryPreferenceStore::getString(const std::string& key) const {
   std::lock_guard lock(mutex_);
@@ -63,7 +52,7 @@ std::shared_ptr<PreferenceStore>& storeSlot() {
 
 std::shared_ptr<PreferenceStore> defaultPreferenceStore() {
   std::lock_guard lock(storeMutex());
-  if (!storeSlot()) storeSlot() = std::make_shared<MemoryPreferenceStore>();
+  if (!storeSlot()) storeSlot() = std::make_shared<SharedPreferenceStore>();
   return storeSlot();
 }
 

@@ -1,13 +1,11 @@
 #pragma once
-// Text values under keys in the platform key-value preferences. A small interface until the settings
-// layer's preference store lands; QSettings behind it in the app, an in-memory map in tests.
+// Text values under keys in the platform key-value preferences: the settings layer's preference file in
+// the app, an in-memory map in tests.
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-
-class QSettings;
 
 namespace kestrun {
 
@@ -19,18 +17,19 @@ class PreferenceStore {
   virtual void remove(const std::string& key) = 0;
 };
 
-class QSettingsPreferenceStore final : public PreferenceStore {
+class Preferences;
+
+// The app's shared preference file (Preferences::shared()), or the given one.
+class SharedPreferenceStore final : public PreferenceStore {
  public:
-  QSettingsPreferenceStore();  // the application's default settings
-  explicit QSettingsPreferenceStore(const std::string& iniFile);
-  ~QSettingsPreferenceStore() override;
+  explicit SharedPreferenceStore(std::shared_ptr<Preferences> preferences = nullptr);
   std::optional<std::string> getString(const std::string& key) const override;
   void setString(const std::string& key, const std::string& value) override;
   void remove(const std::string& key) override;
 
  private:
-  std::unique_ptr<QSettings> settings_;
-  mutable std::mutex mutex_;
+  std::shared_ptr<Preferences> preferences() const;
+  std::shared_ptr<Preferences> preferences_;
 };
 
 class MemoryPreferenceStore final : public PreferenceStore {
@@ -48,7 +47,7 @@ class MemoryPreferenceStore final : public PreferenceStore {
   bool failWrites_ = false;
 };
 
-// The store theme and other kit preferences use; the app installs the QSettings one at start-up.
+// The store the theme and other kit preferences use: the shared preference file unless a test sets another.
 std::shared_ptr<PreferenceStore> defaultPreferenceStore();
 void setDefaultPreferenceStore(std::shared_ptr<PreferenceStore> store);
 

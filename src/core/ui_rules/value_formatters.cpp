@@ -292,12 +292,12 @@ DateTime getMondayOfIsoWeek(int week, int year) {
   return DateTime::local(year, 1, 4 - (jan4.weekday() - 1) + (week - 1) * 7);
 }
 
-ui_pending::TimeRange kestrunWidgetTimeRangeFromQuickSelection(ui_pending::QuickSelection selection) {
+KestrunTimeRange kestrunWidgetTimeRangeFromQuickSelection(KestrunTimeRangeQuickSelection selection) {
   return {std::nullopt, std::nullopt, selection};
 }
 
-std::string getKestrunWidgetTimeRangeQuickSelectionDisplayText(ui_pending::QuickSelection selection) {
-  static constexpr std::array<const char*, ui_pending::kQuickSelectionCount> labels = {
+std::string getKestrunWidgetTimeRangeQuickSelectionDisplayText(KestrunTimeRangeQuickSelection selection) {
+  static constexpr std::array<const char*, 17> labels = {
       "Current Week", "Previous Week", "Previous Year - Current Week", "Last 7 Days", "Current Month",
       "Previous Month", "Previous Year - Current Month", "Last 28 Days", "Last 6 Months",
       "Previous Year - Last 6 Months", "Current Year", "Year to date", "Previous Year", "Last 365 Days", "All Time",

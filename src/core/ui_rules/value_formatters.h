@@ -7,7 +7,7 @@
 
 #include "core/kernel/date_time.h"
 #include "core/kernel/json.h"
-#include "core/ui_rules/pending_time_range.h"
+#include "core/widget_spec/kestrun_time_range.h"
 
 namespace kestrun {
 
@@ -30,8 +30,8 @@ char32_t getSportIcon(std::string_view sportName);  // a line-icon code point
 DateTime weekOnly(const DateTime& date);  // the Monday that starts the date's week, local midnight
 DateTime getMondayOfIsoWeek(int week, int year);
 
-ui_pending::TimeRange kestrunWidgetTimeRangeFromQuickSelection(ui_pending::QuickSelection selection);
-std::string getKestrunWidgetTimeRangeQuickSelectionDisplayText(ui_pending::QuickSelection selection);
+KestrunTimeRange kestrunWidgetTimeRangeFromQuickSelection(KestrunTimeRangeQuickSelection selection);
+std::string getKestrunWidgetTimeRangeQuickSelectionDisplayText(KestrunTimeRangeQuickSelection selection);
 
 // The plain text form of a value (what a failed rule shows): texts as they are, numbers as the
 // original runtime printed them ("87.0", "NaN").

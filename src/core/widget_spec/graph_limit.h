@@ -12,7 +12,7 @@
 namespace kestrun {
 
 struct GraphLimit {
-  std::string id;
+  std::string id{};
   double value = 0;
   ArgbColor color = kOpaqueBlack;
   LimitType type = LimitType::moreThan;
@@ -23,9 +23,9 @@ struct GraphLimit {
   std::string toJson() const;
 
   struct Changes {
-    std::optional<double> value;
-    std::optional<ArgbColor> color;
-    std::optional<LimitType> type;
+    std::optional<double> value{};
+    std::optional<ArgbColor> color{};
+    std::optional<LimitType> type{};
   };
   GraphLimit copyWith(const Changes& changes) const;
 

@@ -32,8 +32,8 @@ class KestrunFilter {
   std::string toJson() const;
 
   struct Changes {
-    std::optional<std::string> id;
-    std::optional<std::string> metric;
+    std::optional<std::string> id{};
+    std::optional<std::string> metric{};
   };
   KestrunFilter copyWith(const Changes& changes) const;
 
@@ -48,10 +48,10 @@ class KestrunFilter {
   std::string toString() const;
 
  private:
-  std::string metric_;
+  std::string metric_{};
   QuerableItemFilterComparison comparison_;
-  std::vector<Json> values_;
-  std::string id_;
+  std::vector<Json> values_{};
+  std::string id_{};
 };
 
 }  // namespace kestrun

@@ -13,9 +13,9 @@
 namespace kestrun {
 
 struct KestrunTimeRange {
-  std::optional<DateTime> start;
-  std::optional<DateTime> end;
-  std::optional<KestrunTimeRangeQuickSelection> type;
+  std::optional<DateTime> start{};
+  std::optional<DateTime> end{};
+  std::optional<KestrunTimeRangeQuickSelection> type{};
 
   // The last 30 days up to now, following the current date.
   static KestrunTimeRange defaultTimeRange(const Clock& clock = kestrun::clock());

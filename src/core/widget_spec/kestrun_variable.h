@@ -19,15 +19,15 @@ namespace kestrun {
 
 struct KestrunVariable {
   // Defaults are those of a series made in code; fromMap applies the stored form's own defaults.
-  std::string key;
-  std::string metric;
-  std::string name;
+  std::string key{};
+  std::string metric{};
+  std::string name{};
   ArgbColor color = kOpaqueBlack;
   GraphType type = GraphType::line;
   CalculationType calculationType = CalculationType::sum;
-  std::string stackedColumn;
+  std::string stackedColumn{};
   int64_t position = 0;
-  std::vector<GraphLimit> limits;
+  std::vector<GraphLimit> limits{};
   bool showAverage = true;
   bool showLinearTrend = false;
   bool showMovingAverage = false;
@@ -37,9 +37,9 @@ struct KestrunVariable {
   GraphValueLabelMode valueLabelMode = GraphValueLabelMode::off;
   YAxisSide yAxisSide = YAxisSide::left;
   XAxisSide xAxisSide = XAxisSide::bottom;
-  std::vector<KestrunVariable> children;
-  std::vector<KestrunFilter> filters;
-  std::optional<KestrunTimeRange> timeRange;
+  std::vector<KestrunVariable> children{};
+  std::vector<KestrunFilter> filters{};
+  std::optional<KestrunTimeRange> timeRange{};
   bool overrideThemeColor = false;
 
   // Reads "variable" for a missing "metric" and "rangeMetrics" for missing "children".
@@ -49,23 +49,23 @@ struct KestrunVariable {
   std::string toJson() const;
 
   struct Changes {
-    std::optional<CalculationType> calculationType;
-    std::optional<std::vector<KestrunVariable>> children;
-    std::optional<ArgbColor> color;
-    std::optional<std::vector<KestrunFilter>> filters;
-    std::optional<std::string> key;
-    std::optional<std::vector<GraphLimit>> limits;
-    std::optional<std::string> metric;
-    std::optional<std::string> name;
-    std::optional<int64_t> position;
-    std::optional<bool> showAverage;
-    std::optional<bool> showLinearTrend;
-    std::optional<bool> showMovingAverage;
-    std::optional<KestrunTimeRange> timeRange;
-    std::optional<GraphType> type;
-    std::optional<GraphValueLabelMode> valueLabelMode;
-    std::optional<XAxisSide> xAxisSide;
-    std::optional<YAxisSide> yAxisSide;
+    std::optional<CalculationType> calculationType{};
+    std::optional<std::vector<KestrunVariable>> children{};
+    std::optional<ArgbColor> color{};
+    std::optional<std::vector<KestrunFilter>> filters{};
+    std::optional<std::string> key{};
+    std::optional<std::vector<GraphLimit>> limits{};
+    std::optional<std::string> metric{};
+    std::optional<std::string> name{};
+    std::optional<int64_t> position{};
+    std::optional<bool> showAverage{};
+    std::optional<bool> showLinearTrend{};
+    std::optional<bool> showMovingAverage{};
+    std::optional<KestrunTimeRange> timeRange{};
+    std::optional<GraphType> type{};
+    std::optional<GraphValueLabelMode> valueLabelMode{};
+    std::optional<XAxisSide> xAxisSide{};
+    std::optional<YAxisSide> yAxisSide{};
   };
   KestrunVariable copyWith(const Changes& changes) const;
 
@@ -96,10 +96,10 @@ std::string kestrunVariableCumulativeRawValueKey(const KestrunVariable& variable
 // A series with the rows loaded for it and their statistics (written only).
 struct KestrunVariableWithData {
   KestrunVariable variable;
-  std::vector<Json> data;
-  std::vector<Json> seriesData;
-  std::optional<MetricStatistics> statistics;
-  std::optional<std::map<std::string, MetricStatistics>> childMetricStatistics;
+  std::vector<Json> data{};
+  std::vector<Json> seriesData{};
+  std::optional<MetricStatistics> statistics{};
+  std::optional<std::map<std::string, MetricStatistics>> childMetricStatistics{};
   int64_t dataPointCount = 0;
 
   Json toMap() const;

@@ -13,11 +13,11 @@
 namespace kestrun {
 
 struct MetricStatistics {
-  Number average;
-  Number min;
-  Number max;
-  std::optional<DateTime> minDate;
-  std::optional<DateTime> maxDate;
+  Number average{};
+  Number min{};
+  Number max{};
+  std::optional<DateTime> minDate{};
+  std::optional<DateTime> maxDate{};
 
   static MetricStatistics empty() { return {}; }
   // Rows whose value under `key` is a number count once; a map of one value per data source counts each of

@@ -86,6 +86,13 @@ TEST_F(EntryTest, SecondaryWindowShowsItsRecordAndMalformedArgumentsAreLogged) {
   EXPECT_EQ(app->windowId(), "Ride");
   EXPECT_EQ(window.minimumSize(), QSize(860, 800));
   EXPECT_TRUE(LogManager::isSecondaryWindow());
+  // The secondary window runs the whole initialisation in its own instance.
+  QEventLoop loop;
+  QObject::connect(app, &KestrunApp::initialized, &loop, &QEventLoop::quit);
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+  if (!app->initializationData()) loop.exec();
+  ASSERT_TRUE(app->initializationData());
+  EXPECT_FALSE(app->initializationData()->usedFallback);
 
   // A broken window argument ends the body in the guarded zone: nothing is shown, nothing crashes.
   LogManager::resetForTesting();

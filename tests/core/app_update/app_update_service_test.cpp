@@ -28,6 +28,7 @@ class FakePresenter : public UpdatePresenter {
   std::string snackbarTitle, snackbarMessage;
   std::string messageTitle, messageText;
   std::string revealed;
+  double lastProgress = -1;
 
   bool useFinnish() const override { return finnish; }
   void showUpdateNotification(const std::string& t, const std::string& m, std::vector<Action> a) override {
@@ -40,6 +41,7 @@ class FakePresenter : public UpdatePresenter {
     dialogOpen = true;
     cancel = std::move(c);
   }
+  void updateProgress(double p, const std::string&) override { lastProgress = p; }
   bool isDialogOpen() const override { return dialogOpen; }
   void closeDialog() override { dialogOpen = false; }
   void showErrorSnackbar(const std::string& t, const std::string& m) override {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/data/database/generated/training_tables.h"
+#include "core/data/database/database_async.h"
 #include "core/data/database/kestrun_database.h"
+#include "core/data/database/table_updates_signal.h"
 #include "database_fixture.h"
 
 namespace kestrun {
@@ -131,6 +133,28 @@ TEST_F(DatabaseTest, BatchRunsAsOneTransaction) {
                std::exception);
   EXPECT_EQ(db().trainingSessions().count(), 0);
   EXPECT_TRUE(recorder.take().empty());
+}
+
+TEST_F(DatabaseTest, WorkRunsOffTheCallingThread) {
+  const auto caller = std::this_thread::get_id();
+  auto future = runOnDatabase(db(), [caller](KestrunDatabase& d) {
+    EXPECT_NE(std::this_thread::get_id(), caller);
+    d.trainingSessions().insert(session("bg"));
+    return d.trainingSessions().count();
+  });
+  EXPECT_EQ(future.result(), 1);
+}
+
+TEST_F(DatabaseTest, QtSignalCarriesTheWrittenTablesAndTheClose) {
+  TableUpdatesSignal signal(db());
+  QStringList seen;
+  bool closed = false;
+  QObject::connect(&signal, &TableUpdatesSignal::tablesUpdated, [&](const QStringList& tables) { seen << tables; });
+  QObject::connect(&signal, &TableUpdatesSignal::closed, [&] { closed = true; });
+  db().trainingSessions().insert(session("a"));
+  EXPECT_EQ(seen, QStringList{"training_sessions"});
+  db().close();
+  EXPECT_TRUE(closed);
 }
 
 }  // namespace

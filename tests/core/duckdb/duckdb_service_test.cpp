@@ -200,5 +200,22 @@ TEST_F(SampleStoreTest, AppenderRefusesValuesOutsideTheColumnAndWritesNothingUnc
   EXPECT_EQ(count("SELECT COUNT(*) FROM hr_samples") + count("SELECT COUNT(*) FROM met_samples"), 0);
 }
 
+TEST_F(SampleStoreTest, AppendersWriteEveryRowAcrossChunkBoundaries) {
+  auto c = connection();
+  for (int rows : {0, 1, 2048, 2049, 5000}) {
+    c.execute("DELETE FROM step_samples");
+    auto a = c.queryAppender("INSERT INTO step_samples SELECT * FROM appended_data",
+                             {DuckDbColumnType::utinyint, DuckDbColumnType::timestamp, DuckDbColumnType::usmallint},
+                             {"integration", "timestamp", "steps"});
+    for (int i = 0; i < rows; ++i) {
+      a.append(0).append(DuckDbTimestamp{int64_t(i) * 1'000'000}).append(i % 60000);
+      a.endRow();
+    }
+    a.close();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM step_samples"), rows) << rows;
+    if (rows) EXPECT_EQ(count("SELECT MAX(steps) FROM step_samples"), std::min(rows - 1, 59999)) << rows;
+  }
+}
+
 }  // namespace
 }  // namespace kestrun::testing

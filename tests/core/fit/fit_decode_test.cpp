@@ -25,6 +25,25 @@ TEST(FitCrc, KnownVectors) {
   EXPECT_EQ(crc16(std::span(kExample).subspan(10, 13), crc16(std::span(kExample).first(10))), 0xB257);
 }
 
+TEST(FitCrc, AgreesWithTheFourBitDefinitionAtEveryLength) {
+  // The format defines the checksum four bits at a time; ours folds whole bytes in.
+  auto nibbleCrc = [](std::span<const uint8_t> bytes, uint16_t crc) {
+    static constexpr uint16_t table[16] = {0x0000, 0xCC01, 0xD801, 0x1400, 0xF001, 0x3C00, 0x2800, 0xE401,
+                                           0xA001, 0x6C00, 0x7800, 0xB401, 0x5000, 0x9C01, 0x8801, 0x4400};
+    for (uint8_t b : bytes)
+      for (int half : {b & 0xF, (b >> 4) & 0xF}) {
+        const uint16_t t = table[crc & 0xF];
+        crc = static_cast<uint16_t>(((crc >> 4) & 0x0FFF) ^ t ^ table[half]);
+      }
+    return crc;
+  };
+  std::vector<uint8_t> data(67);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (size_t n = 0; n <= data.size(); ++n)
+    for (uint16_t start : {uint16_t{0}, uint16_t{0xB257}, uint16_t{0xFFFF}})
+      EXPECT_EQ(crc16(std::span(data).first(n), start), nibbleCrc(std::span(data).first(n), start)) << n;
+}
+
 TEST(FitDecode, TheSmallestFileIdExample) {
   FitFile file = FitFile::fromBytes(kExample);
   EXPECT_EQ(file.header.protocolVersion, (ProtocolVersion{2, 3}));
@@ -82,6 +101,11 @@ TEST(FitDecode, HeaderVariants) {
   Bytes fixed(other.begin(), other.end() - 2);
   test::appendLe(fixed, crc16(fixed), 2);
   EXPECT_EQ(FitFile::fromBytes(fixed).records.size(), 2u);
+  // A signature that is not UTF-8 at all is a format error.
+  Bytes binary(kExample.begin(), kExample.end() - 2);
+  binary[9] = 0xFF;
+  test::appendLe(binary, crc16(binary), 2);
+  EXPECT_THROW(FitFile::fromBytes(binary), FormatError);
 }
 
 TEST(FitDecode, HeaderFromBytesChecksItsLength) {

@@ -8,6 +8,7 @@
 // seconds), invalid values absent, booleans held as UINT8. Only fields of our profile tables are compared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "core/features/training/fit/fit_file.h"
 #include "core/features/training/fit/profile/fit_messages.h"
 #include "core/features/training/fit/profile/fit_types.h"
+#include "core/features/training/fit/profile/message_factory.h"
 
 namespace kestrun::fit {
 namespace {
@@ -51,7 +53,10 @@ bool sdkAvailable() {
     if (!fs::exists(kSdk / "src" / "index.js")) {
       const fs::path prefix = kTop / ".deps" / "fitsdk";
       fs::create_directories(prefix);
-      run("npm install --silent --no-audit --no-fund --prefix " + quote(prefix) + " @garmin/fitsdk@" + kSdkVersion);
+      // ctest runs each test as its own process, in parallel: one installs, the others wait on the lock.
+      run("flock " + quote(prefix / ".install.lock") + " sh -c '[ -f " + (kSdk / "src" / "index.js").string() +
+          " ] || npm install --silent --no-audit --no-fund --prefix " + prefix.string() + " @garmin/fitsdk@" +
+          kSdkVersion + "'");
     }
     return fs::exists(kSdk / "src" / "index.js");
   }();
@@ -137,6 +142,14 @@ void compareMessage(const DataMessage& ours, const json& sdk, const std::string&
     const double expected = *expectedSdkNumber(f, *numericValue(*value));
     if (!sameNumber(expected, sdkNumber))
       problems.push_back(at + ": " + std::to_string(expected) + " vs " + std::to_string(sdkNumber));
+  }
+  // And the other way: a value the SDK reads for a field of our table must be read here too.
+  if (const MessageSpec* spec = ours.spec()) {
+    for (const FieldSpec& f : spec->fields) {
+      const std::string key = sdkKey(f.name);
+      if (sdk.contains(key) && !sdk[key].is_null() && !ours.fieldValue(f.id) && !(ours.getField(f.id) && ours.getField(f.id)->getValue()))
+        problems.push_back(where + "." + std::string(f.name) + ": SDK has " + sdk[key].dump() + ", absent here");
+    }
   }
   for (const DeveloperField& f : ours.developerFields()) {
     const auto value = f.getValue();
@@ -254,13 +267,75 @@ TEST_F(FitSdkOracle, OurWorkoutFilesPassTheSdksIntegrityCheck) {
   EXPECT_EQ(sdk["messages"]["workoutStep"][0]["durationValue"], 600000);  // duration_time stores ms
 }
 
-TEST_F(FitSdkOracle, SportNamesMatchTheSdkProfile) {
+json sdkProfile() {
   std::string out;
-  ASSERT_TRUE(run("node --input-type=module -e " +
-                      std::string("\"const m = await import('file://") + (kSdk / "src" / "index.js").string() +
-                      "'); process.stdout.write(JSON.stringify(m.Profile.types.sport));\"",
-                  &out));
-  json sport = json::parse(out);
+  EXPECT_TRUE(run("node " + quote(kScripts / "profile.mjs") + " " + quote(kSdk), &out));
+  return json::parse(out);
+}
+
+double firstNumber(const json& value, double fallback) {
+  if (value.is_array()) return value.empty() ? fallback : value[0].get<double>();
+  return value.is_number() ? value.get<double>() : fallback;
+}
+
+// Our tables against the SDK's profile, allowing for the deliberate differences: booleans held as
+// UINT8, positions in degrees, date-times in milliseconds, no components (a component's own scale is not
+// the field's), "degC" for the wrist temperature, set.timestamp in field 253.
+TEST_F(FitSdkOracle, ProfileTablesMatchTheSdkProfile) {
+  const json sdk = sdkProfile()["messages"];
+  std::vector<std::string> problems;
+  size_t fields = 0;
+  for (const MessageSpec* m : allMessageSpecs()) {
+    const std::string number = std::to_string(m->globalId);
+    if (!sdk.contains(number)) {
+      problems.push_back(std::string(m->name) + ": unknown to the SDK");
+      continue;
+    }
+    const json& theirs = sdk[number]["fields"];
+    for (const FieldSpec& f : m->fields) {
+      const std::string at = std::string(m->name) + "." + std::string(f.name);
+      if (!theirs.contains(std::to_string(f.id))) {
+        if (!(m->globalId == 225 && f.id == 253)) problems.push_back(at + ": unknown to the SDK");
+        continue;
+      }
+      ++fields;
+      const json& t = theirs[std::to_string(f.id)];
+      if (t["name"] != sdkKey(f.name)) problems.push_back(at + ": SDK name " + t["name"].dump());
+      std::string base(baseTypeName(f.type));
+      std::transform(base.begin(), base.end(), base.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (t["baseType"] != base && !(t["type"] == "bool" && f.type == BaseType::UINT8))
+        problems.push_back(at + ": SDK base type " + t["baseType"].dump());
+      const bool components = t["scale"].is_array() && t["scale"].size() > 1;
+      const bool position = f.units == "degrees" && t["units"] == "semicircles";
+      if (f.mainTypeName != "date_time" && !position && !components) {
+        if (!sameNumber(f.scale, firstNumber(t["scale"], 1)) || !sameNumber(f.offset, firstNumber(t["offset"], 0)))
+          problems.push_back(at + ": SDK scale/offset " + t["scale"].dump() + " " + t["offset"].dump());
+        const json& units = t["units"].is_array() ? t["units"][0] : t["units"];
+        if (units != std::string(f.units) && at != "hsa_wrist_temperature_data.value")
+          problems.push_back(at + ": SDK units " + units.dump());
+      }
+      for (const SubField& sub : f.subFields) {
+        const json* match = nullptr;
+        for (const json& s : t["subFields"])
+          if (s["name"] == sdkKey(sub.name)) match = &s;
+        if (!match) {
+          problems.push_back(at + "/" + std::string(sub.name) + ": unknown to the SDK");
+          continue;
+        }
+        std::string subBase(baseTypeName(sub.type));
+        std::transform(subBase.begin(), subBase.end(), subBase.begin(), [](unsigned char c) { return std::tolower(c); });
+        if ((*match)["baseType"] != subBase) problems.push_back(at + "/" + std::string(sub.name) + ": base type");
+        if (f.mainTypeName != "date_time" && !sameNumber(sub.scale, firstNumber((*match)["scale"], 1)))
+          problems.push_back(at + "/" + std::string(sub.name) + ": scale");
+      }
+    }
+  }
+  EXPECT_EQ(fields, 1381u);  // every row but set.timestamp
+  for (const auto& p : problems) ADD_FAILURE() << p;
+}
+
+TEST_F(FitSdkOracle, SportNamesMatchTheSdkProfile) {
+  const json sport = sdkProfile()["sport"];
   for (int n = 0; n <= 255; ++n)
     if (SportExt::tryFromValue(n)) EXPECT_TRUE(sport.contains(std::to_string(n))) << "sport " << n << " unknown to the SDK";
   for (const auto& [number, name] : sport.items()) {

@@ -51,6 +51,32 @@ TEST(FitCompressedTimestamps, RebuiltAcrossTheRollOver) {
   EXPECT_EQ(file.toBytes(), test::fitFile(records));
 }
 
+TEST(FitCompressedTimestamps, OneHertzRecordsStayConsecutive) {
+  const uint32_t t0 = 1000000021;
+  Bytes records = concat({definition(0, 20, {{253, 4, 0x86}}), definition(1, 20, {{3, 1, 0x02}}),
+                          dataRecord(0x00, le(t0, 4))});
+  for (uint32_t k = 1; k <= 70; ++k)
+    records = concat({records, dataRecord(compressed(1, static_cast<uint8_t>((t0 + k) & 0x1F)), {static_cast<uint8_t>(k)})});
+  FitFile file = FitFile::fromBytes(test::fitFile(records));
+  auto recs = file.messagesOf<RecordMessage>();
+  ASSERT_EQ(recs.size(), 71u);
+  for (uint32_t k = 0; k <= 70; ++k) EXPECT_EQ(recs[k]->timestamp(), unixMs(t0 + k)) << k;
+}
+
+TEST(FitCompressedTimestamps, AnyMessageWithField253ResetsTheReference) {
+  // A generic message (no profile) carrying field 253 between compressed records.
+  const uint32_t t0 = 1000000000;
+  Bytes records = concat({definition(0, 20, {{253, 4, 0x86}}), definition(1, 20, {{3, 1, 0x02}}),
+                          definition(2, 65280, {{1, 1, 0x02}, {253, 4, 0x86}}), dataRecord(0x00, le(t0, 4)),
+                          dataRecord(compressed(1, 3), {1}), dataRecord(0x02, concat({{9}, le(t0 + 100, 4)})),
+                          dataRecord(compressed(1, 6), {2})});
+  FitFile file = FitFile::fromBytes(test::fitFile(records));
+  auto recs = file.messagesOf<RecordMessage>();
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(recs[1]->timestamp(), unixMs(t0 + 3));
+  EXPECT_EQ(recs[2]->timestamp(), unixMs(t0 + 102));  // t0 + 100 has low bits 4
+}
+
 Bytes fieldDescription(uint8_t index, uint8_t number, uint8_t type, const std::string& name, uint8_t scale,
                        const std::string& units) {
   Bytes nameBytes(name.begin(), name.end());

@@ -68,7 +68,6 @@ TEST(AdaptSeriesColor, MovesLightnessToTheNearerBound) {
 }
 
 TEST(ProgressColor, FollowsBothTables) {
-  using ui_pending::LimitType;
   EXPECT_EQ(getProgressColor(LimitType::lessThan, 0.8), 0xFFC2410Cu);
   EXPECT_EQ(getProgressColor(LimitType::moreThan, 0.8), 0xFF16A34Au);
   EXPECT_EQ(getProgressColor(LimitType::lessThan, 1.0), 0xFFDC2626u);

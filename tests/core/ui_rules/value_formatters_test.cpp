@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "core/ui_rules/date_pattern.h"
+#include "core/common/date_format.h"
 #include "core/ui_rules/value_formatters.h"
 
 using namespace kestrun;
@@ -125,7 +125,7 @@ TEST(Weeks, MondaysAcrossBordersAndDaylightSaving) {
 }
 
 TEST(QuickSelections, LabelsAndTypeOnlyRanges) {
-  using ui_pending::QuickSelection;
+  using QuickSelection = KestrunTimeRangeQuickSelection;
   EXPECT_EQ(getKestrunWidgetTimeRangeQuickSelectionDisplayText(QuickSelection::currentCalendarYearToDate), "Year to date");
   EXPECT_EQ(getKestrunWidgetTimeRangeQuickSelectionDisplayText(QuickSelection::previousYearPastRolling6Months),
             "Previous Year - Last 6 Months");
@@ -136,12 +136,3 @@ TEST(QuickSelections, LabelsAndTypeOnlyRanges) {
   EXPECT_EQ(r.type, QuickSelection::allTime);
 }
 
-TEST(DatePattern, BasicLettersInEnglish) {
-  const DateTime d = DateTime::local(2024, 3, 5, 14, 7, 9);
-  EXPECT_EQ(formatDatePattern(d, "yyyy-MM-dd"), "2024-03-05");
-  EXPECT_EQ(formatDatePattern(d, "dd.MM.yyyy HH:mm"), "05.03.2024 14:07");
-  EXPECT_EQ(formatDatePattern(d, "MMM d, yyyy"), "Mar 5, 2024");
-  EXPECT_EQ(formatDatePattern(d, "EEEE"), "Tuesday");
-  EXPECT_EQ(formatDatePattern(d, "h:mm a"), "2:07 PM");
-  EXPECT_EQ(formatDatePattern(d, "'Week' w"), "Week w");
-}

@@ -87,6 +87,10 @@ TEST(KestrunTimeRangeTest, CalendarEdgesOfTheSelections) {
       {"2024-02-29T08:00:00", Q::previousYearCurrentCalendarWeek, "2023-02-27T00:00:00.000", "2023-03-05T00:00:00.000"},
       // A year ago was Wednesday 2 August 2023: the Monday is day 0 of August.
       {"2024-08-02T08:00:00", Q::previousYearCurrentCalendarWeek, "2023-07-31T00:00:00.000", "2023-08-06T00:00:00.000"},
+      // Rolling windows are counted in 24-hour days, so across a clock change the clock time moves.
+      {"2024-10-27T01:30:00", Q::pastRolling7Days, "2024-10-20T01:30:00.000", "2024-10-27T01:30:00.000"},
+      {"2024-03-31T05:00:00", Q::previousCalendarWeek, "2024-03-24T04:00:00.000", "2024-03-30T04:00:00.000"},
+      {"2024-04-01T10:00:00", Q::previousCalendarMonth, "2024-03-01T00:00:00.000", "2024-03-30T23:00:00.000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.now);

@@ -28,6 +28,8 @@ TEST(EnumParsingTest, NamesTextFormsAndDefaults) {
   }
   EXPECT_EQ(attemptToParseEnum<LimitType>(Json("nope")), std::nullopt);
   EXPECT_EQ(attemptToParseEnum<LimitType>(std::string_view("LimitType.lessThan")), LimitType::lessThan);
+  EXPECT_EQ(attemptToParseEnum<LimitType>("lessThan"), LimitType::lessThan);
+  EXPECT_EQ(attemptToParseEnum<LimitType>(std::string("Custom"), fallback), fallback);
 }
 
 TEST(EnumParsingTest, TextFormAndValueTables) {

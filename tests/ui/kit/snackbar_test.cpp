@@ -69,3 +69,21 @@ TEST(Snackbar, LocalisedDismissLabels) {
   EXPECT_EQ(resolveKestrunSnackbarDismissLabel(nullptr, SnackbarType::error), "Close");
   setKestrunSnackbarDismissLabelResolver({});
 }
+
+#include "core/settings/locale_provider.h"
+#include "core/settings/preferences.h"
+#include <QTemporaryDir>
+
+TEST(Snackbar, LanguageFollowsTheLocaleChoice) {
+  QTemporaryDir dir;
+  auto prefs = std::make_shared<Preferences>(dir.filePath("prefs.ini").toStdString());
+  auto locale = std::make_shared<LocaleProvider>(prefs);
+  bindAppLanguageToLocaleProvider(locale);
+  configureKestrunSnackbarLocalization();
+  locale->setLocaleCode(std::string("fi"));
+  EXPECT_EQ(resolveKestrunSnackbarDismissLabel(nullptr, SnackbarType::error), "Sulje");
+  locale->setLocaleCode(std::string("en"));
+  EXPECT_EQ(resolveKestrunSnackbarDismissLabel(nullptr, SnackbarType::error), "Close");
+  setAppLanguageResolver({});
+  setKestrunSnackbarDismissLabelResolver({});
+}

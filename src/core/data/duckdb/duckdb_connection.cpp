@@ -1,5 +1,6 @@
 #include "core/data/duckdb/duckdb_connection.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -301,14 +302,23 @@ void DuckDbConnection::execute(std::string_view sql, const std::vector<DuckDbVal
 }
 
 void DuckDbConnection::forEachRow(std::string_view sql, const std::vector<DuckDbValue>& params,
-                                  const std::function<void(const DuckDbRow&)>& onRow) const {
+                                  const std::function<void(const DuckDbRow&)>& onRow,
+                                  DuckDbReadTimings* timings) const {
+  using Clock = std::chrono::steady_clock;
+  auto nanos = [](Clock::time_point from) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - from).count();
+  };
   auto& s = live(state_);
   std::lock_guard lock(s.mutex);
   if (!s.connection) throw StateError("Database not initialized");
   Statement stmt;
+  auto t = Clock::now();
   run(s, stmt, sql, params);
+  if (timings) timings->queryNanos += nanos(t);
   for (;;) {
+    t = Clock::now();
     duckdb_data_chunk chunk = duckdb_fetch_chunk(stmt.result);
+    if (timings) timings->fetchNanos += nanos(t);
     if (!chunk) break;
     struct ChunkGuard {
       duckdb_data_chunk c;
@@ -316,8 +326,13 @@ void DuckDbConnection::forEachRow(std::string_view sql, const std::vector<DuckDb
     } guard{chunk};
     const idx_t n = duckdb_data_chunk_get_size(chunk);
     if (n == 0) break;
+    t = Clock::now();
     const ChunkView view = viewOf(chunk);
     for (idx_t r = 0; r < n; ++r) onRow(DuckDbRow(view, r));
+    if (timings) {
+      timings->processNanos += nanos(t);
+      timings->rows += n;
+    }
   }
 }
 
@@ -433,12 +448,14 @@ struct DuckDbAppender::Impl {
     duckdb_validity_set_row_invalid(duckdb_vector_get_validity(vectors[col]), row);
   }
 
+  // Moves the current chunk to the waiting list when it is full, or, with `force`, whenever it holds a row.
   void finishChunkIfFull(bool force) {
     if (!current) return;
-    if (row < duckdb_vector_size() && !(force && row > 0)) {
-      if (force && row == 0) duckdb_destroy_data_chunk(&current), current = nullptr;
+    if (row == 0) {
+      if (force) duckdb_destroy_data_chunk(&current), current = nullptr;
       return;
     }
+    if (row < duckdb_vector_size() && !force) return;
     duckdb_data_chunk_set_size(current, row);
     chunks.push_back(current);
     current = nullptr;
@@ -502,17 +519,19 @@ void DuckDbAppender::close() {
 }
 
 DuckDbAppender DuckDbConnection::appender(std::string_view table, std::vector<DuckDbColumnType> types,
-                                          std::string_view catalog) const {
+                                          const std::vector<std::string>& columnNames) const {
   auto& s = live(state_);
   auto impl = std::make_unique<DuckDbAppender::Impl>();
   impl->state = state_;
   impl->lock = std::unique_lock(s.mutex);
   impl->types = std::move(types);
   for (auto t : impl->types) impl->logicalTypes.push_back(duckdb_create_logical_type(toDuckType(t)));
-  const std::string name(table), cat(catalog);
-  if (duckdb_appender_create_ext(s.connection, cat.empty() ? nullptr : cat.c_str(), nullptr, name.c_str(),
-                                 &impl->appender) != DuckDBSuccess)
+  const std::string name(table);
+  if (duckdb_appender_create(s.connection, nullptr, name.c_str(), &impl->appender) != DuckDBSuccess)
     impl->fail("Could not create appender");
+  for (const auto& column : columnNames)
+    if (duckdb_appender_add_column(impl->appender, column.c_str()) != DuckDBSuccess)
+      impl->fail("Unknown appender column");
   return DuckDbAppender(std::move(impl));
 }
 

@@ -77,6 +77,14 @@ struct DuckDbResult {
 
 class DuckDbAppender;
 
+// Where the time of a read went: running the statement, fetching its chunks, handling its rows.
+struct DuckDbReadTimings {
+  int64_t queryNanos = 0;
+  int64_t fetchNanos = 0;
+  int64_t processNanos = 0;
+  size_t rows = 0;
+};
+
 // A handle on the service's connection. Copies share it; operations of all handles run one at a time, and
 // a handle whose connection was closed fails with a StateError "Database not initialized".
 class DuckDbConnection {
@@ -92,11 +100,12 @@ class DuckDbConnection {
   DuckDbResult query(std::string_view sql, const std::vector<DuckDbValue>& params = {}) const;
   // One statement; each row handed to `onRow` in order, chunk by chunk (nothing is held beyond a chunk).
   void forEachRow(std::string_view sql, const std::vector<DuckDbValue>& params,
-                  const std::function<void(const DuckDbRow&)>& onRow) const;
+                  const std::function<void(const DuckDbRow&)>& onRow, DuckDbReadTimings* timings = nullptr) const;
 
-  // Rows appended to `table` of the catalog ("temp" for temporary tables) as typed columns in table order.
+  // Rows appended to `table` as typed columns: the named columns in that order (others take their default),
+  // or every column in table order when none are named.
   DuckDbAppender appender(std::string_view table, std::vector<DuckDbColumnType> types,
-                          std::string_view catalog = {}) const;
+                          const std::vector<std::string>& columnNames = {}) const;
   // Rows handed as the table "appended_data" (columns named by `columnNames`) to one statement, run when the
   // appender is closed, e.g. an INSERT … SELECT … FROM appended_data ON CONFLICT … upsert.
   DuckDbAppender queryAppender(std::string_view sql, std::vector<DuckDbColumnType> types,

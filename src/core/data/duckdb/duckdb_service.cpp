@@ -8,6 +8,7 @@
 #include "core/config/kestrun_config.h"
 #include "core/data/duckdb/duckdb_connection_p.h"
 #include "core/data/duckdb/duckdb_migrations.h"
+#include "core/data/duckdb/training/training_sample_reader.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/app_directory.h"
@@ -162,9 +163,9 @@ void DuckDBService::close() {
 namespace kestrun {
 
 // The training-sample reader lands with the training-sample writer; until then sessions read without series.
-std::map<std::string, LapSamplesData> DuckDBService::getSessionSamples(const std::vector<std::string>&,
-                                                                       const std::set<SampleColumn>&) {
-  throw StateError("DuckDB training samples are not available yet");
+std::map<std::string, LapSamplesData> DuckDBService::getSessionSamples(const std::vector<std::string>& sessionIds,
+                                                                       const std::set<SampleColumn>& columns) {
+  return readSessionSamples(*this, sessionIds, columns);
 }
 
 }  // namespace kestrun

@@ -7,6 +7,7 @@
 #include "core/features/training/model/model_map_codec.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/errors.h"
+#include "core/ui_rules/color_utils.h"
 
 namespace kestrun {
 
@@ -38,6 +39,8 @@ DateTime dateTimeOrNow(const Json& map, const char* key) {
 }
 
 }  // namespace
+
+Argb TagModel::colorAsColor() const { return parseColor(color).value_or(Argb{0xFF9E9E9E}); }
 
 Json TagModel::toMap() const {
   Json m = Json::object();

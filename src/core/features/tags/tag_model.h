@@ -6,6 +6,7 @@
 
 #include "core/kernel/date_time.h"
 #include "core/kernel/json.h"
+#include "core/ui_rules/brightness.h"
 
 namespace kestrun {
 
@@ -25,6 +26,8 @@ struct TagModel {
 
   // Custom name when set, else the tag type code.
   std::string displayName() const { return customName ? *customName : tagTypeCode; }
+  // The colour parsed from `color`; grey (0xFF9E9E9E) when it does not parse.
+  Argb colorAsColor() const;
 
   Json toMap() const;  // date-times as epoch milliseconds
   std::string toJson() const;

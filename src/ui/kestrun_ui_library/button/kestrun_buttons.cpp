@@ -167,6 +167,7 @@ void KestrunLabelButton::refreshTooltip() {
 void KestrunLabelButton::applyMetrics() {
   const bool fill = kind_ == Kind::destructive || (kind_ == Kind::primary && !shrinkWrap_);
   setSizePolicy(fill ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setFixedHeight(static_cast<int>(metrics().height));
   refreshTooltip();
   updateGeometry();
 }

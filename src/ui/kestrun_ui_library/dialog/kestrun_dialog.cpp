@@ -524,4 +524,37 @@ KestrunDialogChrome::KestrunDialogChrome(bool asDialog, QWidget* child, const QS
   }
 }
 
+KestrunAlertDialog::KestrunAlertDialog(const QString& title, QWidget* content, const QList<QWidget*>& actions,
+                                       double maxWidth, QWidget* parent)
+    : QWidget(parent) {
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  if (!isMobileSize(parent)) {
+    l->addWidget(buildKitDialogPanel(title, QString(), content, actions, maxWidth));
+    return;
+  }
+  auto* panel = new SurfaceFrame();
+  panel->setObjectName(QStringLiteral("phoneAlertDialog"));
+  panel->setStyleResolver([] { return SurfaceStyle{argb(appTheme().dialogBackground), argb(appTheme().dialogBorder), 0.5, 4}; });
+  auto* col = new QVBoxLayout(panel);
+  col->setContentsMargins(24, 20, 24, 12);
+  col->addWidget(styled(title, [] { return appTheme().text.titleLarge; }));
+  if (content) col->addWidget(content);
+  col->addWidget(buttonRow(actions, 8));
+  if (maxWidth > 0) panel->setMaximumWidth(static_cast<int>(maxWidth));
+  l->addWidget(panel);
+}
+
+QFuture<std::optional<int>> showKestrunAlertDialog(QWidget* context, std::function<QWidget*(KestrunDialog::Closer)> builder,
+                                                   bool barrierDismissible) {
+  const bool phone = KestrunDialog::useNativePresentation(context);
+  auto* overlay = new ModalOverlay(context, phone ? kDefaultBarrier : QColor::fromRgba(0xCC000000), barrierDismissible);
+  QPointer<ModalOverlay> guard(overlay);
+  overlay->setPanel(builder([guard](std::optional<int> r) {
+    if (guard) guard->finish(r);
+  }),
+                    ModalOverlay::Placement::center, 560);
+  return overlay->future();
+}
+
 }  // namespace kestrun

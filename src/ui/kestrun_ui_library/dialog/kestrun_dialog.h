@@ -189,6 +189,19 @@ class KestrunDialogChrome : public QWidget {
   bool asDialog_;
 };
 
+// The adaptive alert: the toolkit's alert dialog on a phone, the kit's standard dialog on the desktop.
+class KestrunAlertDialog : public QWidget {
+  Q_OBJECT
+ public:
+  KestrunAlertDialog(const QString& title, QWidget* content, const QList<QWidget*>& actions, double maxWidth = -1,
+                     QWidget* parent = nullptr);
+};
+
+// Shows the builder's widget: the toolkit's dialog route on a phone, the kit's route (barrier black at
+// 80 %) on the desktop.
+QFuture<std::optional<int>> showKestrunAlertDialog(QWidget* context, std::function<QWidget*(KestrunDialog::Closer)> builder,
+                                                   bool barrierDismissible = true);
+
 // The kit dialog surface: heading, description, body, right-aligned buttons.
 QWidget* buildKitDialogPanel(const QString& title, const QString& description, QWidget* body,
                              const QList<QWidget*>& buttons, double maxWidth);

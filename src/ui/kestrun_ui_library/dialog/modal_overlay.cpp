@@ -67,6 +67,9 @@ void ModalOverlay::layoutPanel() {
   if (!panel_) return;
   const QRect area = rect();
   int w = placement_ == Placement::bottom ? area.width() : qMin(area.width() - 32, panel_->sizeHint().width());
+  // Wrapped text makes a narrow size hint; a bounded centred surface takes a readable width.
+  if (placement_ == Placement::center && maxWidth_ >= 0)
+    w = qMin(area.width() - 32, qMax(w, static_cast<int>(qMin(maxWidth_, 420.0))));
   if (maxWidth_ >= 0) w = qMin(w, static_cast<int>(maxWidth_));
   w = qMax(w, qMin(area.width(), panel_->minimumSizeHint().width()));
   int h = panel_->hasHeightForWidth() ? panel_->heightForWidth(w) : panel_->sizeHint().height();

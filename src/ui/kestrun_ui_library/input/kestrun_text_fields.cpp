@@ -34,7 +34,7 @@ OutlinedFieldBase::OutlinedFieldBase(Config config, QWidget* parent) : QWidget(p
   if (isMultiline() && !config_.obscure) {
     plain_ = new QPlainTextEdit(this);
     plain_->setStyleSheet(kEditorSheet);
-    plain_->setPlaceholderText(config_.hint);
+    plain_->setPlaceholderText(config_.hint.isEmpty() && config_.dense ? config_.label : config_.hint);
     plain_->setEnabled(config_.enabled);
     plain_->installEventFilter(this);
     plain_->setFrameShape(QFrame::NoFrame);
@@ -43,7 +43,7 @@ OutlinedFieldBase::OutlinedFieldBase(Config config, QWidget* parent) : QWidget(p
   } else {
     line_ = new QLineEdit(this);
     line_->setStyleSheet(kEditorSheet);
-    line_->setPlaceholderText(config_.hint);
+    line_->setPlaceholderText(config_.hint.isEmpty() && config_.dense ? config_.label : config_.hint);
     line_->setEnabled(config_.enabled);
     line_->setFrame(false);
     if (config_.obscure) line_->setEchoMode(QLineEdit::Password);
@@ -80,6 +80,10 @@ void OutlinedFieldBase::setSuffixWidget(QWidget* suffix) {
 
 KestrunTextFieldMetrics OutlinedFieldBase::metrics() const { return textFieldMetricsFor(this); }
 
+int OutlinedFieldBase::labelInset() const {
+  return config_.label.isEmpty() || config_.dense || config_.dateField ? 0 : 7;
+}
+
 double OutlinedFieldBase::contentVerticalPadding() const {
   const auto m = metrics();
   if (config_.dateField) return m.dateVerticalPadding;
@@ -107,7 +111,7 @@ void OutlinedFieldBase::applyMetrics() {
   const AppTheme& t = appTheme();
   QFont f = TextStyle{m.textFontSize, 400, 0, 0, t.scheme.onSurface}.font();
   const int v = static_cast<int>(contentVerticalPadding());
-  const int labelRoom = config_.label.isEmpty() || config_.dense || config_.dateField ? 0 : 0;
+  const int labelRoom = labelInset();
   layout()->setContentsMargins(12, v + labelRoom, suffix_ ? 4 : 12, v + (config_.errorText.isEmpty() ? 0 : kErrorLine));
   QPalette pal;
   pal.setColor(QPalette::Text, argb(t.scheme.onSurface));
@@ -129,7 +133,7 @@ QSize OutlinedFieldBase::sizeHint() const {
   int h = static_cast<int>(fm.lineSpacing() * lines + 2 * contentVerticalPadding());
   if (plain_) h += 8;
   if (!config_.errorText.isEmpty()) h += kErrorLine;
-  return {200, h};
+  return {200, h + labelInset()};
 }
 
 void OutlinedFieldBase::paintEvent(QPaintEvent*) {
@@ -139,7 +143,7 @@ void OutlinedFieldBase::paintEvent(QPaintEvent*) {
   const bool focused = editor() && editor()->hasFocus();
   const bool error = !config_.errorText.isEmpty();
   const QColor red = getRed(this);
-  QRectF frame = QRectF(rect()).adjusted(0, 0, 0, error ? -kErrorLine : 0);
+  QRectF frame = QRectF(rect()).adjusted(0, labelInset(), 0, error ? -kErrorLine : 0);
   QColor color;
   double width;
   if (config_.dateField) {
@@ -163,16 +167,18 @@ void OutlinedFieldBase::paintEvent(QPaintEvent*) {
   }
   if (!config_.label.isEmpty() && !config_.dateField) {
     const auto m = metrics();
-    const bool floated = focused || !text().isEmpty() || config_.dense;
-    if (floated) {
+    const bool floated = !config_.dense && (focused || !text().isEmpty());
+    if (config_.dense) {
+      // Dense fields have no room above the border: the label stands in for a missing hint.
+    } else if (floated) {
       QFont lf = (config_.dense ? TextStyle{m.labelFontSize * 0.85, 400, 0, 0, 0} : t.text.labelLarge.withSize(m.labelFontSize * 0.85)).font();
       const QFontMetricsF fm(lf);
-      const QRectF notch(12 - 4, -fm.height() / 2 + 1, fm.horizontalAdvance(config_.label) + 8, fm.height());
-      p.fillRect(notch.adjusted(0, 0, 0, -notch.height() / 2 + 1), argb(t.scaffoldBackground));
+      const QRectF notch(12 - 4, frame.top() - fm.height() / 2, fm.horizontalAdvance(config_.label) + 8, fm.height());
+      p.fillRect(notch, argb(t.scaffoldBackground));
+      p.setPen(QPen(color, width));
       p.setFont(lf);
       p.setPen(focused && !error ? argb(t.scheme.primary) : argb(t.isDark() ? 0xFFBDBDBD : 0xFF757575));
-      p.drawText(QRectF(12, 0, notch.width(), fm.height() / 2 + 2).translated(0, -fm.height() / 2 + 1),
-                 Qt::AlignLeft | Qt::AlignVCenter, config_.label);
+      p.drawText(notch.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, config_.label);
     } else if (text().isEmpty() && !config_.hint.isEmpty()) {
       // The hint shows as placeholder; the label waits for focus.
     } else {

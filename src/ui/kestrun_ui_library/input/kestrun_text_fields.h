@@ -55,6 +55,7 @@ class OutlinedFieldBase : public QWidget {
   void setSuffixWidget(QWidget* suffix);
   KestrunTextFieldMetrics metrics() const;
   double contentVerticalPadding() const;
+  int labelInset() const;  // room above the border for the floated label
   QSize sizeHint() const override;
 
  signals:

@@ -9,6 +9,8 @@
 namespace kestrun::sql {
 
 namespace {
+constexpr size_t kMaxCachedStatements = 512;
+
 std::string errorText(int rc, sqlite3* db, std::string_view sql) {
   std::string message = "SqliteException(" + std::to_string(rc) + "): ";
   message += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -84,6 +86,12 @@ sqlite3_stmt* Connection::prepare(std::string_view sql) {
                                     &tail);
   if (rc != SQLITE_OK) fail(rc, sql);
   if (!stmt) throw SqliteError(SQLITE_MISUSE, "SqliteException(21): empty statement");
+  // Statement texts are fixed or vary only with column sets and list lengths; the bound keeps odd
+  // callers from growing the cache without limit.
+  if (cache_.size() >= kMaxCachedStatements) {
+    for (auto& [text, cached] : cache_) sqlite3_finalize(cached);
+    cache_.clear();
+  }
   cache_.emplace(std::string(sql), stmt);
   return stmt;
 }

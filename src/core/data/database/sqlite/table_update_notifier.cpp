@@ -13,12 +13,14 @@ int TableUpdateNotifier::subscribe(Listener onUpdate, std::function<void()> onDo
 }
 
 void TableUpdateNotifier::unsubscribe(int id) {
+  std::lock_guard dispatch(dispatch_);
   std::lock_guard lock(mutex_);
   listeners_.erase(id);
 }
 
 void TableUpdateNotifier::notify(const TableSet& tables) {
   if (tables.empty()) return;
+  std::lock_guard dispatch(dispatch_);
   std::vector<Listener> targets;
   {
     std::lock_guard lock(mutex_);

@@ -1,7 +1,7 @@
 #pragma once
 // Listeners of a database's writes: after every write (or committed transaction or batch) each listener
 // receives the set of tables written. Listeners run on the writing thread after the writer is released;
-// UI code forwards to its own thread (a queued signal or a continuation).
+// UI code forwards to its own thread (a queued signal or a continuation). Deliveries are serialised.
 #include <functional>
 #include <map>
 #include <mutex>
@@ -28,6 +28,8 @@ class TableUpdateNotifier {
     std::function<void()> onDone;
   };
   mutable std::mutex mutex_;
+  // Held while listeners run, so that after unsubscribe() returns the listener is never called again.
+  std::recursive_mutex dispatch_;
   std::map<int, Entry> listeners_;
   int nextId_ = 1;
   bool closed_ = false;

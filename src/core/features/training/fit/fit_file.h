@@ -1,5 +1,18 @@
 #pragma once
 // A whole FIT file: header, records in file order, checksum.
+//
+//   FitFile file = FitFile::fromBytes(bytes);                 // throws on anything malformed
+//   for (const SessionMessage* s : file.messagesOf<SessionMessage>()) s->sportProfileName();
+//   for (const RecordMessage* r : file.messagesOf<RecordMessage>()) r->timestamp();  // incl. compressed headers
+//
+// Message classes and their getters come from "core/features/training/fit/profile/fit_messages.h".
+//
+// Memory is linear in the file: a message holds only the fields its definition carries, so a
+// record-heavy activity takes about 19 bytes of heap per file byte (bench_fit_decode reports it; a
+// one-hour 1 Hz activity of 120 KB decodes into about 2.3 MB). Each field value costs at least one byte
+// of input; the costliest layouts are one-byte fields (about 40 bytes per file byte for numbers, about
+// 170 for texts) and records without fields (about 180), so no file of n bytes takes much more than
+// 200 n bytes of heap.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -72,7 +85,8 @@ class FitFile {
   std::vector<const T*> messagesOf() const {
     std::vector<const T*> out;
     for (const FitRecord& r : records)
-      if (r.data && r.data->globalId() == T::kGlobalId && r.data->spec()) out.push_back(static_cast<const T*>(r.data.get()));
+      if (r.data && r.data->globalId() == T::kGlobalId)
+        if (auto* m = dynamic_cast<const T*>(r.data.get())) out.push_back(m);
     return out;
   }
 };

@@ -160,6 +160,23 @@ FitRecord FitRecord::fromBytes(const DefinitionTable& definitions, std::span<con
   return FitRecord{header, nullptr, std::move(message)};
 }
 
+namespace {
+// The full timestamp (field 253) of a data record's content, unless absent, too short or invalid.
+std::optional<uint32_t> fullTimestamp(const DefinitionMessage& definition, std::span<const uint8_t> content) {
+  size_t offset = 0;
+  for (const auto& d : definition.fieldDefinitions()) {
+    if (d.id == 253) {
+      if (d.size < 4) return std::nullopt;
+      const auto value = static_cast<uint32_t>(readUnsigned(content, offset, 4, definition.endian()));
+      if (value == BaseTypeExtension::invalidRawValue(BaseType::UINT32)) return std::nullopt;
+      return value;
+    }
+    offset += d.size;
+  }
+  return std::nullopt;
+}
+}  // namespace
+
 FitFile FitFile::fromBytes(std::span<const uint8_t> bytes) {
   const size_t headerSize = slice(bytes, 0, 1)[0];
   FitFileHeader header = FitFileHeader::fromBytes(slice(bytes, 0, headerSize));
@@ -191,10 +208,9 @@ FitFile FitFile::fromBytes(std::span<const uint8_t> bytes) {
         message.setHeaderTime(rebuilt);
         lastTime = rebuilt;
       }
-      if (const Field* ts = message.getField(253); ts && ts->size() != 0 && ts->type() == BaseType::UINT32) {
-        if (ts->isSet(0) && ts->rawBits(0) != BaseTypeExtension::invalidRawValue(BaseType::UINT32))
-          lastTime = static_cast<uint32_t>(ts->rawBits(0));
-      }
+      // Any message whose definition carries field 253 resets the reference, whether or not its
+      // profile message lists that field.
+      if (auto full = fullTimestamp(*message.definitionMessage(), bytes.subspan(position + 1))) lastTime = full;
       if (message.globalId() == 206 && message.spec()) registerDeveloperField(message, developerFields);
     }
     crc = crc16(slice(bytes, position, length), crc);

@@ -45,16 +45,14 @@ BaseType BaseTypeExtension::fromValue(int code) {
   return info->type;
 }
 
-uint64_t BaseTypeExtension::invalidRawValue(BaseType type) { return info(type).invalid; }
-uint32_t baseTypeSize(BaseType type) { return info(type).size; }
 std::string_view baseTypeName(BaseType type) { return info(type).name; }
 std::string toString(BaseType type) { return "BaseType." + std::string(baseTypeName(type)); }
 
-bool isSignedType(BaseType type) {
-  return type == BaseType::SINT8 || type == BaseType::SINT16 || type == BaseType::SINT32 ||
-         type == BaseType::SINT64;
-}
-bool isFloatType(BaseType type) { return type == BaseType::FLOAT32 || type == BaseType::FLOAT64; }
-bool isUnsigned64Type(BaseType type) { return type == BaseType::UINT64 || type == BaseType::UINT64Z; }
+// The inline table in the header and this one must agree.
+static_assert([] {
+  for (const Info& i : kInfos)
+    if (baseTypeSize(i.type) != i.size || BaseTypeExtension::invalidRawValue(i.type) != i.invalid) return false;
+  return true;
+}());
 
 }  // namespace kestrun::fit

@@ -1,0 +1,132 @@
+#include "app/shell/app_initialization.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "app/shell/dependency_injection.h"
+#include "core/app_shell/app_runtime_disposables.h"
+#include "core/data/database/kestrun_database.h"
+#include "core/data/duckdb/duckdb_service.h"
+#include "core/kernel/service_container.h"
+#include "core/kernel/worker_pool.h"
+#include "core/logging/kestrun_logger.h"
+#include "core/settings/file_settings_repository.h"
+#include "core/settings/locale_provider.h"
+#include "core/settings/preferences.h"
+#include "core/settings/settings_notifier.h"
+#include "core/ui_rules/kestrun_theme_notifier.h"
+
+namespace kestrun {
+namespace {
+
+// Objects with signals live on the UI thread, where the views connect to them.
+void toUiThread(QObject* object) {
+  if (object && QCoreApplication::instance()) object->moveToThread(QCoreApplication::instance()->thread());
+}
+
+std::optional<SettingsModel> loadStartupSettings(bool isMainWindow) {
+  if (!isMainWindow) return std::nullopt;
+  try {
+    return FileSettingsRepository().loadSettings();
+  } catch (const std::exception& e) {
+    getLogger().error("Error loading startup settings", e.what());
+    return std::nullopt;
+  }
+}
+
+void openSampleStore(ServiceContainer& c) {
+  try {
+    auto store = std::make_shared<DuckDBService>();
+    store->initialize();
+    if (!store->isInitialized()) {
+      getLogger().warning("DuckDB not initialized (platform not supported) - skipping service registration");
+      return;
+    }
+    c.put<AbstractDuckDbService>(store);
+    getLogger().info("DuckDB initialized successfully - isInitialized: true");
+  } catch (const std::exception& e) {
+    getLogger().error("Error initializing DuckDB - service will not be registered", e.what());
+  }
+}
+
+void startWorkerPool(ServiceContainer& c) {
+  try {
+    c.put(std::make_shared<WorkerPool>(4));
+    getLogger().info("Worker pool started with 4 workers");
+  } catch (const std::exception& e) {
+    getLogger().error("Worker pool failed to start; its work runs inline instead", e.what());
+  }
+}
+
+void registerDisposers(const AppInitializationData& data) {
+  // The theme and locale states hold nothing to release; the custom-metric, athlete, tag, account and
+  // workout-kit states add theirs here as they land.
+  AppRuntimeDisposables::addSync([settings = data.settingsNotifier] {
+    if (settings) settings->dispose();
+  });
+}
+
+AppInitializationData fallback(const std::exception& error) {
+  getLogger().error("Critical error during app initialization", error.what());
+  getLogger().warning("Using default initialization data due to error");
+  ServiceContainer& c = ServiceContainer::instance();
+  auto repository = c.tryFind<AbstractSettingsRepository>();
+  if (!repository) repository = c.put<AbstractSettingsRepository>(std::make_shared<FileSettingsRepository>());
+  AppInitializationData data;
+  data.usedFallback = true;
+  data.themeNotifier = std::make_shared<KestrunThemeNotifier>(std::vector<KestrunTheme>{}, std::nullopt);
+  data.localeProvider = std::make_shared<LocaleProvider>(Preferences::shared());
+  data.settingsNotifier = std::make_shared<SettingsNotifier>(SettingsModel{}, repository);
+  try {
+    data.settingsNotifier->computeAppDirectory();
+    data.settingsNotifier->computeSettingsDirectory();
+    data.settingsNotifier->loadDatabasePath();
+    data.settingsNotifier->loadAutoUpdatePreference();
+  } catch (...) {
+    // The first that fails ends these; the state keeps what it has.
+  }
+  registerDisposers(data);
+  return data;
+}
+
+}  // namespace
+
+AppInitializationData initializeApp(bool isMainWindow) {
+  AppRuntimeDisposables::clear();
+  AppInitializationData data;
+  try {
+    getLogger().info("Starting app initialization...");
+    const auto startupSettings = loadStartupSettings(isMainWindow);
+    // iCloud restore on launch runs here (storage on iCloud Drive) once the backup subsystem exists.
+    (void)startupSettings;
+
+    ServiceContainer& c = ServiceContainer::instance();
+    auto database = std::make_shared<KestrunDatabase>();
+    database->ensureOpen();
+    c.put(database);
+    getLogger().info("SQLite database initialized");
+
+    openSampleStore(c);
+    startWorkerPool(c);
+
+    initializeDependencies();
+    getLogger().info("Dependencies initialized");
+
+    data.settingsNotifier = loadSettingsNotifier();
+    // The background iCloud backup check and the configuration pull start here with the backup subsystem.
+    data.themeNotifier = loadKestrunThemeNotifier();
+    // Custom metrics, athlete settings and tags notifiers, the account state, the REST server and the
+    // agent's tool host join here as their subsystems land.
+    data.localeProvider = std::make_shared<LocaleProvider>(Preferences::shared());
+    getLogger().info("App initialization completed successfully");
+    registerDisposers(data);
+  } catch (const std::exception& e) {
+    data = fallback(e);
+  }
+  toUiThread(data.settingsNotifier.get());
+  toUiThread(data.themeNotifier.get());
+  toUiThread(data.localeProvider.get());
+  return data;
+}
+
+}  // namespace kestrun

@@ -1,0 +1,52 @@
+#include "app/shell/dependency_injection.h"
+
+#include <functional>
+#include <memory>
+
+#include "core/common/uuid.h"
+#include "core/data/data_frame.h"
+#include "core/data/database/kestrun_database.h"
+#include "core/http/http_client.h"
+#include "core/http/kestrun_http_client.h"
+#include "core/kernel/service_container.h"
+#include "core/kernel/worker_pool.h"
+#include "core/settings/file_settings_repository.h"
+#include "core/settings/app_directory.h"
+#include "ui/shared/notifications/notification_controller.h"
+
+namespace kestrun {
+
+// The UUID generator the repositories and route matching look up.
+struct UuidGenerator {
+  std::string v4() const { return generateRandomUuid(); }
+  std::string v1() const { return generateTimeBasedUuid(); }
+};
+
+void initializeDependencies() {
+  ServiceContainer& c = ServiceContainer::instance();
+  c.find<KestrunDatabase>();  // the sequence needs the relational store: fail at once without it
+
+  c.put(std::make_shared<UuidGenerator>());                                   // 1
+  c.put(std::make_shared<NotificationController>());                          // 2, started
+  if (!c.isRegistered<http::KestrunHttpClient>() && !c.isRegistered<http::HttpClient>())
+    c.put(std::make_shared<http::HttpClient>());                              // 3, normally skipped
+  // 4: the chart hover bus registers here once the chart subsystem exists.
+  auto settingsRepository = c.put<AbstractSettingsRepository>(std::make_shared<FileSettingsRepository>());  // 5
+  const SettingsModel settings = settingsRepository->loadSettings();
+  // 6: the iCloud configuration sync service registers here with the backup subsystem.
+  const std::string settingsFolder = getKestrunSettingsDirectory(settings);  // 7
+  (void)settingsFolder;
+  // 8: dashboards, with their use cases.
+  auto pool = c.tryFind<WorkerPool>();  // 9
+  (void)pool;
+  // 10-18: custom metrics, saved filters, custom scripts, saved views, templates, planned sessions and
+  // athlete settings register here as their repositories land.
+  // 19: the metric query cache.
+  // 20-28: session links, tags, race results, route plans, zone revisions, the save use case.
+  // 29: the custom-metric evaluator.
+  c.put(DataFrame::instance());  // 30
+  // 31-64: the remaining services, page controllers, integrations and the deep-link block, as they land.
+  // 65: the local-only repository keys (no custom-metric or custom-script repository exists yet).
+}
+
+}  // namespace kestrun

@@ -1,0 +1,15 @@
+#pragma once
+// Replaces every stored sample of one training session from its laps, in one queued transaction.
+namespace kestrun {
+
+class AbstractDuckDbService;
+struct TrainingSession;
+
+// One row per sample time of any lap; each value from the first lap (segments in order, then laps) that
+// has one. The effort score is stored cumulatively over the whole session (each lap's series restarts at 0,
+// so a lap's values are raised by the finals of the laps before it); the daily effort relies on that.
+// Throws StateError "DuckDB is not initialized" without a store; any failure rolls back and is rethrown,
+// so the session keeps the samples it had.
+void saveTrainingSessionSamplesToDuckDB(AbstractDuckDbService& service, const TrainingSession& session);
+
+}  // namespace kestrun

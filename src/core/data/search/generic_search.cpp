@@ -1,0 +1,432 @@
+#include "core/data/search/generic_search.h"
+
+#include <QString>
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "core/common/date_helpers.h"
+#include "core/data/database/kestrun_database.h"
+#include "core/features/tags/sql_tag_repository.h"
+#include "core/features/training/model/model_map_codec.h"
+#include "core/kernel/clock.h"
+
+namespace kestrun {
+
+namespace {
+
+std::string iso(const DateTime& t) { return t.toLocal().toIso8601String(); }
+Json isoOrNull(const std::optional<DateTime>& t) { return t ? Json(iso(*t)) : Json(nullptr); }
+template <class T>
+Json orNull(const std::optional<T>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+
+std::string pad2(const std::string& s) { return s.size() < 2 ? "0" + s : s; }
+
+void appendDateForms(std::vector<std::string>& out, const std::string& d, const std::string& m, const std::string& y) {
+  const std::string dd = pad2(d), mm = pad2(m);
+  for (const std::string& form : {y + "-" + m + "-" + d, y + "/" + m + "/" + d, d + "-" + m + "-" + y,
+                                  d + "/" + m + "/" + y, y + "-" + mm + "-" + dd, y + "/" + mm + "/" + dd,
+                                  dd + "-" + mm + "-" + y, dd + "/" + mm + "/" + y})
+    out.push_back("%" + form + "%");
+}
+
+// A matched tag: its map form plus what the search needs beside it.
+struct FoundTag {
+  Json map;
+  std::optional<std::string> sessionId;
+  DateTime startTime, endTime, startDay, endDay;
+};
+
+FoundTag foundTag(const TypedTag& t) {
+  Json m = Json::object();
+  m["type"] = "tag";
+  m["id"] = t.tag.id;
+  m["tagTypeCode"] = t.abstractTag.tagTypeCode;
+  m["customName"] = orNull(t.abstractTag.customName);
+  m["color"] = t.abstractTag.color;
+  m["startTime"] = iso(t.tag.startTime);
+  m["endTime"] = iso(t.tag.endTime);
+  m["startDay"] = iso(t.tag.startDay);
+  m["endDay"] = iso(t.tag.endDay);
+  m["integration"] = t.tag.integration;
+  return {std::move(m), t.tag.sessionId, t.tag.startTime, t.tag.endTime, t.tag.startDay, t.tag.endDay};
+}
+
+// "(c1 LIKE ? OR c2 LIKE ? ...)" over every pattern, with its arguments appended.
+std::string textTest(const std::vector<std::string>& columns, const std::vector<std::string>& patterns,
+                     sql::Args& args) {
+  std::string sql = "(";
+  bool first = true;
+  for (const auto& p : patterns)
+    for (const auto& c : columns) {
+      sql += first ? "" : " OR ";
+      first = false;
+      sql += c + " LIKE ?";
+      args.emplace_back(p);
+    }
+  return sql + ")";
+}
+
+// " OR col BETWEEN ? AND ?" for every matched tag.
+template <class Bounds>
+std::string tagRanges(const std::string& column, const std::vector<FoundTag>& tags, sql::Args& args, Bounds&& bounds) {
+  std::string sql;
+  for (const auto& t : tags) {
+    auto [from, to] = bounds(t);
+    sql += " OR " + column + " BETWEEN ? AND ?";
+    args.push_back(std::move(from));
+    args.push_back(std::move(to));
+  }
+  return sql;
+}
+
+std::vector<TrainingSessionSearchResult> searchTraining(sql::Database& db, KestrunDatabase& database,
+                                                        const std::vector<std::string>& patterns,
+                                                        const std::vector<FoundTag>& tags) {
+  sql::Args args;
+  std::string where = textTest({"id", "type", "day"}, patterns, args);
+  std::vector<std::string> tagIds;
+  for (const auto& t : tags) tagIds.push_back(t.map["id"].get<std::string>());
+  std::vector<std::string> tagged;
+  for (const auto& [tagId, sessions] : SqlTagRepository(database).getTrainingSessionIdsByTags(tagIds))
+    tagged.insert(tagged.end(), sessions.begin(), sessions.end());
+  if (!tagged.empty()) {
+    where += " OR id IN (" + placeholders(tagged.size()) + ")";
+    args.insert(args.end(), tagged.begin(), tagged.end());
+  }
+  where += tagRanges("start_time", tags, args, [](const FoundTag& t) {
+    return std::pair<sql::Value, sql::Value>{sql::toSql(t.startTime), sql::toSql(t.endTime)};
+  });
+  std::vector<TrainingSessionSearchResult> out;
+  db.transaction([&] {
+    for (const auto& row : db.select("SELECT id, type, total_distance, duration_seconds, hr_average, integration, "
+                                     "start_time FROM training_sessions WHERE " +
+                                         where + " ORDER BY start_time DESC",
+                                     args)) {
+      TrainingSessionSearchResult r;
+      r.id = row.requireText("id");
+      r.type = row.requireText("type");
+      r.distance = row.readReal("total_distance").value_or(0);
+      r.duration = row.readInt("duration_seconds").value_or(0);
+      r.avgHeartRate = row.readInt("hr_average");
+      r.integration = row.requireText("integration");
+      r.startTime = row.readDateTime("start_time");
+      out.push_back(std::move(r));
+    }
+  });
+  return out;
+}
+
+std::vector<SleepSessionSearchResult> searchPolarSleeps(sql::Database& db, const std::vector<std::string>& patterns,
+                                                        const std::vector<FoundTag>& tags) {
+  sql::Args args;
+  std::string where = textTest({"date", "device_id"}, patterns, args);
+  where += tagRanges("date", tags, args, [](const FoundTag& t) {
+    return std::pair<sql::Value, sql::Value>{iso(t.startDay), iso(t.endDay)};
+  });
+  std::vector<SleepSessionSearchResult> out;
+  db.transaction([&] {
+    for (const auto& row : db.select("SELECT date, deep_sleep, light_sleep, rem_sleep, sleep_score FROM polar_sleeps "
+                                     "WHERE " + where + " ORDER BY date DESC",
+                                     args)) {
+      SleepSessionSearchResult r;
+      r.id = row.requireText("date");
+      r.type = "long_sleep";
+      r.date = DateTime::parse(r.id);
+      r.duration = row.requireInt("deep_sleep") + row.requireInt("light_sleep") + row.requireInt("rem_sleep");
+      r.sleepScore = row.readInt("sleep_score");
+      r.integration = "polar";
+      out.push_back(std::move(r));
+    }
+  });
+  return out;
+}
+
+std::vector<SleepSessionSearchResult> searchOuraSleeps(sql::Database& db, const std::vector<std::string>& patterns,
+                                                       const std::vector<FoundTag>& tags) {
+  sql::Args args;
+  std::string where = textTest({"id", "type", "day"}, patterns, args);
+  where += tagRanges("bedtime_start", tags, args, [](const FoundTag& t) {
+    return std::pair<sql::Value, sql::Value>{sql::toSql(t.startDay), sql::toSql(t.endDay)};
+  });
+  std::vector<SleepSessionSearchResult> out;
+  db.transaction([&] {
+    for (const auto& row : db.select("SELECT id, type, day, total_sleep_duration, sleep_score FROM oura_sleeps WHERE " +
+                                         where + " ORDER BY day DESC",
+                                     args)) {
+      SleepSessionSearchResult r;
+      r.id = row.requireText("id");
+      r.type = row.requireText("type");
+      r.date = DateTime::parse(row.requireText("day"));
+      r.duration = row.requireInt("total_sleep_duration");
+      r.sleepScore = row.readInt("sleep_score").value_or(0);
+      r.integration = "oura";
+      out.push_back(std::move(r));
+    }
+  });
+  return out;
+}
+
+std::vector<ActivitySearchResult> searchOuraActivity(sql::Database& db, const std::vector<std::string>& patterns,
+                                                     const std::vector<FoundTag>& tags) {
+  sql::Args args;
+  std::string where = textTest({"id"}, patterns, args);
+  where += tagRanges("day", tags, args, [](const FoundTag& t) {
+    return std::pair<sql::Value, sql::Value>{sql::toSql(t.startDay), sql::toSql(t.endDay)};
+  });
+  std::vector<ActivitySearchResult> out;
+  db.transaction([&] {
+    for (const auto& row : db.select("SELECT id, day, total_calories, steps FROM oura_activity_summary WHERE " + where +
+                                         " ORDER BY day DESC",
+                                     args))
+      out.push_back({row.requireText("id"), row.requireDateTime("day"), row.requireInt("total_calories"),
+                     row.requireInt("steps"), "oura"});
+  });
+  return out;
+}
+
+std::vector<ActivitySearchResult> searchPolarActivity(sql::Database& db, const std::vector<std::string>& patterns,
+                                                      const std::vector<FoundTag>& tags) {
+  std::vector<ActivitySearchResult> out;
+  if (tags.empty()) return out;  // found through tag ranges only
+  sql::Args args;
+  std::string where = "0";
+  where += tagRanges("date", tags, args, [](const FoundTag& t) {
+    return std::pair<sql::Value, sql::Value>{sql::toSql(t.startDay), sql::toSql(t.endDay)};
+  });
+  std::vector<std::string> needles;
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    std::string stripped = patterns[i];
+    stripped.erase(std::remove(stripped.begin(), stripped.end(), '%'), stripped.end());
+    stripped = QString::fromStdString(stripped).toLower().toStdString();
+    if (i == 0 || !stripped.empty()) needles.push_back(stripped);
+  }
+  db.transaction([&] {
+    for (const auto& row : db.select("SELECT id, date, calories, active_steps FROM polar_activity_summary WHERE " +
+                                         where + " ORDER BY date DESC",
+                                     args)) {
+      const std::string id = std::to_string(row.requireInt("id"));
+      const bool passes = std::any_of(needles.begin(), needles.end(),
+                                      [&](const std::string& n) { return id.find(n) != std::string::npos; });
+      if (!passes) continue;
+      out.push_back({id, row.requireDateTime("date"), row.requireInt("calories"), row.requireInt("active_steps"), "polar"});
+    }
+  });
+  return out;
+}
+
+int64_t dayKey(const DateTime& t) { return dateOnly(t.toLocal()).microsecondsSinceEpoch(); }
+
+std::optional<DateTime> sortKeyOf(const Json& result) {
+  const std::string type = result.value("resultType", "");
+  const char* key = type == "training" ? "startTime" : (type == "sleep" || type == "activity") ? "date" : nullptr;
+  if (!key) return std::nullopt;
+  auto it = result.find(key);
+  if (it == result.end() || !it->is_string()) return std::nullopt;
+  return DateTime::tryParse(it->get<std::string>());
+}
+
+}  // namespace
+
+std::vector<std::string> generateSearchPatterns(const std::string& text, const DateTime& now) {
+  static const std::regex fullDate(R"(^(\d{1,2})[\.-](\d{1,2})[\.-](\d{4})$)");
+  static const std::regex dayMonth(R"(^(\d{1,2})[\.-](\d{1,2})$)");
+  std::vector<std::string> out{"%" + text + "%"};
+  std::smatch m;
+  if (std::regex_match(text, m, fullDate)) {
+    appendDateForms(out, m[1], m[2], m[3]);
+  } else if (std::regex_match(text, m, dayMonth)) {
+    out.clear();
+    for (int y = now.year() - 5; y <= now.year() + 5; ++y) appendDateForms(out, m[1], m[2], std::to_string(y));
+  }
+  return out;
+}
+
+std::vector<std::string> generateSearchPatterns(const std::string& text) {
+  return generateSearchPatterns(text, clock().now());
+}
+
+Json TrainingSessionSearchResult::toMap() const {
+  Json m = Json::object();
+  m["id"] = id;
+  m["type"] = type;
+  m["distance"] = distance;
+  m["duration"] = duration;
+  m["avgHeartRate"] = orNull(avgHeartRate);
+  m["integration"] = integration;
+  m["startTime"] = isoOrNull(startTime);
+  m["resultType"] = "training";
+  m["tags"] = Json(tags);
+  Json positions = Json::object();
+  for (const auto& [t, p] : positionSamples) positions[iso(t)] = Json::array({p.latitude, p.longitude});
+  m["positionSamples"] = std::move(positions);
+  return m;
+}
+
+std::string TrainingSessionSearchResult::toJson() const { return model_codec::toJsonText(toMap()); }
+
+TrainingSessionSearchResult TrainingSessionSearchResult::fromMap(const Json& map) {
+  using namespace model_codec;
+  TrainingSessionSearchResult r;
+  r.id = textOr(map, "id");
+  r.type = textOr(map, "type");
+  r.distance = numberOr(map, "distance");
+  r.duration = truncatedIntOr(map, "duration");
+  r.avgHeartRate = optionalInt(map, "avgHeartRate");
+  r.integration = textOr(map, "integration");
+  if (auto t = optionalText(map, "startTime")) r.startTime = DateTime::parse(*t);
+  if (const Json* tags = present(map, "tags"))
+    for (const auto& t : *tags) r.tags.push_back(t);
+  return r;
+}
+
+std::string SleepSessionSearchResult::providerKey() const {
+  return sourceKey ? *sourceKey : "integration:" + integration;
+}
+
+std::string SleepSessionSearchResult::providerLabel() const {
+  if (sourceLabel) return *sourceLabel;
+  if (integration == "oura") return "Oura";
+  if (integration == "polar") return "Polar";
+  return integration;
+}
+
+Json SleepSessionSearchResult::toMap() const {
+  Json m = Json::object();
+  m["id"] = id;
+  m["type"] = type;
+  m["date"] = iso(date);
+  m["startTime"] = isoOrNull(startTime);
+  m["endTime"] = isoOrNull(endTime);
+  m["duration"] = duration;
+  m["sleepScore"] = orNull(sleepScore);
+  m["readinessScore"] = orNull(readinessScore);
+  m["hrAvg"] = orNull(hrAvg);
+  m["hrvAvg"] = orNull(hrvAvg);
+  m["remSleepDuration"] = orNull(remSleepDuration);
+  m["deepSleepDuration"] = orNull(deepSleepDuration);
+  m["lightSleepDuration"] = orNull(lightSleepDuration);
+  m["integration"] = integration;
+  m["providerKey"] = providerKey();
+  m["providerLabel"] = providerLabel();
+  m["resultType"] = "sleep";
+  return m;
+}
+
+std::string SleepSessionSearchResult::toJson() const { return model_codec::toJsonText(toMap()); }
+
+Json ActivitySearchResult::toMap() const {
+  Json m = Json::object();
+  m["id"] = id;
+  m["date"] = iso(date);
+  m["calories"] = calories;
+  m["steps"] = steps;
+  m["integration"] = integration;
+  m["resultType"] = "activity";
+  return m;
+}
+
+std::string ActivitySearchResult::toJson() const { return model_codec::toJsonText(toMap()); }
+
+std::vector<Json> performGenericSearch(KestrunDatabase& database, const std::string& text) {
+  sql::Database& db = database;
+  const auto patterns = generateSearchPatterns(text);
+
+  // Tags whose id, type code or custom name matches.
+  sql::Args tagArgs;
+  const std::string tagWhere = "WHERE " + textTest({"t.id", "a.tag_type_code", "a.custom_name"}, patterns, tagArgs);
+  std::vector<FoundTag> matched;
+  db.transaction([&] {
+    for (const auto& t : selectTypedTags(database, tagWhere, tagArgs)) matched.push_back(foundTag(t));
+  });
+
+  const auto training = searchTraining(db, database, patterns, matched);
+  const auto polarSleeps = searchPolarSleeps(db, patterns, matched);
+  const auto ouraSleeps = searchOuraSleeps(db, patterns, matched);
+  const auto ouraActivity = searchOuraActivity(db, patterns, matched);
+  const auto polarActivity = searchPolarActivity(db, patterns, matched);
+
+  // Tags of the results: by session and by the results' days.
+  std::vector<std::string> ids;
+  std::vector<int64_t> days;
+  for (const auto& r : training) {
+    ids.push_back(r.id);
+    if (r.startTime) days.push_back(dayKey(*r.startTime));
+  }
+  for (const auto* list : {&polarSleeps, &ouraSleeps})
+    for (const auto& r : *list) days.push_back(dayKey(r.date));
+  for (const auto* list : {&ouraActivity, &polarActivity})
+    for (const auto& r : *list) days.push_back(dayKey(r.date));
+
+  std::map<std::string, std::vector<Json>> bySession;
+  std::map<int64_t, std::vector<Json>> byDay;
+  if (!ids.empty() || !days.empty()) {
+    sql::Args args;
+    std::vector<std::string> alternatives;
+    if (!ids.empty()) {
+      alternatives.push_back("t.session_id IN (" + placeholders(ids.size()) + ")");
+      args.insert(args.end(), ids.begin(), ids.end());
+    }
+    if (!days.empty()) {
+      for (const char* column : {"t.start_day", "t.end_day"}) {
+        alternatives.push_back(std::string(column) + " IN (" + placeholders(days.size()) + ")");
+        for (int64_t d : days) args.push_back(sql::toSql(DateTime::fromMicrosecondsSinceEpoch(d)));
+      }
+    }
+    std::string where = "WHERE ";
+    for (size_t i = 0; i < alternatives.size(); ++i) where += (i ? " OR " : "") + alternatives[i];
+    db.transaction([&] {
+      for (const auto& typed : selectTypedTags(database, where, args)) {
+        const FoundTag t = foundTag(typed);
+        if (t.sessionId) bySession[*t.sessionId].push_back(t.map);
+        byDay[t.startDay.microsecondsSinceEpoch()].push_back(t.map);
+      }
+    });
+  }
+  auto dayTags = [&](const DateTime& t) -> std::vector<Json> {
+    auto it = byDay.find(dayKey(t));
+    return it == byDay.end() ? std::vector<Json>{} : it->second;
+  };
+
+  std::vector<Json> results;
+  for (auto r : training) {
+    std::vector<Json> tags;
+    if (auto it = bySession.find(r.id); it != bySession.end()) tags = it->second;
+    if (r.startTime)
+      for (auto& t : dayTags(*r.startTime)) tags.push_back(std::move(t));
+    r.tags = std::move(tags);
+    results.push_back(r.toMap());
+  }
+  for (const auto* list : {&polarSleeps, &ouraSleeps})
+    for (const auto& r : *list) {
+      Json m = r.toMap();
+      m["tags"] = Json(dayTags(r.date));
+      results.push_back(std::move(m));
+    }
+  for (const auto* list : {&ouraActivity, &polarActivity})
+    for (const auto& r : *list) {
+      Json m = r.toMap();
+      m["tags"] = Json(dayTags(r.date));
+      results.push_back(std::move(m));
+    }
+
+  std::vector<std::pair<std::optional<DateTime>, Json>> keyed;
+  for (auto& r : results) keyed.emplace_back(sortKeyOf(r), std::move(r));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (!a.first || !b.first) return a.first.has_value() && !b.first.has_value();
+    return a.first->microsecondsSinceEpoch() > b.first->microsecondsSinceEpoch();
+  });
+  std::vector<Json> sorted;
+  for (auto& [k, r] : keyed) sorted.push_back(std::move(r));
+  return sorted;
+}
+
+void SearchController::search(const std::string& text) {
+  results_ = performGenericSearch(database_, text);
+  emit resultsChanged();
+}
+
+}  // namespace kestrun

@@ -1,0 +1,33 @@
+#include "ui/shared/widget_controllers/abstract_kestrun_widget_controller.h"
+
+#include <QPromise>
+#include <nlohmann/json.hpp>
+
+namespace kestrun {
+
+AbstractKestrunWidgetController::AbstractKestrunWidgetController(Json widgetSpec, QObject* parent)
+    : QObject(parent), widgetSpec_(std::move(widgetSpec)) {}
+
+void AbstractKestrunWidgetController::setWidgetSpec(Json spec) {
+  if (spec == widgetSpec_) return;
+  widgetSpec_ = std::move(spec);
+  emit widgetSpecChanged();
+}
+
+QFuture<void> AbstractKestrunWidgetController::updateWidget(Json spec, bool refetch) {
+  setWidgetSpec(std::move(spec));
+  if (refetch) return fetchData();
+  QPromise<void> done;
+  done.start();
+  done.finish();
+  return done.future();
+}
+
+QFuture<void> AbstractKestrunWidgetController::fetchData(bool) {
+  QPromise<void> done;
+  done.start();
+  done.finish();
+  return done.future();
+}
+
+}  // namespace kestrun
