@@ -41,6 +41,15 @@ TEST_F(StoreFixture, FirstStartStoresTheDefaultRecordAndCaches) {
   EXPECT_TRUE(repo.loadSettings().aiFeaturesEnabled);  // cached: nothing read
 }
 
+TEST_F(StoreFixture, TextsSurviveThePreferencesFileUnchanged) {
+  SettingsModel s;
+  s.storageLocation = StorageLocation::custom;
+  s.customDirectoryPath = "/home/äiti/\"quoted\", comma; semi=colon\nline";
+  s.customLLMUrl = "http://localhost:1234/v1?a=b&c=[d]";
+  ASSERT_TRUE(makeRepository().saveSettings(s).succeeded());
+  EXPECT_EQ(FileSettingsRepository(std::make_shared<Preferences>(device.preferences()->path()), keychain).loadSettings(), s);
+}
+
 TEST_F(StoreFixture, UnreadableRecordGivesDefaultsAndLeavesTheTextAlone) {
   for (const std::string text : {std::string("{not json"), std::string(R"({"storageLocation":"moon"})")}) {
     LogCapture log;

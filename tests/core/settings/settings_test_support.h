@@ -10,6 +10,7 @@
 
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/preferences.h"
+#include "support/temp_env.h"
 
 namespace kestrun::testing {
 
@@ -49,23 +50,20 @@ class LogCapture {
 class TemporaryDevice {
  public:
   TemporaryDevice() {
-    qputenv("KESTRUN_DOCUMENTS_DIR", documents().c_str());
-    qunsetenv("KESTRUN_CLOUD_ROOT");
     preferences_ = std::make_shared<Preferences>(root_.filePath("prefs/kestrun.ini").toStdString());
     Preferences::setShared(preferences_);
   }
-  ~TemporaryDevice() {
-    Preferences::setShared(nullptr);
-    qunsetenv("KESTRUN_DOCUMENTS_DIR");
-    qunsetenv("KESTRUN_CLOUD_ROOT");
-  }
+  ~TemporaryDevice() { Preferences::setShared(nullptr); }
   std::string documents() const { return root_.filePath("documents").toStdString(); }
   std::string path(const std::string& relative) const { return root_.filePath(QString::fromStdString(relative)).toStdString(); }
-  void setCloudRoot(const std::string& root) { qputenv("KESTRUN_CLOUD_ROOT", root.c_str()); }
+  void setCloudRoot(const std::string& root) { ::setenv("KESTRUN_CLOUD_ROOT", root.c_str(), 1); }
   const std::shared_ptr<Preferences>& preferences() const { return preferences_; }
 
  private:
   QTemporaryDir root_;
+  // The process environment as it was comes back when the device goes.
+  test::ScopedEnv documentsEnv_{"KESTRUN_DOCUMENTS_DIR", root_.filePath("documents").toStdString()};
+  test::ScopedEnv cloudEnv_{"KESTRUN_CLOUD_ROOT", std::nullopt};
   std::shared_ptr<Preferences> preferences_;
 };
 
