@@ -16,12 +16,6 @@
 
 namespace kestrun {
 
-// The UUID generator the repositories and route matching look up.
-struct UuidGenerator {
-  std::string v4() const { return generateRandomUuid(); }
-  std::string v1() const { return generateTimeBasedUuid(); }
-};
-
 void initializeDependencies() {
   ServiceContainer& c = ServiceContainer::instance();
   c.find<KestrunDatabase>();  // the sequence needs the relational store: fail at once without it

@@ -10,4 +10,12 @@ std::string generateTimeBasedUuid();
 // Version-4 (random) UUID in lower-case text form.
 std::string generateRandomUuid();
 
+// The UUID generator registered in the service container; tests register a predictable one.
+class UuidGenerator {
+ public:
+  virtual ~UuidGenerator() = default;
+  virtual std::string v4() const { return generateRandomUuid(); }
+  virtual std::string v1() const { return generateTimeBasedUuid(); }
+};
+
 }  // namespace kestrun

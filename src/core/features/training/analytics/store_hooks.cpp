@@ -5,8 +5,6 @@
 
 namespace kestrun::analytics {
 
-std::string UuidGenerator::v4() const { return generateRandomUuid(); }
-
 CloudSyncWriteHook defaultCloudSyncWrite() {
   return [] { notifyCloudSyncWrite(); };
 }

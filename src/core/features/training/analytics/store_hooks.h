@@ -5,14 +5,9 @@
 #include <memory>
 #include <string>
 
-namespace kestrun::analytics {
+#include "core/common/uuid.h"
 
-// Registered in the service container; capacity estimation writes nothing without one.
-class UuidGenerator {
- public:
-  virtual ~UuidGenerator() = default;
-  virtual std::string v4() const;  // a random version-4 UUID
-};
+namespace kestrun::analytics {
 
 // Called after each committed write of the race results and the zone revisions; by default the settings
 // layer's cloud-sync write notification.
