@@ -224,8 +224,8 @@ void SettingsNotifier::toggleAutoCheckUpdates(bool enabled, const MessageSink& m
     }
     if (!delegated) AppUpdatePreferences::setAutoCheckEnabled(enabled);
     tell(messages, UserMessageType::success,
-         enabled ? "Auto-update Enabled: The app will automatically check for updates"
-                 : "Auto-update Disabled: Automatic update checking is disabled");
+         enabled ? formatKestrunSnackbarMessage("Auto-update Enabled", "The app will automatically check for updates")
+                 : formatKestrunSnackbarMessage("Auto-update Disabled", "Automatic update checking is disabled"));
   } catch (const std::exception& e) {
     getLogger().error(std::string("Error toggling auto-update: ") + e.what());
     tell(messages, UserMessageType::error, std::string("Failed to update auto-update setting: ") + e.what());

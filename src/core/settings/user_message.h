@@ -4,9 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "core/ui_rules/text_rules.h"
+
 namespace kestrun {
 
-enum class UserMessageType { info, success, error };
+using UserMessageType = SnackbarType;
 
 struct UserMessage {
   UserMessageType type = UserMessageType::info;
