@@ -18,6 +18,7 @@
 #include "app/entry/widget_update_presenter.h"
 #include "app/shell/kestrun_app.h"
 #include "app/shell/restart_widget.h"
+#include "ui/shared/l10n/app_language.h"
 
 namespace kestrun {
 namespace {
@@ -82,7 +83,7 @@ SecondaryWindowArguments parseMultiWindowArguments(const std::vector<std::string
 
 void runApp(const std::vector<std::string>& arguments, QMainWindow& window) {
   runGuarded([&] {
-    // The snackbar dismiss labels are installed here once the shared components provide the resolver.
+    configureKestrunSnackbarLocalization();
     (void)KestrunConfig::production();
     setUpWindow(window);
     const bool secondary = isSecondaryWindowLaunch(arguments);

@@ -6,7 +6,7 @@
 #include "app/shell/dependency_injection.h"
 #include "core/app_shell/app_runtime_disposables.h"
 #include "core/data/database/kestrun_database.h"
-#include "core/data/duckdb/duckdb_service.h"
+#include "core/data/duckdb/sample_store_startup.h"
 #include "core/kernel/service_container.h"
 #include "core/kernel/worker_pool.h"
 #include "core/logging/kestrun_logger.h"
@@ -31,21 +31,6 @@ std::optional<SettingsModel> loadStartupSettings(bool isMainWindow) {
   } catch (const std::exception& e) {
     getLogger().error("Error loading startup settings", e.what());
     return std::nullopt;
-  }
-}
-
-void openSampleStore(ServiceContainer& c) {
-  try {
-    auto store = std::make_shared<DuckDBService>();
-    store->initialize();
-    if (!store->isInitialized()) {
-      getLogger().warning("DuckDB not initialized (platform not supported) - skipping service registration");
-      return;
-    }
-    c.put<AbstractDuckDbService>(store);
-    getLogger().info("DuckDB initialized successfully - isInitialized: true");
-  } catch (const std::exception& e) {
-    getLogger().error("Error initializing DuckDB - service will not be registered", e.what());
   }
 }
 
@@ -106,7 +91,7 @@ AppInitializationData initializeApp(bool isMainWindow) {
     c.put(database);
     getLogger().info("SQLite database initialized");
 
-    openSampleStore(c);
+    registerSampleStore(c);
     startWorkerPool(c);
 
     initializeDependencies();

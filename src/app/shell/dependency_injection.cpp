@@ -11,6 +11,7 @@
 #include "core/kernel/service_container.h"
 #include "core/kernel/worker_pool.h"
 #include "core/settings/file_settings_repository.h"
+#include "core/settings/settings_registrations.h"
 #include "core/settings/app_directory.h"
 #include "ui/shared/notifications/notification_controller.h"
 
@@ -18,23 +19,25 @@ namespace kestrun {
 
 void initializeDependencies() {
   ServiceContainer& c = ServiceContainer::instance();
-  c.find<KestrunDatabase>();  // the sequence needs the relational store: fail at once without it
+  auto database = c.find<KestrunDatabase>();  // the sequence needs the relational store: fail at once without it
 
   c.put(std::make_shared<UuidGenerator>());                                   // 1
   c.put(std::make_shared<NotificationController>());                          // 2, started
   if (!c.isRegistered<http::KestrunHttpClient>() && !c.isRegistered<http::HttpClient>())
     c.put(std::make_shared<http::HttpClient>());                              // 3, normally skipped
   // 4: the chart hover bus registers here once the chart subsystem exists.
-  auto settingsRepository = c.put<AbstractSettingsRepository>(std::make_shared<FileSettingsRepository>());  // 5
-  const SettingsModel settings = settingsRepository->loadSettings();
+  // 5, with the athlete-settings repository and use cases (18) and the two settings page controllers (50),
+  // all lazy, which the settings layer registers together.
+  registerSettingsServices(c, database);
+  const SettingsModel settings = c.find<AbstractSettingsRepository>()->loadSettings();
   // 6: the iCloud configuration sync service registers here with the backup subsystem.
   const std::string settingsFolder = getKestrunSettingsDirectory(settings);  // 7
   (void)settingsFolder;
   // 8: dashboards, with their use cases.
   auto pool = c.tryFind<WorkerPool>();  // 9
   (void)pool;
-  // 10-18: custom metrics, saved filters, custom scripts, saved views, templates, planned sessions and
-  // athlete settings register here as their repositories land.
+  // 10-17: custom metrics, saved filters, custom scripts, saved views, templates and planned sessions
+  // register here as their repositories land.
   // 19: the metric query cache.
   // 20-28: session links, tags, race results, route plans, zone revisions, the save use case.
   // 29: the custom-metric evaluator.

@@ -9,6 +9,7 @@
 #include "app/shell/theme_controller.h"
 #include "core/kernel/guarded_zone.h"
 #include "core/kernel/service_container.h"
+#include "ui/kestrun_ui_library/theme/theme_manager.h"
 #include "ui/shared/notifications/floating_notifications.h"
 
 namespace kestrun {
@@ -38,7 +39,13 @@ KestrunApp::KestrunApp(std::optional<std::string> windowId, Json windowArguments
       windowId_(std::move(windowId)),
       windowArguments_(std::move(windowArguments)),
       stack_(new QStackedLayout(this)) {
-  ServiceContainer::instance().put(std::make_shared<ThemeController>());  // an earlier one is kept
+  auto themeController = ServiceContainer::instance().put(std::make_shared<ThemeController>());  // an earlier one is kept
+  ThemeManager::instance().setDarkMode(themeController->isDarkMode());
+  ThemeManager::instance().install();
+  connect(themeController.get(), &ThemeController::themeModeChanged, this, [](bool dark) {
+    ThemeManager::instance().setDarkMode(dark);
+    ThemeManager::instance().install();
+  });
   stack_->addWidget(loadingPlaceholder(this));
 
   auto* watcher = new QFutureWatcher<AppInitializationData>(this);
