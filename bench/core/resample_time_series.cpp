@@ -3,15 +3,15 @@
 
 #include <random>
 
-#include "core/common/sample_series.h"
+#include "core/common/timed_samples.h"
 
 namespace {
 
 using namespace kestrun;
 
 template <class T>
-SampleSeries<T> fiveHourSeries() {
-  SampleSeries<T> s;
+TimedSamples<T> fiveHourSeries() {
+  TimedSamples<T> s;
   std::mt19937 rng(42);
   std::uniform_int_distribution<int> gapMillis(300, 4000);
   const DateTime start = DateTime::utc(2024, 6, 1, 6);

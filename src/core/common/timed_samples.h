@@ -14,21 +14,21 @@
 namespace kestrun {
 
 template <class T>
-using SampleSeries = std::vector<std::pair<DateTime, T>>;
+using TimedSamples = std::vector<std::pair<DateTime, T>>;
 
 // Mean of the values; absent for an empty series.
-std::optional<double> averageDoubleSample(const SampleSeries<double>& samples);
-std::optional<double> minDoubleSample(const SampleSeries<double>& samples);
-std::optional<double> maxDoubleSample(const SampleSeries<double>& samples);
+std::optional<double> averageDoubleSample(const TimedSamples<double>& samples);
+std::optional<double> minDoubleSample(const TimedSamples<double>& samples);
+std::optional<double> maxDoubleSample(const TimedSamples<double>& samples);
 // Mean rounded to the nearest integer, halves away from zero.
-std::optional<int64_t> averageIntSample(const SampleSeries<int64_t>& samples);
-std::optional<int64_t> minIntSample(const SampleSeries<int64_t>& samples);
-std::optional<int64_t> maxIntSample(const SampleSeries<int64_t>& samples);
+std::optional<int64_t> averageIntSample(const TimedSamples<int64_t>& samples);
+std::optional<int64_t> minIntSample(const TimedSamples<int64_t>& samples);
+std::optional<int64_t> maxIntSample(const TimedSamples<int64_t>& samples);
 
 namespace sample_detail {
 
 template <class T>
-std::vector<size_t> sortedOrder(const SampleSeries<T>& samples) {
+std::vector<size_t> sortedOrder(const TimedSamples<T>& samples) {
   std::vector<size_t> order(samples.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   const bool sorted = std::is_sorted(samples.begin(), samples.end(),
@@ -44,7 +44,7 @@ inline int64_t wholeSeconds(const DateTime& from, const DateTime& to) {
 }
 
 template <class T, bool Linear>
-SampleSeries<T> resample(const SampleSeries<T>& samples) {
+TimedSamples<T> resample(const TimedSamples<T>& samples) {
   if (samples.size() <= 1) return samples;
   const auto order = sortedOrder(samples);
   const auto& first = samples[order.front()].first;
@@ -54,7 +54,7 @@ SampleSeries<T> resample(const SampleSeries<T>& samples) {
   constexpr int64_t kSecond = 1'000'000;
   const int64_t firstMicros = first.microsecondsSinceEpoch();
   const int64_t lastMicros = last.microsecondsSinceEpoch();
-  SampleSeries<T> out{};
+  TimedSamples<T> out{};
   out.reserve(static_cast<size_t>((lastMicros - firstMicros) / kSecond + 1));
   size_t i = 0;  // never moves back: the walk is linear in output seconds plus input samples
   const size_t n = order.size();
@@ -94,35 +94,35 @@ SampleSeries<T> resample(const SampleSeries<T>& samples) {
 // One value per second from the earliest to the latest sample, interpolated linearly between samples
 // (integers rounded, halves away from zero). Spans under two whole seconds come back unchanged.
 template <class T>
-SampleSeries<T> resampleTimeSeries(const SampleSeries<T>& samples) {
+TimedSamples<T> resampleTimeSeries(const TimedSamples<T>& samples) {
   return sample_detail::resample<T, true>(samples);
 }
 
 // The same, holding the latest sample at or before each second.
 template <class T>
-SampleSeries<T> resampleTimeSeriesStep(const SampleSeries<T>& samples) {
+TimedSamples<T> resampleTimeSeriesStep(const TimedSamples<T>& samples) {
   return sample_detail::resample<T, false>(samples);
 }
 
 // The sample series of one workout, as recorded or after resampling.
 struct ResampledWorkoutSamples {
-  SampleSeries<int64_t> heartRate{};         // step
-  SampleSeries<double> distance{};           // linear
-  SampleSeries<int64_t> steps{};             // step
-  SampleSeries<int64_t> exerciseTime{};      // step
-  SampleSeries<double> activeEnergy{};       // linear
-  SampleSeries<double> altitude{};           // linear
-  SampleSeries<double> cyclingPower{};       // step, and all below
-  SampleSeries<double> runningPower{};
-  SampleSeries<double> cyclingCadence{};
-  SampleSeries<double> cyclingSpeed{};
-  SampleSeries<double> runningSpeed{};
-  SampleSeries<double> workoutEffortScore{};
-  SampleSeries<double> estimatedWorkoutEffortScore{};
-  SampleSeries<double> physicalEffort{};
-  SampleSeries<double> runningStrideLength{};
-  SampleSeries<double> runningGroundContactTime{};
-  SampleSeries<double> runningVerticalOscillation{};
+  TimedSamples<int64_t> heartRate{};         // step
+  TimedSamples<double> distance{};           // linear
+  TimedSamples<int64_t> steps{};             // step
+  TimedSamples<int64_t> exerciseTime{};      // step
+  TimedSamples<double> activeEnergy{};       // linear
+  TimedSamples<double> altitude{};           // linear
+  TimedSamples<double> cyclingPower{};       // step, and all below
+  TimedSamples<double> runningPower{};
+  TimedSamples<double> cyclingCadence{};
+  TimedSamples<double> cyclingSpeed{};
+  TimedSamples<double> runningSpeed{};
+  TimedSamples<double> workoutEffortScore{};
+  TimedSamples<double> estimatedWorkoutEffortScore{};
+  TimedSamples<double> physicalEffort{};
+  TimedSamples<double> runningStrideLength{};
+  TimedSamples<double> runningGroundContactTime{};
+  TimedSamples<double> runningVerticalOscillation{};
 
   bool operator==(const ResampledWorkoutSamples&) const = default;
 };

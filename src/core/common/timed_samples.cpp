@@ -1,4 +1,4 @@
-#include "core/common/sample_series.h"
+#include "core/common/timed_samples.h"
 
 #include <functional>
 
@@ -6,7 +6,7 @@ namespace kestrun {
 namespace {
 
 template <class T, class Better>
-std::optional<T> extreme(const SampleSeries<T>& samples, Better better) {
+std::optional<T> extreme(const TimedSamples<T>& samples, Better better) {
   if (samples.empty()) return std::nullopt;
   T best = samples.front().second;
   for (const auto& [_, v] : samples)
@@ -15,7 +15,7 @@ std::optional<T> extreme(const SampleSeries<T>& samples, Better better) {
 }
 
 template <class T>
-double mean(const SampleSeries<T>& samples) {
+double mean(const TimedSamples<T>& samples) {
   double total = 0;
   for (const auto& [_, v] : samples) total += static_cast<double>(v);
   return total / static_cast<double>(samples.size());
@@ -23,19 +23,19 @@ double mean(const SampleSeries<T>& samples) {
 
 }  // namespace
 
-std::optional<double> averageDoubleSample(const SampleSeries<double>& s) {
+std::optional<double> averageDoubleSample(const TimedSamples<double>& s) {
   if (s.empty()) return std::nullopt;
   return mean(s);
 }
-std::optional<double> minDoubleSample(const SampleSeries<double>& s) { return extreme(s, std::less<double>()); }
-std::optional<double> maxDoubleSample(const SampleSeries<double>& s) { return extreme(s, std::greater<double>()); }
+std::optional<double> minDoubleSample(const TimedSamples<double>& s) { return extreme(s, std::less<double>()); }
+std::optional<double> maxDoubleSample(const TimedSamples<double>& s) { return extreme(s, std::greater<double>()); }
 
-std::optional<int64_t> averageIntSample(const SampleSeries<int64_t>& s) {
+std::optional<int64_t> averageIntSample(const TimedSamples<int64_t>& s) {
   if (s.empty()) return std::nullopt;
   return static_cast<int64_t>(std::llround(mean(s)));
 }
-std::optional<int64_t> minIntSample(const SampleSeries<int64_t>& s) { return extreme(s, std::less<int64_t>()); }
-std::optional<int64_t> maxIntSample(const SampleSeries<int64_t>& s) { return extreme(s, std::greater<int64_t>()); }
+std::optional<int64_t> minIntSample(const TimedSamples<int64_t>& s) { return extreme(s, std::less<int64_t>()); }
+std::optional<int64_t> maxIntSample(const TimedSamples<int64_t>& s) { return extreme(s, std::greater<int64_t>()); }
 
 ResampledWorkoutSamples resampleAllWorkoutSamples(const ResampledWorkoutSamples& r) {
   ResampledWorkoutSamples out;

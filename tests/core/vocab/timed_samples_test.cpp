@@ -1,4 +1,4 @@
-#include "core/common/sample_series.h"
+#include "core/common/timed_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -10,35 +10,35 @@ const DateTime kStart = DateTime::utc(2024, 3, 1, 10);
 DateTime at(double seconds) { return kStart.add(Duration(static_cast<int64_t>(seconds * 1e6))); }
 
 template <class T>
-std::vector<T> values(const SampleSeries<T>& s) {
+std::vector<T> values(const TimedSamples<T>& s) {
   std::vector<T> out;
   for (const auto& [_, v] : s) out.push_back(v);
   return out;
 }
 
 TEST(SampleSeriesTest, LinearAndStepResampling) {
-  const SampleSeries<double> ramp{{at(0), 0.0}, {at(4), 8.0}};
+  const TimedSamples<double> ramp{{at(0), 0.0}, {at(4), 8.0}};
   const auto linear = resampleTimeSeries(ramp);
   EXPECT_EQ(values(linear), (std::vector<double>{0, 2, 4, 6, 8}));
   EXPECT_EQ(linear[3].first, at(3));
   EXPECT_EQ(values(resampleTimeSeriesStep(ramp)), (std::vector<double>{0, 0, 0, 0, 8}));
 
   // A span under two whole seconds comes back unchanged.
-  const SampleSeries<double> shortSpan{{at(0), 10.0}, {at(1.5), 20.0}};
+  const TimedSamples<double> shortSpan{{at(0), 10.0}, {at(1.5), 20.0}};
   EXPECT_EQ(resampleTimeSeries(shortSpan), shortSpan);
 
   // Integers round halves away from zero.
-  const SampleSeries<int64_t> ints{{at(0), 0}, {at(2), 1}};
+  const TimedSamples<int64_t> ints{{at(0), 0}, {at(2), 1}};
   EXPECT_EQ(values(resampleTimeSeries(ints)), (std::vector<int64_t>{0, 1, 1}));
 
-  EXPECT_TRUE(resampleTimeSeries(SampleSeries<double>{}).empty());
-  const SampleSeries<double> single{{at(0), 3.0}};
+  EXPECT_TRUE(resampleTimeSeries(TimedSamples<double>{}).empty());
+  const TimedSamples<double> single{{at(0), 3.0}};
   EXPECT_EQ(resampleTimeSeries(single), single);
 }
 
 TEST(SampleSeriesTest, UnsortedAndFractionalInputs) {
   // Out of time order, with a fractional span: the last output second lies before the last sample.
-  const SampleSeries<double> s{{at(3.5), 7.0}, {at(0), 0.0}, {at(2), 4.0}};
+  const TimedSamples<double> s{{at(3.5), 7.0}, {at(0), 0.0}, {at(2), 4.0}};
   const auto linear = resampleTimeSeries(s);
   ASSERT_EQ(linear.size(), 4u);
   EXPECT_EQ(linear.back().first, at(3));
@@ -48,12 +48,12 @@ TEST(SampleSeriesTest, UnsortedAndFractionalInputs) {
 }
 
 TEST(SampleSeriesTest, Aggregates) {
-  const SampleSeries<int64_t> hr{{at(0), 100}, {at(1), 101}};
+  const TimedSamples<int64_t> hr{{at(0), 100}, {at(1), 101}};
   EXPECT_EQ(averageIntSample(hr), 101);  // 100.5 rounds away from zero
   EXPECT_EQ(minIntSample(hr), 100);
   EXPECT_EQ(maxIntSample(hr), 101);
   EXPECT_EQ(averageIntSample({}), std::nullopt);
-  const SampleSeries<double> speed{{at(0), 2.5}, {at(1), 3.5}, {at(2), 1.0}};
+  const TimedSamples<double> speed{{at(0), 2.5}, {at(1), 3.5}, {at(2), 1.0}};
   EXPECT_DOUBLE_EQ(*averageDoubleSample(speed), 7.0 / 3);
   EXPECT_EQ(minDoubleSample(speed), 1.0);
   EXPECT_EQ(maxDoubleSample(speed), 3.5);
