@@ -1,16 +1,10 @@
 #include "core/agent_settings/local_agent_secret_store.h"
 
+#include "core/common/text.h"
+
 #include "core/settings/secret_store.h"
 
 namespace kestrun {
-namespace {
-std::string trimmed(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n\f\v");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r\n\f\v") - b + 1);
-}
-}  // namespace
-
 std::string localAgentApiKeyRef(const std::optional<std::string>& configId) {
   const std::string base = "kestrun_local_agent_api_key";
   const std::string id = configId ? trimmed(*configId) : std::string();

@@ -1,5 +1,7 @@
 #include "core/agent_settings/local_agent_settings.h"
 
+#include "core/common/text.h"
+
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -43,13 +45,6 @@ LocalAgentProviderType wireFormatOf(const Json& map) {
     if (auto t = localAgentProviderTypeFromName(v->get<std::string>())) return *t;
   }
   return LocalAgentProviderType::openAICompatible;
-}
-
-std::string trimmed(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n\f\v");
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n\f\v");
-  return s.substr(b, e - b + 1);
 }
 
 template <class T>

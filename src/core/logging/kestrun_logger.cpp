@@ -1,5 +1,7 @@
 #include "core/logging/kestrun_logger.h"
 
+#include "core/common/text.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,13 +48,6 @@ void writeConsole(State& s, const std::string& text) {
     std::cerr << text << std::endl;
 }
 
-std::string trim(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\r\n\f\v");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n\f\v");
-  return std::string(s.substr(b, e - b + 1));
-}
-
 std::string upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -66,7 +61,7 @@ std::vector<std::string> printLines(LogLevel level, std::string_view message, co
   const std::string name(logLevelName(level));
   lines.push_back("[" + std::string(1, static_cast<char>(std::toupper(name[0]))) + "] " + std::string(message));
   if (error) lines.push_back("Error: " + *error);
-  if (level >= LogLevel::warning && stackTrace && !trim(*stackTrace).empty()) {
+  if (level >= LogLevel::warning && stackTrace && !trimmed(*stackTrace).empty()) {
     lines.emplace_back("StackTrace:");
     lines.push_back(*stackTrace);
   }
@@ -79,7 +74,7 @@ void prettyConsole(State& s, LogLevel level, std::string_view message, const Log
   if (!isDevelopmentBuild() || level < LogLevel::debug) return;
   std::string text = upper(logLevelName(level)) + " " + std::string(message);
   if (error) text += "\n" + *error;
-  if (stackTrace && !trim(*stackTrace).empty()) {
+  if (stackTrace && !trimmed(*stackTrace).empty()) {
     const auto firstLine = stackTrace->substr(0, stackTrace->find('\n'));
     text += "\n" + firstLine;
   }
@@ -109,7 +104,7 @@ std::string cleanLogText(std::string_view text) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 0x20 && u <= 0x7E) printable.push_back(c);
   }
-  return trim(printable);
+  return trimmed(printable);
 }
 
 std::string logTimestamp(const DateTime& t) {

@@ -1,5 +1,7 @@
 #include "core/ui_rules/text_rules.h"
 
+#include "core/common/text.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -8,12 +10,6 @@
 
 namespace kestrun {
 namespace {
-
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\n\r\f\v");
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(" \t\n\r\f\v") - b + 1));
-}
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -1,5 +1,7 @@
 #include "core/data/filter/row_map_filter.h"
 
+#include "core/common/text.h"
+
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -39,12 +41,6 @@ std::string textOf(const Json& v) {
 }
 
 QString lower(const std::string& s) { return QString::fromStdString(s).toLower(); }
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 bool isIntegrationFilter(const KestrunFilter& f) {
   return f.metric() == "integration" || endsWith(f.metric(), ".integration");
@@ -115,7 +111,7 @@ std::optional<DateTime> filterDate(const std::string& text) {
 }
 
 std::optional<double> parseNumber(const std::string& text) {
-  const std::string t = trim(text);
+  const std::string t = trimmed(text);
   if (t.empty()) return std::nullopt;
   char* end = nullptr;
   const double v = std::strtod(t.c_str(), &end);
@@ -130,7 +126,7 @@ bool compareText(const std::string& rowText, const std::string& filterText, Comp
 
 bool compareOne(const Json& rowValue, const std::string& filterText, Comparison c) {
   if (auto t = rowDateTimeValue(rowValue)) {
-    if (auto date = filterDate(trim(filterText))) {
+    if (auto date = filterDate(trimmed(filterText))) {
       const DateTime local = t->toLocal();
       const int64_t rowDay = daysFromCivil(local.year(), static_cast<unsigned>(local.month()),
                                            static_cast<unsigned>(local.day()));

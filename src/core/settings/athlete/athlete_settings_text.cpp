@@ -1,5 +1,7 @@
 #include "core/settings/athlete/athlete_settings_text.h"
 
+#include "core/common/text.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -8,16 +10,6 @@
 #include "core/kernel/errors.h"
 
 namespace kestrun {
-namespace {
-
-std::string trimmed(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n\f\v");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r\n\f\v") - b + 1);
-}
-
-}  // namespace
-
 std::optional<int64_t> tryParseWholeNumber(const std::string& text) {
   const std::string t = trimmed(text);
   if (t.empty()) return std::nullopt;

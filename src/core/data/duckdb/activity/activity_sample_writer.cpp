@@ -1,5 +1,7 @@
 #include "core/data/duckdb/activity/activity_sample_writer.h"
 
+#include "core/common/text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -18,13 +20,6 @@ namespace kestrun {
 namespace {
 
 constexpr int64_t kMicros = 1'000'000;
-
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 template <class T>
 std::optional<T> readNumber(std::string_view text) {

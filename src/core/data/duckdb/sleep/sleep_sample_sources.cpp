@@ -1,5 +1,7 @@
 #include "core/data/duckdb/sleep/sleep_sample_sources.h"
 
+#include "core/common/text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -16,13 +18,6 @@ namespace {
 using Format = SleepSamplesFormatException;
 using std::chrono::microseconds;
 using std::chrono::seconds;
-
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 std::optional<int64_t> readInteger(std::string_view text) {
   const std::string t = trimmed(text);

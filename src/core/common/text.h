@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace kestrun {
+
+// Without leading and trailing ASCII whitespace (space, tab, line breaks, form feed, vertical tab).
+std::string trimmed(std::string_view text);
+
+}  // namespace kestrun
