@@ -8,11 +8,9 @@
 #include "core/data/database/kestrun_database.h"
 #include "core/http/http_client.h"
 #include "core/http/kestrun_http_client.h"
+#include "core/features/tags/sql_tag_repository.h"
 #include "core/kernel/service_container.h"
-#include "core/kernel/worker_pool.h"
-#include "core/settings/file_settings_repository.h"
 #include "core/settings/settings_registrations.h"
-#include "core/settings/app_directory.h"
 #include "ui/shared/notifications/notification_controller.h"
 
 namespace kestrun {
@@ -29,17 +27,15 @@ void initializeDependencies() {
   // 5, with the athlete-settings repository and use cases (18) and the two settings page controllers (50),
   // all lazy, which the settings layer registers together.
   registerSettingsServices(c, database);
-  const SettingsModel settings = c.find<AbstractSettingsRepository>()->loadSettings();
   // 6: the iCloud configuration sync service registers here with the backup subsystem.
-  const std::string settingsFolder = getKestrunSettingsDirectory(settings);  // 7
-  (void)settingsFolder;
-  // 8: dashboards, with their use cases.
-  auto pool = c.tryFind<WorkerPool>();  // 9
-  (void)pool;
+  // 7-9: the settings folder and the worker pool are taken here by the dashboards and the custom scripts
+  // when those repositories land; nothing registered so far needs them.
   // 10-17: custom metrics, saved filters, custom scripts, saved views, templates and planned sessions
   // register here as their repositories land.
   // 19: the metric query cache.
-  // 20-28: session links, tags, race results, route plans, zone revisions, the save use case.
+  // 20: session links.
+  c.lazyPut<AbstractTagRepository>([database] { return std::make_shared<SqlTagRepository>(*database); });  // 21
+  // 22-28: tag use cases, race results, route plans, zone revisions, the save use case.
   // 29: the custom-metric evaluator.
   c.put(DataFrame::instance());  // 30
   // 31-64: the remaining services, page controllers, integrations and the deep-link block, as they land.

@@ -9,6 +9,7 @@
 #include "app/shell/theme_controller.h"
 #include "core/kernel/guarded_zone.h"
 #include "core/kernel/service_container.h"
+#include "ui/kestrun_ui_library/kestrun_icon/kestrun_icon_svg.h"
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
 #include "ui/shared/notifications/floating_notifications.h"
 
@@ -19,11 +20,7 @@ QWidget* loadingPlaceholder(QWidget* parent) {
   auto* page = new QWidget(parent);
   auto* column = new QVBoxLayout(page);
   column->addStretch();
-  auto* icon = new QLabel(QStringLiteral("🚴"), page);  // the animated bike of the UI kit replaces this glyph
-  icon->setAlignment(Qt::AlignCenter);
-  icon->setStyleSheet("font-size: 96px;");
-  icon->setFixedHeight(120);
-  column->addWidget(icon);
+  column->addWidget(new KestrunBikeMotion(120, page), 0, Qt::AlignHCenter);
   column->addSpacing(16);
   auto* text = new QLabel(QObject::tr("Syncing your data..."), page);
   text->setAlignment(Qt::AlignCenter);

@@ -20,16 +20,15 @@ S filterMap(const S& series, const DateTime& start, const DateTime& end) {
 }  // namespace
 
 TrainingSamplesData TrainingSamplesData::fromDuckDB(const LapSamplesData& r) {
-  return {r.hrSamples,           r.altitudeSamples, r.positionSamples,     r.distanceSamples, r.speedSamples,
-          r.stepSamples,         r.activeEnergySamples, r.cadenceSamples, r.powerSamples};
+  return TrainingSamplesData{r};
 }
 
 TrainingSamplesData TrainingSamplesData::filterByTimeRange(const DateTime& start, const DateTime& end) const {
-  return {filterMap(hrSamples, start, end),       filterMap(altitudeSamples, start, end),
-          filterMap(positionSamples, start, end), filterMap(distanceSamples, start, end),
-          filterMap(speedSamples, start, end),    filterMap(stepSamples, start, end),
-          filterMap(activeEnergySamples, start, end), filterMap(cadenceSamples, start, end),
-          filterMap(powerSamples, start, end)};
+  return TrainingSamplesData{{filterMap(hrSamples, start, end), filterMap(altitudeSamples, start, end),
+                              filterMap(positionSamples, start, end), filterMap(distanceSamples, start, end),
+                              filterMap(speedSamples, start, end), filterMap(stepSamples, start, end),
+                              filterMap(activeEnergySamples, start, end), filterMap(cadenceSamples, start, end),
+                              filterMap(powerSamples, start, end)}};
 }
 
 bool TrainingSamplesData::isEmpty() const {

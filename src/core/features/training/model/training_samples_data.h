@@ -5,16 +5,8 @@
 
 namespace kestrun {
 
-struct TrainingSamplesData {
-  IntSeries hrSamples;
-  RealSeries altitudeSamples;
-  PositionSeries positionSamples;
-  RealSeries distanceSamples;
-  RealSeries speedSamples;
-  IntSeries stepSamples;
-  RealSeries activeEnergySamples;
-  RealSeries cadenceSamples;
-  RealSeries powerSamples;
+// The same series as the store's LapSamplesData, with the window operations of the model.
+struct TrainingSamplesData : LapSamplesData {
 
   static TrainingSamplesData fromDuckDB(const LapSamplesData& result);
 
