@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/config/kestrun_config.h"
+#include "core/data/database/migration/schema_upgrade.h"
 #include "core/data/database/sqlite/sqlite_error.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
@@ -39,7 +40,7 @@ constexpr std::string_view kEveryOpenIndexes[] = {
 
 std::mutex upgradeMutex;
 SchemaUpgrade& upgradeHook() {
-  static SchemaUpgrade hook;
+  static SchemaUpgrade hook = migration::schemaUpgrade();
   return hook;
 }
 
