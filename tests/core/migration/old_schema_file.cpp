@@ -18,7 +18,7 @@ struct ColumnInfo {
   std::string name;
   std::string type;
   bool key = false;
-  bool flag = false;                       // CHECK (column IN (0, 1))
+  bool flag = false;                      // CHECK (column IN (0, 1))
   std::string parentTable, parentColumn;  // foreign key
 };
 
@@ -45,8 +45,8 @@ std::vector<ColumnInfo> columnsOf(sql::Connection& db, const std::string& table)
       if (c.name == name) return &c;
     return nullptr;
   };
-  for (const auto& r : db.select("SELECT \"from\" AS f, \"table\" AS t, \"to\" AS c FROM pragma_foreign_key_list(?)",
-                                 {table}))
+  for (const auto& r :
+       db.select("SELECT \"from\" AS f, \"table\" AS t, \"to\" AS c FROM pragma_foreign_key_list(?)", {table}))
     if (auto c = find(r.requireText("f"))) {
       c->parentTable = r.requireText("t");
       c->parentColumn = r.requireText("c");
@@ -72,8 +72,7 @@ sql::Value keyValue(const std::string& table, const std::string& type, int i) {
 }
 
 sql::Value valueFor(sql::Connection& db, const std::string& table, const ColumnInfo& c, int i) {
-  if (!c.parentTable.empty())
-    return keyValue(c.parentTable, columnType(db, c.parentTable, c.parentColumn), i);
+  if (!c.parentTable.empty()) return keyValue(c.parentTable, columnType(db, c.parentTable, c.parentColumn), i);
   if (c.key) return keyValue(table, c.type, i);
   if (c.flag) return int64_t{i % 2};
   if (c.type == "INTEGER") return int64_t{1000 + 7 * i};
@@ -157,9 +156,9 @@ void writeOldSchemaFile(const std::string& path, int version, int rowsPerTable) 
   insertRows(*db, rowsPerTable);
   if (version >= 19 && version <= 41) {
     auto first = db->select("SELECT template_id, abstract_tag_id FROM template_tags ORDER BY rowid LIMIT 1");
-    db->execute("INSERT INTO template_tags (id, template_id, abstract_tag_id, created_date) VALUES (?, ?, ?, 7)",
-                {std::string(kDuplicateTemplateTagId), first.front().at("template_id"),
-                 first.front().at("abstract_tag_id")});
+    db->execute(
+        "INSERT INTO template_tags (id, template_id, abstract_tag_id, created_date) VALUES (?, ?, ?, 7)",
+        {std::string(kDuplicateTemplateTagId), first.front().at("template_id"), first.front().at("abstract_tag_id")});
   }
   db->exec("PRAGMA user_version = " + std::to_string(version));
   db->exec("COMMIT");
@@ -182,8 +181,8 @@ Structure describeStructure(sql::Connection& db) {
   Structure out;
   for (const auto& table : tableNames(db)) {
     auto& lines = out[table];
-    for (const auto& r : db.select("SELECT name, type, \"notnull\" AS nn, dflt_value, pk FROM pragma_table_info(?)",
-                                   {table}))
+    for (const auto& r :
+         db.select("SELECT name, type, \"notnull\" AS nn, dflt_value, pk FROM pragma_table_info(?)", {table}))
       lines.insert("column " + r.requireText("name") + " " + r.requireText("type") +
                    (r.requireInt("nn") ? " NOT NULL" : " NULL") + " default=" + r.readText("dflt_value").value_or("-") +
                    " key=" + std::to_string(r.requireInt("pk")));
@@ -193,12 +192,12 @@ Structure describeStructure(sql::Connection& db) {
       lines.insert("foreign key " + r.requireText("f") + " -> " + r.requireText("t") + "(" +
                    r.readText("c").value_or("") + ") on update " + r.requireText("on_update") + " on delete " +
                    r.requireText("on_delete"));
-    for (const auto& index :
-         db.select("SELECT name, \"unique\" AS u, origin FROM pragma_index_list(?)", {table})) {
+    for (const auto& index : db.select("SELECT name, \"unique\" AS u, origin FROM pragma_index_list(?)", {table})) {
       const std::string origin = index.requireText("origin");
       std::string line = "index " + (origin == "c" ? index.requireText("name") : origin) +
                          (index.requireInt("u") ? " unique" : "") + " (";
-      for (const auto& c : db.select("SELECT name FROM pragma_index_info(?) ORDER BY seqno", {index.requireText("name")}))
+      for (const auto& c :
+           db.select("SELECT name FROM pragma_index_info(?) ORDER BY seqno", {index.requireText("name")}))
         line += c.requireText("name") + ",";
       lines.insert(line + ")");
     }
@@ -209,8 +208,8 @@ Structure describeStructure(sql::Connection& db) {
 StoredState readStoredState(sql::Connection& db) {
   StoredState state;
   for (const auto& r : db.select("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"))
-    state.master.push_back(r.requireText("type") + " " + r.requireText("name") + " " + r.requireText("tbl_name") +
-                           " " + r.readText("sql").value_or(""));
+    state.master.push_back(r.requireText("type") + " " + r.requireText("name") + " " + r.requireText("tbl_name") + " " +
+                           r.readText("sql").value_or(""));
   state.userVersion = userVersion(db);
   state.rows = readAllRows(db);
   return state;

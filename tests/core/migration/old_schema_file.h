@@ -20,7 +20,7 @@ inline constexpr const char* kDuplicateTemplateTagId = "template_tags:duplicate"
 // user_version. The file is left in WAL mode, as the app leaves it.
 void writeOldSchemaFile(const std::string& path, int version, int rowsPerTable = 3);
 
-using StoredRow = std::map<std::string, std::string>;  // column -> value text ("NULL" for NULL)
+using StoredRow = std::map<std::string, std::string>;              // column -> value text ("NULL" for NULL)
 using StoredRows = std::map<std::string, std::vector<StoredRow>>;  // table -> rows in rowid order
 // Every row of every table except SQLite's own.
 StoredRows readAllRows(sql::Connection& db);

@@ -1,8 +1,9 @@
 // The snapshots of past schema versions: which tables and indexes each holds, in which order, the
 // layouts of their tables, and the DDL made from them.
+#include "core/data/database/migration/schema_snapshot.h"
+
 #include <gtest/gtest.h>
 
-#include "core/data/database/migration/schema_snapshot.h"
 #include "core/kernel/errors.h"
 
 namespace kestrun::migration {
@@ -22,11 +23,11 @@ std::vector<std::string> columnNames(int version, std::string_view table) {
 
 TEST(SchemaSnapshot, TableAndIndexCountOfEveryVersion) {
   // version -> tables
-  const std::map<int, size_t> tables = {
-      {5, 16},  {6, 17},  {7, 18},  {8, 18},  {9, 19},  {10, 19}, {11, 20}, {12, 19}, {13, 20}, {14, 20},
-      {15, 20}, {16, 20}, {17, 20}, {18, 21}, {19, 22}, {20, 26}, {21, 26}, {22, 26}, {23, 25}, {24, 25},
-      {25, 25}, {26, 26}, {27, 25}, {28, 28}, {29, 29}, {30, 29}, {31, 29}, {32, 33}, {33, 33}, {34, 34},
-      {35, 34}, {36, 35}, {37, 36}, {38, 37}, {39, 40}, {40, 40}, {41, 40}, {42, 42}, {43, 46}, {44, 51}};
+  const std::map<int, size_t> tables = {{5, 16},  {6, 17},  {7, 18},  {8, 18},  {9, 19},  {10, 19}, {11, 20}, {12, 19},
+                                        {13, 20}, {14, 20}, {15, 20}, {16, 20}, {17, 20}, {18, 21}, {19, 22}, {20, 26},
+                                        {21, 26}, {22, 26}, {23, 25}, {24, 25}, {25, 25}, {26, 26}, {27, 25}, {28, 28},
+                                        {29, 29}, {30, 29}, {31, 29}, {32, 33}, {33, 33}, {34, 34}, {35, 34}, {36, 35},
+                                        {37, 36}, {38, 37}, {39, 40}, {40, 40}, {41, 40}, {42, 42}, {43, 46}, {44, 51}};
   for (const auto& [version, count] : tables) {
     const SchemaSnapshot s(version);
     EXPECT_EQ(s.tables().size(), count) << "version " << version;
@@ -60,7 +61,8 @@ TEST(SchemaSnapshot, NeighbouringVersionsDifferOnlyWhereAStepChangedSomething) {
   const SchemaSnapshot s40(40), s41(41);
   for (size_t i = 0; i < s40.tables().size(); ++i) {
     EXPECT_EQ(s40.tables()[i]->name, s41.tables()[i]->name);
-    EXPECT_EQ(s40.tables()[i]->createSql() == s41.tables()[i]->createSql(), s40.tables()[i]->name != "training_sessions")
+    EXPECT_EQ(s40.tables()[i]->createSql() == s41.tables()[i]->createSql(),
+              s40.tables()[i]->name != "training_sessions")
         << s40.tables()[i]->name;
   }
   // Version 28 restates every table in the single-text form; for garmin_stress_entities only the spelling
@@ -78,27 +80,49 @@ TEST(SchemaSnapshot, ColumnCountsOfLayoutsAcrossTheHistory) {
     size_t columns;
   };
   for (const Case c : {
-           Case{"devices", 24, 5},           Case{"devices", 25, 6},
-           Case{"training_sessions", 5, 47}, Case{"training_sessions", 8, 51},
-           Case{"training_sessions", 40, 60}, Case{"training_sessions", 41, 61},
-           Case{"training_session_sessions", 7, 25}, Case{"training_session_sessions", 33, 32},
-           Case{"training_session_laps", 11, 33}, Case{"training_session_laps", 12, 34},
-           Case{"training_session_laps", 23, 26}, Case{"training_session_laps", 33, 28},
-           Case{"oura_sleeps", 16, 49},      Case{"oura_sleeps", 17, 53},
-           Case{"oura_sleeps", 23, 46},      Case{"oura_sleeps", 25, 47},
-           Case{"oura_activity_summary", 15, 32}, Case{"oura_activity_summary", 16, 35},
-           Case{"polar_sleeps", 14, 32},     Case{"polar_sleeps", 15, 40},
-           Case{"polar_sleeps", 23, 37},     Case{"polar_activity_summary", 13, 9},
-           Case{"polar_activity_summary", 14, 17}, Case{"polar_activity_summary", 16, 20},
-           Case{"polar_activity_summary", 25, 21}, Case{"garmin_sleeps", 6, 26},
-           Case{"garmin_sleeps", 21, 35},    Case{"garmin_sleeps", 23, 32},
-           Case{"garmin_sleeps", 25, 33},    Case{"garmin_daily_activity_entities", 7, 30},
-           Case{"apple_health_sleeps", 20, 16}, Case{"apple_health_sleeps", 25, 17},
-           Case{"apple_health_sleeps", 28, 23}, Case{"apple_health_sleeps", 31, 32},
-           Case{"apple_health_workouts", 26, 15}, Case{"apple_health_vitals", 33, 8},
-           Case{"apple_health_vitals", 34, 9}, Case{"apple_health_activities", 22, 11},
-           Case{"intervals_sensing_entities", 28, 5}, Case{"intervals_sensing_entities", 29, 8},
-           Case{"generic_period_entities", 13, 4}, Case{"tags", 9, 8}, Case{"tags", 10, 9},
+           Case{"devices", 24, 5},
+           Case{"devices", 25, 6},
+           Case{"training_sessions", 5, 47},
+           Case{"training_sessions", 8, 51},
+           Case{"training_sessions", 40, 60},
+           Case{"training_sessions", 41, 61},
+           Case{"training_session_sessions", 7, 25},
+           Case{"training_session_sessions", 33, 32},
+           Case{"training_session_laps", 11, 33},
+           Case{"training_session_laps", 12, 34},
+           Case{"training_session_laps", 23, 26},
+           Case{"training_session_laps", 33, 28},
+           Case{"oura_sleeps", 16, 49},
+           Case{"oura_sleeps", 17, 53},
+           Case{"oura_sleeps", 23, 46},
+           Case{"oura_sleeps", 25, 47},
+           Case{"oura_activity_summary", 15, 32},
+           Case{"oura_activity_summary", 16, 35},
+           Case{"polar_sleeps", 14, 32},
+           Case{"polar_sleeps", 15, 40},
+           Case{"polar_sleeps", 23, 37},
+           Case{"polar_activity_summary", 13, 9},
+           Case{"polar_activity_summary", 14, 17},
+           Case{"polar_activity_summary", 16, 20},
+           Case{"polar_activity_summary", 25, 21},
+           Case{"garmin_sleeps", 6, 26},
+           Case{"garmin_sleeps", 21, 35},
+           Case{"garmin_sleeps", 23, 32},
+           Case{"garmin_sleeps", 25, 33},
+           Case{"garmin_daily_activity_entities", 7, 30},
+           Case{"apple_health_sleeps", 20, 16},
+           Case{"apple_health_sleeps", 25, 17},
+           Case{"apple_health_sleeps", 28, 23},
+           Case{"apple_health_sleeps", 31, 32},
+           Case{"apple_health_workouts", 26, 15},
+           Case{"apple_health_vitals", 33, 8},
+           Case{"apple_health_vitals", 34, 9},
+           Case{"apple_health_activities", 22, 11},
+           Case{"intervals_sensing_entities", 28, 5},
+           Case{"intervals_sensing_entities", 29, 8},
+           Case{"generic_period_entities", 13, 4},
+           Case{"tags", 9, 8},
+           Case{"tags", 10, 9},
        }) {
     EXPECT_EQ(SchemaSnapshot(c.version).table(c.table).columns.size(), c.columns) << c.table << " at " << c.version;
   }

@@ -1,5 +1,7 @@
 // Upgrading files of older versions to the current schema: realistic files of many versions, the
 // refused versions, a step that fails halfway, and connections that race on one file.
+#include "core/data/database/migration/schema_upgrade.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,7 +13,6 @@
 #include <thread>
 
 #include "core/data/database/kestrun_database.h"
-#include "core/data/database/migration/schema_upgrade.h"
 #include "core/kernel/errors.h"
 #include "old_schema_file.h"
 
@@ -184,9 +185,9 @@ TEST_F(UpgradeTest, VersionsWithoutAStepAreRefusedAndTheFileIsUnchanged) {
 TEST_F(UpgradeTest, AStepThatFailsHalfwayLeavesThePreviousVersionAndTheNextOpenCompletes) {
   struct Case {
     int fileVersion;
-    int failingStep;         // from-version of the step that fails
-    const char* statement;   // it fails when this statement is about to run
-    int occurrence;          // ... for this time within the step
+    int failingStep;        // from-version of the step that fails
+    const char* statement;  // it fails when this statement is about to run
+    int occurrence;         // ... for this time within the step
   };
   const Case cases[] = {
       {22, 22, "ALTER TABLE oura_sleeps DROP COLUMN heart_rate", 1},  // after 14 columns were dropped

@@ -51,10 +51,10 @@ void Migrator::rebuildTable(std::string_view table) {
   run("SAVEPOINT " + savepoint);
   try {
     std::vector<std::string> dependents;
-    for (const auto& row : db_.select(
-             "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN ('index', 'trigger', 'view') "
-             "AND sql IS NOT NULL ORDER BY rowid",
-             {std::string(table)}))
+    for (const auto& row :
+         db_.select("SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN ('index', 'trigger', 'view') "
+                    "AND sql IS NOT NULL ORDER BY rowid",
+                    {std::string(table)}))
       dependents.push_back(row.requireText("sql"));
 
     const std::string temporary = "tmp_for_copy_" + std::string(table);

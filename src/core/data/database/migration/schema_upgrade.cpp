@@ -147,7 +147,8 @@ void applyStep(int from, Migrator& m) {
       break;
     case 7:
       for (auto table : {"training_sessions", "training_session_sessions"})
-        m.addColumns(table, {"exercise_load", "primary_benefit", "anaerobic_training_effect", "aerobic_training_effect"});
+        m.addColumns(table,
+                     {"exercise_load", "primary_benefit", "anaerobic_training_effect", "aerobic_training_effect"});
       break;
     case 8:
       m.createTable("garmin_stress_entities");
@@ -189,12 +190,13 @@ void applyStep(int from, Migrator& m) {
       m.createTable("template_tags");
       break;
     case 19:
-      for (auto table : {"apple_health_sleeps", "apple_health_workouts", "apple_health_vitals", "apple_health_activities"})
+      for (auto table :
+           {"apple_health_sleeps", "apple_health_workouts", "apple_health_vitals", "apple_health_activities"})
         m.createTable(table);
       break;
     case 20:
-      m.addColumns("garmin_sleeps", {"hrv_average", "hrv_min", "hrv_max", "hrv_samples", "stress_average",
-                                     "stress_min", "stress_max", "stress_samples", "heart_rate_samples"});
+      m.addColumns("garmin_sleeps", {"hrv_average", "hrv_min", "hrv_max", "hrv_samples", "stress_average", "stress_min",
+                                     "stress_max", "stress_samples", "heart_rate_samples"});
       break;
     case 21:
       m.addColumns("apple_health_activities", {"source_name"});
@@ -222,8 +224,9 @@ void applyStep(int from, Migrator& m) {
     case 27:
       m.addColumns("training_sessions", {"vo2_max"});
       m.addColumns("training_session_sessions", {"vo2_max"});
-      m.addColumns("apple_health_sleeps", {"latency", "rem_sleep_percentage", "deep_sleep_percentage",
-                                           "light_sleep_percentage", "awake_percentage", "unrecognized_sleep_duration"});
+      m.addColumns("apple_health_sleeps",
+                   {"latency", "rem_sleep_percentage", "deep_sleep_percentage", "light_sleep_percentage",
+                    "awake_percentage", "unrecognized_sleep_duration"});
       for (auto table : {"intervals_sleeps", "intervals_stresses", "intervals_sensing_entities"}) m.createTable(table);
       break;
     case 28:
@@ -234,8 +237,9 @@ void applyStep(int from, Migrator& m) {
       m.addColumns("training_sessions", {"hr_pace_factor", "hr_power_factor", "decoupling", "running_economy"});
       break;
     case 30:
-      m.addColumns("apple_health_sleeps", {"heart_rate_avg", "heart_rate_min", "heart_rate_max", "hrv_avg", "hrv_min",
-                                           "hrv_max", "breathing_rate_avg", "breathing_rate_min", "breathing_rate_max"});
+      m.addColumns("apple_health_sleeps",
+                   {"heart_rate_avg", "heart_rate_min", "heart_rate_max", "hrv_avg", "hrv_min", "hrv_max",
+                    "breathing_rate_avg", "breathing_rate_min", "breathing_rate_max"});
       break;
     case 31:
       for (auto table : {"saved_routes", "route_sections", "section_efforts", "route_session_matches"})
@@ -271,11 +275,10 @@ void applyStep(int from, Migrator& m) {
       for (auto statement : kZoneRevisionIndexes) m.execute(statement);
       break;
     case 39:
-      for (auto index : {"idx_training_sessions_start_time", "idx_oura_sleeps_type_bedtime_end",
-                         "idx_garmin_sleeps_calendar_date", "idx_polar_sleeps_start_time",
-                         "idx_apple_health_sleeps_bedtime_end", "idx_route_sections_route_sort",
-                         "idx_section_efforts_section_id", "idx_section_efforts_session_id",
-                         "idx_route_session_matches_session_id"})
+      for (auto index :
+           {"idx_training_sessions_start_time", "idx_oura_sleeps_type_bedtime_end", "idx_garmin_sleeps_calendar_date",
+            "idx_polar_sleeps_start_time", "idx_apple_health_sleeps_bedtime_end", "idx_route_sections_route_sort",
+            "idx_section_efforts_section_id", "idx_section_efforts_session_id", "idx_route_session_matches_session_id"})
         m.createIndex(index);
       break;
     case 40:
@@ -292,8 +295,8 @@ void applyStep(int from, Migrator& m) {
       m.rebuildTable("template_tags");
       break;
     case 42:
-      for (auto table : {"custom_metric_definitions", "saved_filters", "planned_training_sessions",
-                         "planned_session_tags"})
+      for (auto table :
+           {"custom_metric_definitions", "saved_filters", "planned_training_sessions", "planned_session_tags"})
         m.createTable(table);
       break;
     case 43:
@@ -309,16 +312,14 @@ void upgradeSchema(sql::Connection& db, int from, int to, const UpgradeOptions& 
   if (to < from)
     throw StateError("Migration steps can only upgrade: asked to go from schema version " + std::to_string(from) +
                      " down to " + std::to_string(to));
-  if (to > schema::kCurrentVersion)
-    throw ArgumentError("Unknown migration to " + std::to_string(to));
+  if (to > schema::kCurrentVersion) throw ArgumentError("Unknown migration to " + std::to_string(to));
   int current = from;
   while (current < to) current = runStep(db, current, options);
 }
 
 SchemaUpgrade schemaUpgrade(UpgradeOptions options) {
-  return [options = std::move(options)](sql::Connection& db, int from, int to) {
-    upgradeSchema(db, from, to, options);
-  };
+  return
+      [options = std::move(options)](sql::Connection& db, int from, int to) { upgradeSchema(db, from, to, options); };
 }
 
 }  // namespace kestrun::migration

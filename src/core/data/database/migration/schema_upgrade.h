@@ -18,11 +18,27 @@ inline constexpr int kOldestUpgradableVersion = 4;
 // The columns that step 4 to 5 adds to training_sessions, in the order it adds them; a version-4 file
 // has the version-5 layout without them.
 inline constexpr std::array<std::string_view, 21> kTrainingSessionColumnsAddedAt5 = {
-    "polar_cardio_load", "polar_muscle_load", "polar_perceived_load", "polar_rpe",
-    "polar_cardio_load_interpretation", "polar_muscle_load_interpretation",
-    "polar_perceived_load_interpretation", "user_rpe", "protein_percentage", "fat_percentage",
-    "carbs_percentage", "running_index", "hr_zone1", "hr_zone2", "hr_zone3", "hr_zone4", "hr_zone5", "hr_zone6",
-    "hr_zone7", "hr_zone8", "start_time_utc_offset"};
+    "polar_cardio_load",
+    "polar_muscle_load",
+    "polar_perceived_load",
+    "polar_rpe",
+    "polar_cardio_load_interpretation",
+    "polar_muscle_load_interpretation",
+    "polar_perceived_load_interpretation",
+    "user_rpe",
+    "protein_percentage",
+    "fat_percentage",
+    "carbs_percentage",
+    "running_index",
+    "hr_zone1",
+    "hr_zone2",
+    "hr_zone3",
+    "hr_zone4",
+    "hr_zone5",
+    "hr_zone6",
+    "hr_zone7",
+    "hr_zone8",
+    "start_time_utc_offset"};
 
 struct UpgradeOptions {
   StatementHook beforeStatement;  // tests inject failures here
