@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
+#include "core/data/database/kestrun_database.h"
 #include "core/kernel/errors.h"
 
 namespace kestrun::migration {
@@ -42,6 +46,13 @@ TEST(SchemaSnapshot, TableAndIndexCountOfEveryVersion) {
                                       "oura_activity_summary", "enabled_pro_integrations", "tags", "abstract_tags",
                                       "oura_stress_entities", "oura_sensing_entities", "polar_activity_summary",
                                       "polar_cardio_load_entities", "polar_sensing_entities"}));
+}
+
+TEST(SchemaSnapshot, Version44IsWhatANewFileIsCreatedWith) {
+  auto created = newFileStatements();
+  ASSERT_GE(created.size(), 60u);
+  created.resize(60);
+  EXPECT_EQ(SchemaSnapshot(44).createStatements(), created);
 }
 
 TEST(SchemaSnapshot, OuraSleepsStandsBeforeDevicesUpToVersion24) {

@@ -3,6 +3,8 @@
 #include "core/data/database/migration/schema_upgrade.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -228,6 +230,34 @@ TEST_F(UpgradeTest, AStepThatFailsHalfwayLeavesThePreviousVersionAndTheNextOpenC
     upgraded.erase("routes");
     EXPECT_EQ(upgraded, fresh) << name;
   }
+}
+
+TEST_F(UpgradeTest, AProcessThatDiesInsideAStepLeavesThePreviousVersion) {
+  const auto path = writeFile(22);
+  const auto reference = writeFile(22, "reference");
+  const auto expected = readStoredState(*sql::Connection::open(reference));
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // Dies without unwinding, as a killed app would, after half of the step's column drops.
+    try {
+      auto db = sql::Connection::open(path);
+      int drops = 0;
+      migration::upgradeSchema(*db, 22, 44, {[&](int, std::string_view sql) {
+        if (sql.find("DROP COLUMN") != std::string_view::npos && ++drops == 11) _exit(7);
+      }});
+    } catch (...) {
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 7);
+
+  EXPECT_EQ(readStoredState(*sql::Connection::open(path)), expected);
+  ASSERT_EQ(open(folder()), "");
+  EXPECT_EQ(userVersion(*sql::Connection::open(path)), 44);
 }
 
 TEST_F(UpgradeTest, AStepAnotherConnectionAlreadyAppliedIsSkipped) {
