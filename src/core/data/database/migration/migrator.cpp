@@ -23,9 +23,12 @@ void Migrator::run(std::string_view sql) {
 
 void Migrator::createTable(std::string_view table) { run(snapshot_.table(table).createSql()); }
 
+void Migrator::addColumn(std::string_view table, std::string_view column) {
+  run(addColumnSql(snapshot_.table(table), snapshot_.column(table, column)));
+}
+
 void Migrator::addColumns(std::string_view table, std::initializer_list<std::string_view> columns) {
-  const auto& layout = snapshot_.table(table);
-  for (auto name : columns) run(addColumnSql(layout, snapshot_.column(table, name)));
+  for (auto name : columns) addColumn(table, name);
 }
 
 void Migrator::createIndex(std::string_view name) { run(snapshot_.index(name)); }

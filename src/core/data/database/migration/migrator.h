@@ -22,7 +22,9 @@ class Migrator {
 
   // CREATE TABLE IF NOT EXISTS with the snapshot's layout; an existing table stays as it is.
   void createTable(std::string_view table);
-  // ALTER TABLE ... ADD COLUMN with the snapshot's definition of each column, in the order given.
+  // ALTER TABLE ... ADD COLUMN with the snapshot's definition of the column.
+  void addColumn(std::string_view table, std::string_view column);
+  // The same for each column, in the order given.
   void addColumns(std::string_view table, std::initializer_list<std::string_view> columns);
   // The snapshot's statement of an index, unchanged.
   void createIndex(std::string_view name);

@@ -107,7 +107,12 @@ int runStep(sql::Connection& db, int from, const UpgradeOptions& options) {
     const int stored = readUserVersion(db);
     if (stored != from) {
       db.exec("ROLLBACK");
-      if (stored > from && stored <= schema::kCurrentVersion) return stored;  // applied by another connection
+      if (stored > from && stored <= schema::kCurrentVersion) {
+        getLogger().info("Schema step from version " + std::to_string(from) +
+                         " was already applied by another connection; going on from version " +
+                         std::to_string(stored));
+        return stored;
+      }
       throw StateError("The database file is at schema version " + std::to_string(stored) +
                        " while the upgrade expected version " + std::to_string(from));
     }
@@ -133,12 +138,9 @@ int runStep(sql::Connection& db, int from, const UpgradeOptions& options) {
 
 void applyStep(int from, Migrator& m) {
   switch (from) {
-    case 4: {
-      const auto& columns = kTrainingSessionColumnsAddedAt5;
-      const auto& layout = m.snapshot().table("training_sessions");
-      for (auto name : columns) m.execute(addColumnSql(layout, m.snapshot().column("training_sessions", name)));
+    case 4:
+      for (auto column : kTrainingSessionColumnsAddedAt5) m.addColumn("training_sessions", column);
       break;
-    }
     case 5:
       m.createTable("garmin_sleeps");
       break;
