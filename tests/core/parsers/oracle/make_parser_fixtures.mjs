@@ -111,6 +111,75 @@ function polarFiller() {
   return e.close();
 }
 
+
+// A night starting at 01:05 Helsinki time (UTC+2 in March): 2024-03-15T23:05:00Z.
+const night = new Date("2024-03-15T23:05:00Z");
+const n = (minutes, seconds = 0) => new Date(night.getTime() + (minutes * 60 + seconds) * 1000);
+
+function sleep() {
+  const e = new Encoder();
+  fileId(e, { type: 32 });
+  e.onMesg(M.DEVICE_INFO, { timestamp: n(0), deviceIndex: 0, manufacturer: 1, product: 4375, serialNumber: 3456789012,
+                            deviceType: 0 });
+  // light 10 min, deep 20, rem 30, awake 5, then the last level (adds nothing).
+  [[0, 2], [10, 3], [30, 4], [60, 1], [65, 2]].forEach(([m, level]) =>
+    e.onMesg(M.SLEEP_LEVEL, { timestamp: n(m), sleepLevel: level }));
+  e.onMesg(M.MONITORING, { timestamp: n(-5), heartRate: 80 });  // before the sleep
+  e.onMesg(M.MONITORING, { timestamp: n(0), heartRate: 50 });
+  e.onMesg(M.MONITORING, { timestamp: n(0), heartRate: 70 });  // same time: replaces the sample, counts too
+  e.onMesg(M.MONITORING, { timestamp: n(65), heartRate: 60 });  // exactly at the end: inside
+  e.onMesg(M.MONITORING, { timestamp: n(65, 1), heartRate: 99 });  // a second later: outside
+  e.onMesg(M.RECORD, { timestamp: n(20), heartRate: 40 });  // ignored: monitoring heart rates exist
+  e.onMesg(M.HRV_VALUE, { timestamp: n(15), value: 45.5 });
+  e.onMesg(M.HRV_VALUE, { timestamp: n(35), value: 60 });
+  e.onMesg(M.HRV, { time: [0.8, 0.9] });  // unused while hrv values exist
+  e.onMesg(M.SPO2_DATA, { timestamp: n(45), readingSpo2: 93 });
+  e.onMesg(M.HSA_SPO2_DATA, { timestamp: n(25), processingInterval: 0, readingSpo2: [95, 96, 97, 255] });
+  e.onMesg(M.STRESS_LEVEL, { stressLevelTime: n(5), stressLevelValue: 20 });
+  e.onMesg(M.STRESS_LEVEL, { stressLevelTime: n(15), stressLevelValue: -1 });
+  e.onMesg(M.STRESS_LEVEL, { stressLevelTime: n(120), stressLevelValue: 50 });  // after the sleep
+  e.onMesg(M.SLEEP_ASSESSMENT, { overallSleepScore: 10 });
+  e.onMesg(M.SLEEP_ASSESSMENT, { overallSleepScore: 80, sleepQualityScore: 70, awakeningsCount: 3,
+                                 averageStressDuringSleep: 12.5, remSleepScore: 60 });
+  return e.close();
+}
+
+// HRV only as beat-to-beat arrays, padded with the invalid marker (65535 raw).
+function sleepHrvArrays() {
+  const e = new Encoder();
+  fileId(e, { type: 32 });
+  e.onMesg(M.SLEEP_LEVEL, { timestamp: n(0), sleepLevel: 2 });
+  e.onMesg(M.SLEEP_LEVEL, { timestamp: n(30), sleepLevel: 3 });
+  e.onMesg(M.HRV, { time: [0.8, 0.9, 65.535, 65.535, 65.535] });
+  return e.close();
+}
+
+// A day from 08:00 Helsinki time (06:00Z) on 2024-03-15 with a message the next day.
+const morning = new Date("2024-03-15T06:00:00Z");
+const d = (minutes) => new Date(morning.getTime() + minutes * 60 * 1000);
+
+// The SDK writes the steps sub-field only through its main field: cycles (scale 2) of steps / 2.
+const steps = (count) => count / 2;
+
+function monitoring() {
+  const e = new Encoder();
+  fileId(e, { type: 32 });
+  e.onMesg(M.MONITORING, { timestamp: d(0), calories: 1800, activeCalories: 300, activeTime: 10.5, heartRate: 0,
+                           moderateActivityMinutes: 12, activityLevel: 0 });
+  e.onMesg(M.MONITORING, { timestamp: d(10), calories: 2100, activeCalories: 250, activeTime: 10.7, heartRate: 60,
+                           moderateActivityMinutes: 20, vigorousActivityMinutes: 5, activityLevel: 1 });
+  e.onMesg(M.MONITORING, { timestamp: d(20), activityType: 1, cycles: steps(4000), distance: 3000, activeTime: 500.9,
+                           heartRate: 61 });
+  e.onMesg(M.MONITORING, { timestamp: d(30), activityType: 1, cycles: steps(5000), distance: 4000, activeTime: 600.2 });
+  e.onMesg(M.MONITORING, { timestamp: d(40), activityType: 6, cycles: steps(3000), distance: 2000 });
+  e.onMesg(M.MONITORING, { timestamp: d(50), activityType: 2, cycles: 9000, distance: 20000 });
+  e.onMesg(M.MONITORING, { timestamp: d(60), activityLevel: 2 });
+  e.onMesg(M.MONITORING, { timestamp: d(60), activityLevel: 3 });  // same time: one entry
+  e.onMesg(M.MONITORING, { timestamp: d(24 * 60), activityType: 6, cycles: steps(3500), activityLevel: 1 });  // next day
+  return e.close();
+}
+
+
 const files = {
   "single_two_laps.fit": singleTwoLaps(),
   "multisport.fit": multisport(),
@@ -118,6 +187,9 @@ const files = {
   "developer_fields.fit": developerFields(),
   "sport_without_profile_name.fit": sportWithoutProfileName(),
   "polar_filler_lap.fit": polarFiller(),
+  "sleep.fit": sleep(),
+  "sleep_hrv_arrays.fit": sleepHrvArrays(),
+  "monitoring.fit": monitoring(),
 };
 fs.mkdirSync(outDir, { recursive: true });
 for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(outDir, name), bytes);
