@@ -70,19 +70,23 @@ void applyEfficiency(TrainingSession& s) {
   if (metrics->runningEconomy) s.runningEconomy = metrics->runningEconomy;
 }
 
-// Step 5: the union of every lap's power, a later lap winning at an equal time.
-void applyNormalizedPower(TrainingSession& s) {
-  if (s.normalizedPower && *s.normalizedPower > 0) return;
+}  // namespace
+
+TrainingSession withNormalizedPower(TrainingSession s) {
+  if (s.normalizedPower && *s.normalizedPower > 0) return s;
   std::map<int64_t, analytics::TimedValue> byTime;
   for (const auto& segment : s.sessions)
     for (const auto& lap : segment.laps)
       for (const auto& [t, v] : lap.powerSamples) byTime[t.microsecondsSinceEpoch()] = {t, v};
-  if (byTime.empty()) return;
+  if (byTime.empty()) return s;
   std::vector<analytics::TimedValue> series;
   series.reserve(byTime.size());
   for (const auto& [key, value] : byTime) series.push_back(value);
   if (const auto np = analytics::TrainingLoadCalculator::calculateNormalizedPowerPublic(series)) s.normalizedPower = np;
+  return s;
 }
+
+namespace {
 
 int64_t resolveDevice(KestrunDatabase& db, const Device& device) {
   return findOrCreateDevice(db, sessionWriterDeviceRule(device.manufacturer, device.product, device.deviceType,
@@ -224,7 +228,7 @@ SaveTrainingSessionResult SaveTrainingSessionUseCase::run(const SaveTrainingSess
     log.error("Failed to calculate effort scores for session " + session.id, whatOf(e));
   }
 
-  applyNormalizedPower(session);
+  session = withNormalizedPower(std::move(session));
 
   if (session.device && !session.device->id) session.device = session.device->copyWith(resolveDevice(database_, *session.device));
 

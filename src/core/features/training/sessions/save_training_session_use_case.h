@@ -71,6 +71,10 @@ SaveTrainingSessionFunction saveTrainingSession(KestrunDatabase& database);
 using SaveTrainingSessionWithIdFunction = std::function<void(const TrainingSession& session, const std::string& id)>;
 SaveTrainingSessionWithIdFunction saveTrainingSessionWithId(KestrunDatabase& database);
 
+// The pipeline's normalised-power step: a value above 0 stays; otherwise it is computed from the union of
+// every lap's power series (a later lap winning at an equal time) when that series is long enough.
+TrainingSession withNormalizedPower(TrainingSession session);
+
 // Registers the use case lazily in the service container, over the given database.
 void registerSaveTrainingSessionUseCase(KestrunDatabase& database);
 
