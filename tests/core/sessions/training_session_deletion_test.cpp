@@ -5,7 +5,7 @@
 #include "core/features/training/sessions/save_training_session_use_case.h"
 #include "core/features/training/sessions/training_session_deletion.h"
 #include "core/settings/local_first/icloud_config_sync.h"
-#include "core/duckdb/sample_store_fixture.h"
+#include "support/log_capture.h"
 #include "session_store_fixture.h"
 
 namespace kestrun {
