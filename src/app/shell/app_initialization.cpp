@@ -4,6 +4,10 @@
 #include <QThread>
 
 #include "app/shell/dependency_injection.h"
+#include "core/account/auth_notifier.h"
+#include "core/account/auth_repository.h"
+#include "core/account/onboarding_completion_store.h"
+#include "core/athlete/athlete_settings.h"
 #include "core/app_shell/app_runtime_disposables.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/data/duckdb/sample_store_startup.h"
@@ -13,6 +17,7 @@
 #include "core/settings/file_settings_repository.h"
 #include "core/settings/locale_provider.h"
 #include "core/settings/preferences.h"
+#include "core/settings/athlete/athlete_settings_notifier.h"
 #include "core/settings/settings_notifier.h"
 #include "core/ui_rules/kestrun_theme_notifier.h"
 
@@ -43,12 +48,35 @@ void startWorkerPool(ServiceContainer& c) {
   }
 }
 
+bool differsFromDefaults(const AthleteSettings& athlete) {
+  const auto defaults = AthleteSettings::defaultSettings();
+  return athlete.maxHeartRate != defaults.maxHeartRate || athlete.ftp != defaults.ftp ||
+         athlete.speedUnit != defaults.speedUnit;
+}
+
+std::shared_ptr<AuthNotifier> initializeAuthentication(ServiceContainer& c, SettingsNotifier& settings) {
+  try {
+    auto auth = std::make_shared<AuthNotifier>(c.find<AuthRepository>());
+    auth->initialize();
+    toUiThread(auth.get());
+    c.remove<AuthNotifier>();
+    c.put(auth);
+    getLogger().info("Authentication initialized successfully");
+    settings.setAuthNotifier(auth);
+    return auth;
+  } catch (const std::exception& e) {
+    getLogger().error("Error initializing authentication", e.what());
+    return nullptr;
+  }
+}
+
 void registerDisposers(const AppInitializationData& data) {
-  // The theme and locale states hold nothing to release; the custom-metric, athlete, tag, account and
+  // The theme, athlete-settings and locale states hold nothing to release; the custom-metric, tag and
   // workout-kit states add theirs here as they land.
   AppRuntimeDisposables::addSync([settings = data.settingsNotifier] {
     if (settings) settings->dispose();
   });
+  if (data.authNotifier) AppRuntimeDisposables::addSync([auth = data.authNotifier] { auth->dispose(); });
 }
 
 AppInitializationData fallback(const std::exception& error) {
@@ -61,6 +89,7 @@ AppInitializationData fallback(const std::exception& error) {
   data.usedFallback = true;
   data.themeNotifier = std::make_shared<KestrunThemeNotifier>(std::vector<KestrunTheme>{}, std::nullopt);
   data.localeProvider = std::make_shared<LocaleProvider>(Preferences::shared());
+  data.athleteSettingsNotifier = AthleteSettingsNotifier::withDefaults();
   data.settingsNotifier = std::make_shared<SettingsNotifier>(SettingsModel{}, repository);
   try {
     data.settingsNotifier->computeAppDirectory();
@@ -75,6 +104,15 @@ AppInitializationData fallback(const std::exception& error) {
 }
 
 }  // namespace
+
+bool onboardingDone(bool flag, const AthleteSettings& athlete) {
+  return flag || athlete.onboardingCompleted || differsFromDefaults(athlete);
+}
+
+void repairOnboardingCompletion(const AthleteSettings& athlete) {
+  if (OnboardingCompletionStore::isCompleted()) return;
+  if (athlete.onboardingCompleted || differsFromDefaults(athlete)) OnboardingCompletionStore::setCompleted();
+}
 
 AppInitializationData initializeApp(bool isMainWindow) {
   AppRuntimeDisposables::clear();
@@ -100,15 +138,23 @@ AppInitializationData initializeApp(bool isMainWindow) {
     data.settingsNotifier = loadSettingsNotifier();
     // The background iCloud backup check and the configuration pull start here with the backup subsystem.
     data.themeNotifier = loadKestrunThemeNotifier();
-    // Custom metrics, athlete settings and tags notifiers, the account state, the REST server and the
-    // agent's tool host join here as their subsystems land.
+    // The custom metrics notifier (before the athlete settings) and the tags notifier (after them) join
+    // here with their subsystems.
+    data.athleteSettingsNotifier = std::make_shared<AthleteSettingsNotifier>(AthleteSettings::defaultSettings());
+    data.athleteSettingsNotifier->initialize();
+    // The workout-kit notifier is looked up here once the scheduling subsystem registers it.
+    data.authNotifier = initializeAuthentication(c, *data.settingsNotifier);
+    // The local REST server and the agent's tool host start here with their subsystems (main window only:
+    // a secondary window is a separate process and would collide with it on the server's port).
     data.localeProvider = std::make_shared<LocaleProvider>(Preferences::shared());
+    repairOnboardingCompletion(data.athleteSettingsNotifier->settings());
     getLogger().info("App initialization completed successfully");
     registerDisposers(data);
   } catch (const std::exception& e) {
     data = fallback(e);
   }
   toUiThread(data.settingsNotifier.get());
+  toUiThread(data.athleteSettingsNotifier.get());
   toUiThread(data.themeNotifier.get());
   toUiThread(data.localeProvider.get());
   return data;

@@ -5,16 +5,28 @@
 
 namespace kestrun {
 
+struct AthleteSettings;
+
 class SettingsNotifier;
 class KestrunThemeNotifier;
 class LocaleProvider;
+class AthleteSettingsNotifier;
+class AuthNotifier;
 
 struct AppInitializationData {
   std::shared_ptr<SettingsNotifier> settingsNotifier;
   std::shared_ptr<KestrunThemeNotifier> themeNotifier;
+  std::shared_ptr<AuthNotifier> authNotifier;  // absent when the account set-up failed
+  std::shared_ptr<AthleteSettingsNotifier> athleteSettingsNotifier;
   std::shared_ptr<LocaleProvider> localeProvider;
   bool usedFallback = false;
 };
+
+// Stores the onboarding flag when the loaded athlete profile shows onboarding was done before the flag
+// existed (completed, or changed from the defaults in maximum heart rate, FTP or speed unit).
+void repairOnboardingCompletion(const AthleteSettings& athlete);
+// Whether onboarding counts as done for the content gate.
+bool onboardingDone(bool flag, const AthleteSettings& athlete);
 
 // Never throws unless the fallback path itself fails. Objects with signals are handed to the UI thread.
 AppInitializationData initializeApp(bool isMainWindow);

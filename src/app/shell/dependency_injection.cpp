@@ -9,6 +9,9 @@
 #include "core/http/http_client.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/features/tags/sql_tag_repository.h"
+#include "core/features/training/analytics/stores/race_results_repository.h"
+#include "core/features/training/analytics/stores/sql_zone_revision_repository.h"
+#include "core/features/training/analytics/zone_revision.h"
 #include "core/kernel/service_container.h"
 #include "core/settings/settings_registrations.h"
 #include "ui/shared/notifications/notification_controller.h"
@@ -35,7 +38,20 @@ void initializeDependencies() {
   // 19: the metric query cache.
   // 20: session links.
   c.lazyPut<AbstractTagRepository>([database] { return std::make_shared<SqlTagRepository>(*database); });  // 21
-  // 22-28: tag use cases, race results, route plans, zone revisions, the save use case.
+  // 22: the tag use cases register here with the tags state.
+  c.lazyPut<analytics::RaceResultsRepository>(                                                          // 23
+      [database] { return std::make_shared<analytics::SqlRaceResultsRepository>(*database); });
+  // 24: route plans.
+  c.lazyPut<analytics::ZoneRevisionRepository>(                                                         // 25
+      [database] { return std::make_shared<analytics::SqlZoneRevisionRepository>(*database); });
+  c.lazyPut<analytics::ZoneRevisionService>([&c] {                                                      // 26
+    auto repository = c.find<analytics::ZoneRevisionRepository>();
+    // The service borrows the repository; keep it alive with the service.
+    return std::shared_ptr<analytics::ZoneRevisionService>(new analytics::ZoneRevisionService(*repository),
+                                                           [repository](analytics::ZoneRevisionService* s) { delete s; });
+  });
+  // 27: zone resolution is a set of pure functions here, nothing to register.
+  // 28: the save use case.
   // 29: the custom-metric evaluator.
   c.put(DataFrame::instance());  // 30
   // 31-64: the remaining services, page controllers, integrations and the deep-link block, as they land.

@@ -6,10 +6,13 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "app/shell/content_gate.h"
 #include "app/shell/theme_controller.h"
+#include "core/features/training/analytics/capacity_estimation.h"
 #include "core/kernel/guarded_zone.h"
 #include "core/kernel/service_container.h"
 #include "ui/kestrun_ui_library/kestrun_icon/kestrun_icon_svg.h"
+#include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
 #include "ui/shared/notifications/floating_notifications.h"
 
@@ -56,14 +59,25 @@ KestrunApp::KestrunApp(std::optional<std::string> windowId, Json windowArguments
 
 void KestrunApp::showContent(AppInitializationData data) {
   data_ = std::move(data);
-  // The navigation shell (main window) or the record of a secondary window goes here once they exist;
-  // until then the main area stays empty under the notification layer.
+  ServiceContainer& c = ServiceContainer::instance();
+  c.put(std::make_shared<analytics::ThresholdChangeNotifier>());
+  // The onboarding wizard and the navigation shell (main window) or the record of a secondary window take
+  // these two places once they exist; until then the main area stays empty.
+  auto* onboarding = new QWidget;
+  onboarding->setObjectName(QStringLiteral("onboardingWizard"));
+  auto* pages = new QWidget;
+  pages->setObjectName(QStringLiteral("appPages"));
+  gate_ = new ContentGate(*data_, onboarding, pages);
+
   auto* content = new QWidget(this);
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto notifications = ServiceContainer::instance().tryFind<NotificationController>();
-  if (!notifications) notifications = ServiceContainer::instance().put(std::make_shared<NotificationController>());
-  layout->addWidget(new FloatingNotifications(new QWidget(content), notifications, content));
+  auto notifications = c.tryFind<NotificationController>();
+  if (!notifications) notifications = c.put(std::make_shared<NotificationController>());
+  layout->addWidget(new FloatingNotifications(gate_, notifications, content));
+  content->setFocusPolicy(Qt::NoFocus);
+  if (QWidget* top = window(); top && !KestrunToaster::of(top)) KestrunToaster::install(top);
+  if (isMainWindow()) setKestrunRootWindow(window());
   stack_->addWidget(content);
   stack_->setCurrentWidget(content);
   emit initialized();

@@ -15,6 +15,8 @@ class QStackedLayout;
 
 namespace kestrun {
 
+class ContentGate;
+
 class KestrunApp : public QWidget {
   Q_OBJECT
  public:
@@ -25,6 +27,7 @@ class KestrunApp : public QWidget {
   bool isMainWindow() const { return !windowId_.has_value(); }
   // Set once the sequence has finished.
   const std::optional<AppInitializationData>& initializationData() const { return data_; }
+  ContentGate* contentGate() const { return gate_; }
 
  signals:
   void initialized();
@@ -36,6 +39,7 @@ class KestrunApp : public QWidget {
   Json windowArguments_;
   std::optional<AppInitializationData> data_;
   QStackedLayout* stack_;
+  ContentGate* gate_ = nullptr;
 };
 
 }  // namespace kestrun

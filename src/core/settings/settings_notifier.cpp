@@ -9,7 +9,7 @@
 #include "core/settings/app_directory.h"
 #include "core/settings/app_update_preferences.h"
 #include "core/settings/bookmark_service.h"
-#include "core/settings/neighbours/account_state.h"
+#include "core/account/account_state.h"
 #include "core/settings/neighbours/update_check_service.h"
 #include "core/settings/preferences.h"
 

@@ -16,31 +16,14 @@
 #include "core/data/database/sqlite/sqlite_error.h"
 #include "core/logging/kestrun_logger.h"
 #include "database_fixture.h"
+#include "support/log_capture.h"
 
 namespace kestrun {
 namespace {
 
 using testing::DatabaseTest;
 
-// Collects the lines the main-window logger writes to its file.
-struct LogCapture {
-  explicit LogCapture(const std::string& logFolder) {
-    LogManager::resetForTesting();
-    LogManager::initialize(false, logFolder);
-    id = LogManager::subscribe([this](const LogEvent& e) { lines.push_back(e.line); });
-  }
-  ~LogCapture() {
-    LogManager::unsubscribe(id);
-    LogManager::resetForTesting();
-  }
-  bool contains(const std::string& text) const {
-    for (const auto& l : lines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-  int id;
-  std::vector<std::string> lines;
-};
+using testing::LogCapture;
 
 TEST_F(DatabaseTest, BuildingAndClosingUnusedObjectTouchesNoFile) {
   db().close();
@@ -102,7 +85,7 @@ TEST_F(DatabaseTest, CreationIsLoggedOnlyForNewFolderAndFile) {
   EXPECT_TRUE(capture.contains("Created database directory: " + folder()));
   EXPECT_TRUE(capture.contains("Created database file: " + filePath()));
   db().close();
-  capture.lines.clear();
+  capture.clear();
   KestrunDatabase again(folder());
   again.select("SELECT 1");
   EXPECT_FALSE(capture.contains("Created database"));

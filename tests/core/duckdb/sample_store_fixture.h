@@ -11,41 +11,9 @@
 #include "core/data/duckdb/duckdb_service.h"
 #include "core/kernel/service_container.h"
 #include "core/logging/kestrun_logger.h"
+#include "support/log_capture.h"
 
 namespace kestrun::testing {
-
-// Records every log line of info level and above while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    LogManager::resetForTesting();
-    LogManager::initialize(false, dir_.path().toStdString());
-    LogManager::setConsoleSink([](const std::string&) {});
-    id_ = LogManager::subscribe([this](const LogEvent& e) {
-      std::lock_guard lock(mutex_);
-      lines_.push_back(e.line);
-    });
-  }
-  ~LogCapture() {
-    LogManager::unsubscribe(id_);
-    LogManager::resetForTesting();
-  }
-  std::vector<std::string> lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-  bool contains(const std::string& text) const {
-    for (const auto& l : lines())
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-
- private:
-  QTemporaryDir dir_;
-  int id_ = 0;
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 class SampleStoreTest : public ::testing::Test {
  protected:

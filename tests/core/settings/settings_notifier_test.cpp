@@ -10,7 +10,7 @@
 #include "core/kernel/service_container.h"
 #include "core/settings/app_update_preferences.h"
 #include "core/settings/locale_provider.h"
-#include "core/settings/neighbours/account_state.h"
+#include "core/account/account_state.h"
 #include "core/settings/neighbours/update_check_service.h"
 #include "core/settings/secret_store.h"
 #include "settings_test_support.h"

@@ -10,41 +10,10 @@
 
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/preferences.h"
+#include "support/log_capture.h"
 #include "support/temp_env.h"
 
 namespace kestrun::testing {
-
-class LogCapture {
- public:
-  LogCapture() {
-    LogManager::resetForTesting();
-    LogManager::initialize(false, dir_.path().toStdString());
-    id_ = LogManager::subscribe([this](const LogEvent& e) {
-      std::lock_guard lock(mutex_);
-      lines_.push_back(e.line);
-    });
-  }
-  ~LogCapture() {
-    LogManager::unsubscribe(id_);
-    LogManager::resetForTesting();
-  }
-  bool contains(const std::string& text) const {
-    std::lock_guard lock(mutex_);
-    for (const auto& l : lines_)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  QTemporaryDir dir_;
-  int id_ = 0;
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 // A device of its own: documents folder, preferences file and (optionally) a cloud root, all temporary.
 class TemporaryDevice {

@@ -3,6 +3,8 @@
 // to look at. The checks here are the sizes the screenshots must show.
 #include <gtest/gtest.h>
 
+#include "core/account/simple_account_state.h"
+
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
@@ -182,7 +184,7 @@ Page buildPage(int width, bool dark) {
   col->addWidget(section("Shared", {new JsonHighlightedWidget(QStringLiteral(R"({"title":"Weekly load","limit":42.5,"visible":true,"note":null})")),
                                     sweep,
                                     new KestrunClickablePath("FIT Export Path", "/home/athlete/Kestrun/fit_exports", PathStyle::card),
-                                    new IosUserAccountHeader(KestrunUserInfo{"mika@example.com", "Mika Runner"}),
+                                    new IosUserAccountHeader(KestrunUserInfo{"u1", "mika@example.com", "Mika Runner"}),
                                     new TagInputField([](const QString&) {}, 120, std::make_shared<EmptyTags>())}));
   col->addWidget(section("Small", {new SportTypeIcon(WorkoutType::run, 24), new SportTypeIcon(WorkoutType::bike, 24),
                                    new KestrunProducedBadge(false), new KestrunProducedBadge(true),

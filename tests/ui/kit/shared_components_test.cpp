@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/account/simple_account_state.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -196,10 +198,10 @@ TEST(AccountHeader, InitialsNamesAndSignOut) {
   EXPECT_EQ(KestrunUserAvatar("", "mika@example.com", 58).initials(), "M");
   EXPECT_NEAR(KestrunUserAvatar("a", "", 58).fontSize(), 22.04, 1e-9);
   EXPECT_EQ(KestrunUserAvatar("a", "", 20).fontSize(), 14);
-  EXPECT_EQ(IosUserAccountHeader::shownName({"mika@example.com", ""}), "mika@example.com");
+  EXPECT_EQ(IosUserAccountHeader::shownName({"u1", "mika@example.com", ""}), "mika@example.com");
 
   auto state = std::make_shared<SimpleAccountState>();
-  state->setUser(KestrunUserInfo{"mika@example.com", "Mika"});
+  state->setUser(KestrunUserInfo{"u1", "mika@example.com", "Mika"});
   IosUserAccountHeaderFromProvider header(state);
   EXPECT_NE(header.header()->findChild<QWidget*>("userAvatar"), nullptr);
   state->setUser(std::nullopt);
@@ -225,7 +227,7 @@ TEST(WelcomeDialog, RowsCloseFirstAndSeenIsMarkedOnce) {
   WelcomeDialog::show(window.get(), s);
   auto* dialog = window->findChild<WelcomeDialog*>();
   ASSERT_NE(dialog, nullptr);
-  account->setUser(KestrunUserInfo{"mika@example.com", "Mika"});  // rebuilds into the signed-in row
+  account->setUser(KestrunUserInfo{"u1", "mika@example.com", "Mika"});  // rebuilds into the signed-in row
   drain();
   bool signedInRow = false;
   for (auto* row : dialog->findChildren<QWidget*>("welcomeRow"))

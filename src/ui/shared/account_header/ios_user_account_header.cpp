@@ -1,6 +1,8 @@
 #include "ui/shared/account_header/ios_user_account_header.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/ui_rules/text_rules.h"
@@ -33,7 +35,7 @@ void KestrunUserAvatar::paintEvent(QPaintEvent*) {
 }
 
 QString IosUserAccountHeader::shownName(const KestrunUserInfo& user) {
-  return user.displayName.isEmpty() ? user.email : user.displayName;
+  return QString::fromStdString(user.displayName.empty() ? user.email : user.displayName);
 }
 
 IosUserAccountHeader::IosUserAccountHeader(std::optional<KestrunUserInfo> user, std::function<void()> onTap,
@@ -58,7 +60,7 @@ IosUserAccountHeader::IosUserAccountHeader(std::optional<KestrunUserInfo> user, 
     };
   } else {
     o.title = shownName(*user);
-    o.leading = new KestrunUserAvatar(user->displayName, user->email, 58);
+    o.leading = new KestrunUserAvatar(QString::fromStdString(user->displayName), QString::fromStdString(user->email), 58);
     o.leadingSize = 58;
     o.minHeight = 74;
     o.type = onTap ? IosSettingsListTileType::navigation : IosSettingsListTileType::info;
@@ -76,9 +78,17 @@ IosUserAccountHeaderFromProvider::IosUserAccountHeaderFromProvider(std::shared_p
     : QWidget(parent), state_(std::move(state)), onTap_(std::move(onTap)), openSignIn_(std::move(openSignIn)) {
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  connect(state_.get(), &AccountState::changed, this, &IosUserAccountHeaderFromProvider::rebuild);
+  // Account changes may be told on another thread: rebuild on ours.
+  QPointer<IosUserAccountHeaderFromProvider> self(this);
+  listener_ = state_->addListener([self] {
+    QMetaObject::invokeMethod(qApp, [self] {
+      if (self) self->rebuild();
+    });
+  });
   rebuild();
 }
+
+IosUserAccountHeaderFromProvider::~IosUserAccountHeaderFromProvider() { state_->removeListener(listener_); }
 
 void IosUserAccountHeaderFromProvider::rebuild() {
   if (header_) header_->deleteLater();

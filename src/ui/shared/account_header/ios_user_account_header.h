@@ -1,12 +1,13 @@
 #pragma once
 // The account header of the phone settings page: a sign-in tile when signed out, a larger tile with the
 // user's initials in a round avatar when signed in.
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "ui/shared/account_header/account_state.h"
+#include "core/account/account_state.h"
 
 namespace kestrun {
 
@@ -39,6 +40,7 @@ class IosUserAccountHeaderFromProvider : public QWidget {
  public:
   IosUserAccountHeaderFromProvider(std::shared_ptr<AccountState> state, std::function<void()> onTap = {},
                                    std::function<void(QWidget*)> openSignIn = {}, QWidget* parent = nullptr);
+  ~IosUserAccountHeaderFromProvider() override;
   IosUserAccountHeader* header() const { return header_; }
 
  private:
@@ -47,6 +49,7 @@ class IosUserAccountHeaderFromProvider : public QWidget {
   std::function<void()> onTap_;
   std::function<void(QWidget*)> openSignIn_;
   IosUserAccountHeader* header_ = nullptr;
+  int listener_ = 0;
 };
 
 }  // namespace kestrun

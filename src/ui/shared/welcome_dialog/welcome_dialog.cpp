@@ -1,5 +1,6 @@
 #include "ui/shared/welcome_dialog/welcome_dialog.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -85,11 +86,20 @@ WelcomeDialog::WelcomeDialog(WelcomeDialogServices services, std::function<void(
   setObjectName(QStringLiteral("welcomeDialog"));
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  if (s_.account) connect(s_.account.get(), &AccountState::changed, this, &WelcomeDialog::rebuild);
+  if (s_.account) {
+    // Account changes may be told on another thread: rebuild on ours.
+    QPointer<WelcomeDialog> self(this);
+    accountListener_ = s_.account->addListener([self] {
+      QMetaObject::invokeMethod(qApp, [self] {
+        if (self) self->rebuild();
+      });
+    });
+  }
   rebuild();
 }
 
 WelcomeDialog::~WelcomeDialog() {
+  if (s_.account) s_.account->removeListener(accountListener_);
   if (s_.hasSeenWelcomeDialog && s_.markWelcomeDialogSeen && !s_.hasSeenWelcomeDialog()) {
     auto mark = s_.markWelcomeDialogSeen;
     QTimer::singleShot(0, [mark] { mark(); });  // after the current frame
@@ -136,7 +146,7 @@ void WelcomeDialog::rebuild() {
     auto* bl = new QHBoxLayout(badge);
     bl->setContentsMargins(8, 2, 8, 2);
     bl->addWidget(new ThemedLabel(QStringLiteral("Signed in"), [] { return TextStyle{11, 500, 0, 0, 0xFF4CAF50}; }));
-    col->addWidget(new CompactRow(glyph::circleCheck, green, QStringLiteral("Signed in"), user->email, badge,
+    col->addWidget(new CompactRow(glyph::circleCheck, green, QStringLiteral("Signed in"), QString::fromStdString(user->email), badge,
                                   open(s_.showSettingsNavigation)));
   } else {
     col->addWidget(new CompactRow(glyph::user, primary, QStringLiteral("Sign in or register"),

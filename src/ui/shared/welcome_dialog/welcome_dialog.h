@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/shared/account_header/account_state.h"
+#include "core/account/account_state.h"
 
 namespace kestrun {
 
@@ -38,6 +38,7 @@ class WelcomeDialog : public QWidget {
   WelcomeDialogServices s_;
   std::function<void()> close_;
   QWidget* content_ = nullptr;
+  int accountListener_ = 0;
 };
 
 // Adapter over the settings notifier of the app: the flag and its update (no save of its own).

@@ -1,6 +1,6 @@
 #pragma once
-// What the settings state needs of the account subsystem: its current user, change notifications and the
-// deletion of the account. The account subsystem registers its implementation.
+// The signed-in account as the rest of the app reads it: its current user, change notifications and the
+// deletion of the account. Listeners may be called on any thread.
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +10,7 @@ namespace kestrun {
 struct KestrunUserInfo {
   std::string id;
   std::string email;
+  std::string displayName;  // empty when the account has none
   bool operator==(const KestrunUserInfo&) const = default;
 };
 

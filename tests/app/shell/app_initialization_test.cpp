@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include "app/shell/app_initialization.h"
+#include "app/shell/content_gate.h"
+#include "core/account/auth_notifier.h"
+#include "core/account/auth_repository.h"
+#include "core/account/onboarding_completion_store.h"
+#include "core/app_shell/app_runtime_disposables.h"
+#include "core/athlete/athlete_settings.h"
+#include "core/data/database/kestrun_database.h"
+#include "core/data/duckdb/abstract_duckdb_service.h"
+#include "core/kernel/service_container.h"
+#include "core/settings/app_directory.h"
+#include "core/settings/athlete/athlete_settings_notifier.h"
+#include "core/settings/preferences.h"
+#include "core/settings/settings_notifier.h"
+#include "support/log_capture.h"
+#include "support/temp_env.h"
+#include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
+
+namespace kestrun {
+namespace {
+
+void drain() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// A new home: an empty documents folder and preferences file, an empty container.
+class AppInitializationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ServiceContainer::instance().deleteAll();
+    AppRuntimeDisposables::clear();
+    previous_ = Preferences::shared();
+    Preferences::setShared(std::make_shared<Preferences>(home_.filePath("prefs/kestrun.ini").toStdString()));
+  }
+  void TearDown() override {
+    auto& c = ServiceContainer::instance();
+    if (auto samples = c.tryFind<AbstractDuckDbService>()) samples->close();
+    if (auto database = c.tryFind<KestrunDatabase>()) database->close();
+    AppRuntimeDisposables::disposeAll();
+    c.deleteAll();
+    Preferences::setShared(previous_);
+  }
+  std::string dataFolder() const { return getKestrunAppDirectory(); }
+  static bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& texts) {
+    size_t next = 0;
+    for (const auto& line : lines)
+      if (next < texts.size() && line.find(texts[next]) != std::string::npos) ++next;
+    return next == texts.size();
+  }
+
+  QTemporaryDir home_;
+  test::ScopedEnv documents_{"KESTRUN_DOCUMENTS_DIR", home_.path().toStdString()};
+  std::shared_ptr<Preferences> previous_;
+};
+
+TEST_F(AppInitializationTest, FirstStartRunsTheMainPathAndOpensBothStores) {
+  auto& c = ServiceContainer::instance();
+  c.put<AuthRepository>(std::make_shared<DemoAuthRepository>());
+  testing::LogCapture log;
+  const auto data = initializeApp(true);
+
+  EXPECT_FALSE(data.usedFallback);
+  EXPECT_TRUE(inOrder(log.lines(), {"Starting app initialization...", "SQLite database initialized",
+                                    "DuckDB initialized successfully - isInitialized: true", "Dependencies initialized",
+                                    "Authentication initialized successfully",
+                                    "App initialization completed successfully"}));
+  EXPECT_FALSE(log.contains("Critical error"));
+  ASSERT_TRUE(data.authNotifier);
+  EXPECT_EQ(c.find<AuthNotifier>(), data.authNotifier);
+  ASSERT_TRUE(data.athleteSettingsNotifier);
+  EXPECT_TRUE(data.athleteSettingsNotifier->isLoaded());
+  EXPECT_TRUE(c.isRegistered<AbstractDuckDbService>());
+  const QDir folder(QString::fromStdString(dataFolder()));
+  EXPECT_TRUE(folder.exists("kestrun.sqlite"));
+  EXPECT_TRUE(folder.exists("kestrun-duckdb.duckdb"));
+  const auto version = c.find<KestrunDatabase>()->select("PRAGMA user_version");
+  ASSERT_EQ(version.size(), 1u);
+  EXPECT_EQ(version[0].readInt("user_version"), 44);
+  // Default athlete settings and no stored flag: onboarding is still ahead.
+  EXPECT_FALSE(OnboardingCompletionStore::isCompleted());
+}
+
+TEST_F(AppInitializationTest, ASampleStoreThatCannotOpenIsSkipped) {
+  // A folder where the sample store's file belongs: opening it fails.
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dataFolder() + "/kestrun-duckdb.duckdb")));
+  ServiceContainer::instance().put<AuthRepository>(std::make_shared<DemoAuthRepository>());
+  testing::LogCapture log;
+  const auto data = initializeApp(true);
+  EXPECT_FALSE(data.usedFallback);
+  EXPECT_TRUE(log.contains("Error initializing DuckDB - service will not be registered"));
+  EXPECT_TRUE(log.contains("App initialization completed successfully"));
+  EXPECT_FALSE(ServiceContainer::instance().isRegistered<AbstractDuckDbService>());
+}
+
+TEST_F(AppInitializationTest, AFailingAccountSetUpLeavesLocalOnlyModeAndTheGateSaysSo) {
+  // No account repository is registered: the account state cannot be built.
+  testing::LogCapture log;
+  const auto data = initializeApp(true);
+  EXPECT_FALSE(data.usedFallback);
+  EXPECT_TRUE(log.contains("Error initializing authentication"));
+  EXPECT_FALSE(data.authNotifier);
+  EXPECT_TRUE(log.contains("App initialization completed successfully"));
+
+  QWidget window;
+  window.resize(900, 800);
+  KestrunToaster::install(&window);
+  auto* gate = new ContentGate(data, new QWidget, new QWidget, &window);
+  window.show();
+  drain();
+  bool shown = false;
+  for (auto* label : window.findChildren<QLabel*>())
+    shown |= label->text() == "Authentication Error: Failed to check sign-in state. Running in local-only mode.";
+  EXPECT_TRUE(shown);
+  (void)gate;
+}
+
+TEST_F(AppInitializationTest, DisposersRunInOrderOnTheNextRestart) {
+  ServiceContainer::instance().put<AuthRepository>(std::make_shared<DemoAuthRepository>());
+  const auto data = initializeApp(true);
+  int heard = 0;
+  data.authNotifier->addListener([&] { ++heard; });
+  EXPECT_EQ(AppRuntimeDisposables::size(), 2u);  // settings, account
+  AppRuntimeDisposables::disposeAll();
+  // The account state no longer follows the repository or tells anyone.
+  ServiceContainer::instance().find<AuthRepository>()->signOut([](const Result<Unit>&) {});
+  EXPECT_EQ(heard, 0);
+}
+
+TEST(OnboardingRepair, StoresTheFlagOnlyForAProfileThatShowsOnboardingWasDone) {
+  auto previous = Preferences::shared();
+  struct Case {
+    const char* name;
+    void (*change)(AthleteSettings&);
+    bool stored;
+  };
+  const Case cases[] = {
+      {"defaults", [](AthleteSettings&) {}, false},
+      {"FTP only", [](AthleteSettings& a) { a.ftp = 280; }, true},
+      {"maximum heart rate", [](AthleteSettings& a) { a.maxHeartRate = 191; }, true},
+      {"speed unit", [](AthleteSettings& a) { a.speedUnit = SpeedUnit::miles; }, true},
+      {"completed", [](AthleteSettings& a) { a.onboardingCompleted = true; }, true},
+      {"weight only", [](AthleteSettings& a) { a.weightKg = 60; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    Preferences::setShared(std::make_shared<Preferences>(dir.filePath("prefs.ini").toStdString()));
+    AthleteSettings athlete = AthleteSettings::defaultSettings();
+    c.change(athlete);
+    repairOnboardingCompletion(athlete);
+    EXPECT_EQ(OnboardingCompletionStore::isCompleted(), c.stored);
+    EXPECT_EQ(onboardingDone(false, athlete), c.stored);
+  }
+  Preferences::setShared(previous);
+}
+
+TEST_F(AppInitializationTest, GateWaitsForTheProfileThenShowsOnboardingUntilItIsCompleted) {
+  AppInitializationData data;
+  data.athleteSettingsNotifier = AthleteSettingsNotifier::withDefaults();  // not loaded yet
+  data.authNotifier = std::make_shared<AuthNotifier>(std::make_shared<DemoAuthRepository>());
+  ServiceContainer::instance().put(std::make_shared<KestrunDatabase>(dataFolder()));
+  ContentGate gate(data, new QWidget, new QWidget);
+  EXPECT_EQ(gate.currentPage(), ContentGate::Page::loading);
+  drain();  // reading the profile started its load
+  EXPECT_EQ(gate.currentPage(), ContentGate::Page::onboarding);
+  OnboardingCompletionStore::setCompleted();
+  drain();
+  EXPECT_EQ(gate.currentPage(), ContentGate::Page::pages);  // without a restart
+}
+
+// An account whose session ran out and could not be restored.
+class ExpiredSession : public AuthRepository {
+ public:
+  std::optional<std::string> getCurrentToken() override { return "stale"; }
+  bool isSessionExpired() override { return true; }
+  void refreshSession(Done done) override { done(Result<Unit>::failure({"invalid refresh token"})); }
+  void signOut(Done done) override { done(Result<Unit>::success({})); }
+};
+
+TEST_F(AppInitializationTest, AStartUpNoticeIsShownOnceWithSignInAndCleared) {
+  AppInitializationData data;
+  data.athleteSettingsNotifier = AthleteSettingsNotifier::withDefaults();
+  data.authNotifier = std::make_shared<AuthNotifier>(std::make_shared<ExpiredSession>());
+  data.authNotifier->initialize();
+  ASSERT_TRUE(data.authNotifier->startupNotice());
+  ServiceContainer::instance().put(std::make_shared<KestrunDatabase>(dataFolder()));
+  int logins = 0;
+  ContentGate::setLoginViewOpener([&](QWidget*) { ++logins; });
+  QWidget window;
+  window.resize(900, 800);
+  KestrunToaster::install(&window);
+  new ContentGate(data, new QWidget, new QWidget, &window);
+  window.show();
+  drain();
+  QLabel* message = nullptr;
+  for (auto* label : window.findChildren<QLabel*>())
+    if (label->text().contains("Couldn't restore your session")) message = label;
+  EXPECT_NE(message, nullptr);
+  EXPECT_FALSE(data.authNotifier->startupNotice());  // cleared: never shown again
+  bool signIn = false;
+  for (auto* w : window.findChildren<QWidget*>())
+    signIn |= w->property("text").toString() == "Sign in";
+  EXPECT_TRUE(signIn);
+  ContentGate::setLoginViewOpener({});
+}
+
+}  // namespace
+}  // namespace kestrun
