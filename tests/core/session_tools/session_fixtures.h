@@ -1,6 +1,5 @@
 #pragma once
 // Small builders and fakes shared by the session-tool tests.
-#include <QTemporaryDir>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -10,7 +9,6 @@
 #include "core/data/duckdb/abstract_duckdb_service.h"
 #include "core/features/training/model/training_session.h"
 #include "core/kernel/errors.h"
-#include "core/logging/kestrun_logger.h"
 
 namespace kestrun::session_tools_test {
 
@@ -70,32 +68,6 @@ class FakeSampleStore : public AbstractDuckDbService {
  protected:
   void runInTransaction(const std::function<void(DuckDbConnection&)>&) override {}
   void runWithConnection(const std::function<void(DuckDbConnection&)>&) override {}
-};
-
-// Collects the log lines written while it lives (info level and above).
-class LogCapture {
- public:
-  LogCapture() {
-    LogManager::setConsoleSink([](const std::string&) {});
-    LogManager::initialize(false, folder_.path().toStdString());
-    id_ = LogManager::subscribe([this](const LogEvent& e) { lines_.push_back(e.line); });
-  }
-  ~LogCapture() {
-    LogManager::unsubscribe(id_);
-    LogManager::resetForTesting();
-    LogManager::setConsoleSink(nullptr);
-  }
-  bool contains(const std::string& text) const {
-    for (const auto& l : lines_)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-  const std::vector<std::string>& lines() const { return lines_; }
-
- private:
-  QTemporaryDir folder_;
-  std::vector<std::string> lines_;
-  int id_ = 0;
 };
 
 }  // namespace kestrun::session_tools_test

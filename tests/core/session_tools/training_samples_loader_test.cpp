@@ -4,13 +4,14 @@
 
 #include "core/kernel/service_container.h"
 #include "core/session_tools/session_fixtures.h"
+#include "support/log_capture.h"
 
 namespace kestrun {
 namespace {
 
 using namespace session_tools_test;
 
-class SampleLoading : public testing::Test {
+class SampleLoading : public ::testing::Test {
  protected:
   void SetUp() override { ServiceContainer::instance().put<AbstractDuckDbService>(store); }
   void TearDown() override { ServiceContainer::instance().remove<AbstractDuckDbService>(); }
@@ -56,7 +57,7 @@ TEST_F(SampleLoading, AMissingNotReadyOrFailingStoreGivesNothingAndSaysWhy) {
     store->initialized = c.initialized;
     store->fail = c.fail;
     if (!c.registered) ServiceContainer::instance().remove<AbstractDuckDbService>();
-    LogCapture log;
+    kestrun::testing::LogCapture log;
     EXPECT_TRUE(getTrainingSamples({"a"}).empty());
     EXPECT_TRUE(getMultipleSessionsSamplesByVariable({"a"}, {"hr"}).find("a")->empty());
     EXPECT_TRUE(log.contains(c.log)) << (log.lines().empty() ? "" : log.lines().back());
@@ -85,7 +86,7 @@ TEST(RangeQueryColumns, FollowTheVariablesAndTheFlags) {
       {{"training.calories"}, false, true, true, true, std::set{C::speed, C::position, C::power}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.variables));
+    SCOPED_TRACE(::testing::PrintToString(c.variables));
     EXPECT_EQ(trainingSampleColumnsForRangeQuery(c.variables, c.hr, c.position, c.power, c.speed), c.expected);
   }
 }
