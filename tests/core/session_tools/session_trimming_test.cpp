@@ -166,6 +166,15 @@ TEST(TrimTrainingSession, KeepsIdsAndPointsLapsAtTheirSegmentAndSession) {
   EXPECT_EQ(trimmed.sessions[1].startTime, at(300));
   EXPECT_EQ(trimmed.sessions[1].endTime, at(400));
   EXPECT_EQ(trimmed.sessions[1].duration, std::chrono::seconds(100));
+  // Laps stay inside their own segment: lap-a ends where seg-a does, lap-b starts where seg-b does.
+  const Lap& lapA = trimmed.sessions[0].laps.at(0);
+  const Lap& lapB = trimmed.sessions[1].laps.at(0);
+  EXPECT_EQ(lapA.startTime, at(100));
+  EXPECT_EQ(lapA.endTime, at(300));
+  EXPECT_EQ(lapB.startTime, at(300));
+  EXPECT_EQ(lapB.endTime, at(400));
+  EXPECT_EQ(lapB.duration, std::chrono::seconds(100));
+  EXPECT_EQ(lapB.hrSamples.front().first, at(300));
   // The session's distance comes from the last kept lap with distance samples: lap-b at 400 s.
   EXPECT_DOUBLE_EQ(trimmed.totalDistance, 4000.0);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/features/training/session_tools/route_points.h"
+#include "core/kernel/service_container.h"
 #include "core/session_tools/session_fixtures.h"
 
 namespace kestrun {
@@ -54,6 +55,7 @@ class FakeSessionStore : public SimilarSessionsStore {
   std::vector<TagModel> tags;
   std::vector<std::vector<std::string>> columnRequests;
   std::vector<std::vector<std::string>> tagRequests;
+  bool failReads = false;
 
   std::optional<TrainingSession> getTrainingSessionByIdWithSamples(const std::string& id,
                                                                    const std::vector<std::string>& columns) override {
@@ -64,6 +66,7 @@ class FakeSessionStore : public SimilarSessionsStore {
   }
   std::vector<TrainingSession> readSessionsWithSamples(const std::vector<std::string>& columns) override {
     columnRequests.push_back(columns);
+    if (failReads) throw StateError("store closed");
     return sessions;
   }
   std::vector<TagModel> getTagsForSessions(const std::vector<std::string>& ids) override {
@@ -257,6 +260,21 @@ TEST_F(SimilarSessionsSearch, ATargetWithoutGpsOrTypeStillFindsCandidates) {
   // Type 0.5 against an empty type; no route term, so the divisor is 5.0.
   EXPECT_NEAR(result.scores.at("ride"), (2 * 0.5 + 1 + 1.5 + 0.5) / 5.0, 1e-12);
   EXPECT_EQ(ids(result).size(), 2u);
+}
+
+TEST_F(SimilarSessionsSearch, StoreFailuresEndTheSearch) {
+  add("target", withRoute({}));
+  store.failReads = true;
+  EXPECT_THROW(search(), StateError);
+}
+
+TEST(SimilarSessionsForTagging, UsesTheRegisteredStore) {
+  auto registered = std::make_shared<FakeSessionStore>();
+  registered->sessions = {shaped("target", withRoute({})), shaped("twin", withRoute({}))};
+  ServiceContainer::instance().put<SimilarSessionsStore>(registered);
+  const auto result = fetchSimilarSessionsForTagging("target");
+  ServiceContainer::instance().remove<SimilarSessionsStore>();
+  EXPECT_EQ(ids(result), (std::vector<std::string>{"twin"}));
 }
 
 }  // namespace

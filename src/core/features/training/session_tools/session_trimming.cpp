@@ -124,8 +124,10 @@ TrainingSession trimTrainingSession(const TrainingSession& session, const DateTi
     sub.laps.reserve(keptLaps.size());
     for (size_t j = 0; j < keptLaps.size(); ++j) {
       const Lap& lap = *keptLaps[j];
-      const DateTime lapStart = j == 0 ? start : lap.startTime;
-      const DateTime lapEnd = j + 1 == keptLaps.size() ? end : lap.endTime;
+      // The outer laps take their segment's new bounds (the window's, except where a neighbouring segment
+      // holds that end), so no lap reaches outside its own segment.
+      const DateTime lapStart = j == 0 ? sub.startTime : lap.startTime;
+      const DateTime lapEnd = j + 1 == keptLaps.size() ? sub.endTime : lap.endTime;
       sub.laps.push_back(trimLap(lap, session.id, sub.id, lapStart, lapEnd, start, end));
     }
     rollUp(sub, sub.laps);

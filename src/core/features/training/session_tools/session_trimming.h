@@ -5,7 +5,8 @@
 namespace kestrun {
 
 // A copy of `session` cut to [start, end]: segments and laps that overlap the window (touching counts) are
-// kept, the outermost ones clamped to the window; the heart-rate, power, distance, speed, altitude, cadence
+// kept, the outermost segments clamped to the window and each segment's outermost laps to the segment; the
+// heart-rate, power, distance, speed, altitude, cadence
 // and position series keep only samples inside it (both ends included), and the averages, maxima and total
 // distances are recomputed from what is left. Laps' averages roll up to segments, segments' to the session,
 // as plain means. Everything else is copied unchanged. `start` should not be after `end`.
