@@ -270,7 +270,7 @@ SaveTrainingSessionResult SaveTrainingSessionUseCase::run(const SaveTrainingSess
   }
 
   if (!store) {
-    matchRoutes(database_, nullptr, session, clock_);
+    if (container.isRegistered<UuidGenerator>()) matchRoutes(database_, nullptr, session, clock_);
     if (params.requireDuckDbSamples) {
       // The rows are stored; the caller must still learn that the samples are not.
       const auto error = std::make_exception_ptr(
