@@ -56,7 +56,8 @@ TEST_F(FitImportSaveTest, AParsedFileIsStoredOnceInBothStores) {
         EXPECT_EQ(device->manufacturer, parsed->device->manufacturer);
         EXPECT_EQ(device->product, parsed->device->product);
       }
-      const int64_t storedEfforts = count("SELECT COUNT(*) AS c FROM power_best_efforts WHERE session_id = ?", {parsed->id});
+      const int64_t storedEfforts =
+          count("SELECT COUNT(*) AS c FROM power_best_efforts WHERE session_id = ?", {parsed->id});
       EXPECT_GT(storedEfforts, 0);
       EXPECT_GT(sampleRows(parsed->id), 0);
       if (round == 1) {  // saving again leaves one copy
@@ -67,8 +68,8 @@ TEST_F(FitImportSaveTest, AParsedFileIsStoredOnceInBothStores) {
       sampleCount = sampleRows(parsed->id);
     }
     EXPECT_EQ(count("SELECT COUNT(*) AS c FROM devices WHERE manufacturer = ? AND product = ? AND device_type = ?",
-                      {parsed->device->manufacturer, parsed->device->product, parsed->device->deviceType}),
-                1);
+                    {parsed->device->manufacturer, parsed->device->product, parsed->device->deviceType}),
+              1);
 
     const auto read = getTrainingSessionById(db(), parsed->id);
     ASSERT_TRUE(read);

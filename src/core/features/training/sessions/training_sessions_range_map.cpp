@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "core/common/variable_column_map.h"
 #include "core/common/zone_durations.h"
@@ -257,9 +256,8 @@ TrainingSessionsForRangeMap getTrainingSessionsForRangeMap(KestrunDatabase& data
       if (auto repository = container.tryFind<analytics::ZoneRevisionRepository>()) {
         std::vector<std::string> revisionIds;
         for (const auto& row : rows)
-          if (auto id = row.readText("zone_revision_id"); id && !id->empty() &&
-                                                        std::find(revisionIds.begin(), revisionIds.end(), *id) ==
-                                                            revisionIds.end())
+          if (auto id = row.readText("zone_revision_id");
+              id && !id->empty() && std::find(revisionIds.begin(), revisionIds.end(), *id) == revisionIds.end())
             revisionIds.push_back(*id);
         for (const auto& id : revisionIds)
           if (auto revision = repository->getRevision(id)) revisions.emplace(id, std::move(*revision));
