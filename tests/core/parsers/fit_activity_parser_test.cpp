@@ -224,7 +224,9 @@ TEST(FitActivityParser, PositionNeedsBothCoordinates) {
                           .lap(kStart, 5)
                           .session(kStart, 5)
                           .bytes();
-  const Lap& lap = parseFit(bytes)->sessions[0].laps[0];
+  const auto s = parseFit(bytes);
+  ASSERT_TRUE(s);
+  const Lap& lap = s->sessions[0].laps[0];
   EXPECT_EQ(lap.positionSamples.size(), 1u);
   EXPECT_EQ(lap.hrSamples.size(), 2u);
 }
