@@ -2,6 +2,8 @@
 // and files written byte by byte for the lap-assignment and compressed-timestamp rules.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/common/numeric_helpers.h"
 #include "core/features/training/fit/fit_errors.h"
 #include "core/features/training/fit/fit_file.h"
@@ -302,6 +304,58 @@ TEST(FitActivityParserHelpers, SportProductFileTypeRules) {
   for (auto t : {std::optional<int64_t>{}, std::optional<int64_t>{6}, std::optional<int64_t>{2},
                  std::optional<int64_t>{8}, std::optional<int64_t>{250}})
     EXPECT_FALSE(isValidFile(t));
+}
+
+}  // namespace
+}  // namespace kestrun
+
+namespace kestrun {
+namespace {
+
+// The assignment rule read literally, one lap at a time against every other lap.
+std::vector<size_t> lapsByTheRule(const std::vector<Lap>& laps, int64_t t) {
+  std::vector<size_t> out;
+  auto us = [](const DateTime& d) { return d.microsecondsSinceEpoch(); };
+  for (size_t i = 0; i < laps.size(); ++i) {
+    const Lap& l = laps[i];
+    bool belongs = us(l.startTime) < t && t <= us(l.endTime);
+    if (!belongs) {
+      auto distance = [&](const Lap& x) { return t < us(x.startTime) ? us(x.startTime) - t : t - us(x.endTime); };
+      belongs = true;
+      for (const Lap& other : laps) {
+        if (other == l) continue;
+        const bool covers = us(other.startTime) <= t && t <= us(other.endTime);
+        if (covers || distance(other) < distance(l)) belongs = false;
+      }
+    }
+    if (belongs) out.push_back(i);
+  }
+  return out;
+}
+
+TEST(FitActivityParserHelpers, LapAssignmentMatchesTheRuleOnRandomLayouts) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 400; ++round) {
+    std::vector<Lap> laps;
+    const int count = 1 + static_cast<int>(rng() % 6);
+    for (int k = 0; k < count; ++k) {
+      if (k > 0 && rng() % 6 == 0) {  // an exact duplicate, or the same interval with another value
+        Lap copy = laps[rng() % laps.size()];
+        if (rng() % 2) copy.totalDistance += 1;
+        laps.push_back(copy);
+        continue;
+      }
+      const int64_t start = static_cast<int64_t>(rng() % 40);
+      const int64_t length = static_cast<int64_t>(rng() % 12);  // zero-length laps too
+      const DateTime s = DateTime::fromSecondsSinceEpoch(start, true);
+      laps.emplace_back(std::to_string(start), s, s.add(std::chrono::seconds(length)), std::chrono::seconds(length));
+    }
+    std::vector<DateTime> times;
+    for (int64_t t = -3; t <= 55; ++t) times.push_back(DateTime::fromSecondsSinceEpoch(t, true));
+    const auto got = fit_parser::recordLaps(laps, times);
+    for (size_t r = 0; r < times.size(); ++r)
+      ASSERT_EQ(got[r], lapsByTheRule(laps, times[r].microsecondsSinceEpoch())) << "round " << round << " t " << r;
+  }
 }
 
 }  // namespace
