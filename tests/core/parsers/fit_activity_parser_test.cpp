@@ -218,6 +218,31 @@ TEST(FitActivityParser, RecordsGoToTheNearestLapAndTiesToBoth) {
   EXPECT_EQ(values(laps[1]), (std::vector<int64_t>{4, 5, 6, 7}));
 }
 
+TEST(FitActivityParser, SegmentsTakeLapsEndingUpToFourSecondsLate) {
+  testing::internal::CaptureStdout();
+  // Segment 0..60 s: a lap ending 4 s after it belongs, one ending 5 s after does not.
+  const Bytes bytes = ActivityBytes(kStart, 32)
+                          .record(kStart, 1)
+                          .lap(kStart, 30, 100)
+                          .lap(kStart + 30, 34, 150)
+                          .session(kStart, 60)
+                          .bytes();
+  const auto s = parseFit(bytes);
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->sessions[0].laps.size(), 2u);
+  EXPECT_EQ(s->sessions[0].caloriesTotal, 250);  // no calories in the session message: the laps' sum
+  EXPECT_EQ(s->caloriesTotal, 0);                // the session keeps the parsed segment's
+  const Bytes late = ActivityBytes(kStart, 32).record(kStart, 1).lap(kStart, 30).lap(kStart + 30, 35).session(kStart, 60).bytes();
+  const auto l = parseFit(late);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->sessions[0].laps.size(), 1u);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("warning: laps and sub sessions do not match: 1 2, session: running_" + std::to_string(kStartMs) +
+                     ", lap: " + std::to_string(kStartMs)),
+            std::string::npos)
+      << out;
+}
+
 TEST(FitActivityParser, PositionNeedsBothCoordinates) {
   const uint32_t lat = 717856062, lon = 297545790;
   const Bytes bytes = ActivityBytes(kStart)
@@ -241,7 +266,7 @@ TEST(FitActivityParser, CompressedTimestampRecordsKeepTheirOwnTimes) {
   // Local id 2 holds heart-rate-only records for a while (the time comes from the header), then laps again.
   Bytes records = definition(2, 20, {{3, 1, 0x02}});
   for (uint32_t k = 1; k <= 40; ++k) records = concat({records, dataRecord(compressed(2, t0 + k), {static_cast<uint8_t>(100 + k)})});
-  records = concat({records, definition(2, 19, {{253, 4, 0x86}, {2, 4, 0x86}, {7, 4, 0x86}})});
+  records = concat({records, ActivityBytes::lapDefinition()});
   const Bytes bytes = ActivityBytes(kStart).record(kStart, 100).raw(records).lap(kStart, 40).session(kStart, 40).bytes();
   const auto s = parseFit(bytes);
   ASSERT_TRUE(s);
