@@ -243,6 +243,19 @@ TEST(FitActivityParser, SegmentsTakeLapsEndingUpToFourSecondsLate) {
       << out;
 }
 
+TEST(FitActivityParser, RecordWithoutAnyTimeIsKeyedAtTheEpoch) {
+  const Bytes noTime = dataRecord(0x01, concat({le(0xFFFFFFFF, 4), {9}, le(0x7FFFFFFF, 4), le(0x7FFFFFFF, 4)}));
+  const Bytes bytes =
+      ActivityBytes(kStart).raw(noTime).record(kStart + 5, 1).lap(kStart, 10).lap(kStart + 10, 10).session(kStart, 20).bytes();
+  const auto s = parseFit(bytes);
+  ASSERT_TRUE(s);
+  const Lap& first = s->sessions[0].laps[0];
+  ASSERT_EQ(first.hrSamples.size(), 2u);
+  EXPECT_EQ(first.hrSamples.front().first, DateTime::fromMillisecondsSinceEpoch(0, true));
+  EXPECT_EQ(first.hrSamples.front().second, 9);
+  EXPECT_TRUE(s->sessions[0].laps[1].hrSamples.empty());
+}
+
 TEST(FitActivityParser, PositionNeedsBothCoordinates) {
   const uint32_t lat = 717856062, lon = 297545790;
   const Bytes bytes = ActivityBytes(kStart)
