@@ -1,0 +1,131 @@
+#include "core/features/training/session_tools/similar_sessions.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "core/common/json_text.h"
+#include "core/features/tags/sql_tag_repository.h"
+#include "core/kernel/errors.h"
+#include "core/kernel/service_container.h"
+#include "core/logging/kestrun_logger.h"
+
+namespace kestrun {
+namespace {
+
+const std::vector<std::string> kPositionSamples{"positionSamples"};
+
+std::string fixed(double value, int digits) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
+  return buffer;
+}
+
+int64_t wholeSeconds(const TrainingSession& s) {
+  return std::chrono::duration_cast<std::chrono::seconds>(s.duration).count();
+}
+
+void debug(const std::string& message) { getLogger().debug("[getSimilarSessions] " + message); }
+
+}  // namespace
+
+std::vector<TagModel> SimilarSessionsStore::getTagsForSessions(const std::vector<std::string>& sessionIds) {
+  return kestrun::getTagsForSessions(sessionIds);
+}
+
+SimilarSessionsResult getSimilarSessions(SimilarSessionsStore& store, const std::string& sessionId) {
+  const GenericSimilarityOptions options;
+  debug("Starting similarity search for sessionId: " + sessionId);
+  debug(std::string("Options: filterBySameType=") + (options.filterBySameType ? "true" : "false") +
+        ", threshold=" + realToText(options.threshold) + ", distanceTol=" + realToText(options.distanceTol) +
+        "m, durationTol=" + realToText(options.durationTol));
+
+  const auto target = store.getTrainingSessionByIdWithSamples(sessionId, kPositionSamples);
+  if (!target) throw ArgumentError("Session with ID " + sessionId + " not found");
+  debug("Target session found: type=" + target->type + ", distance=" + realToText(target->totalDistance) +
+        "m, duration=" + std::to_string(wholeSeconds(*target)) +
+        "s, hasGPS=" + (target->hasPositionSamples() ? "true" : "false"));
+
+  std::vector<TrainingSession> candidates;
+  for (auto& session : store.readSessionsWithSamples(kPositionSamples)) {
+    if (session.id == target->id || !session.hasPositionSamples()) continue;
+    if (!target->type.empty() && session.type != target->type) continue;
+    candidates.push_back(std::move(session));
+  }
+  if (!target->type.empty())
+    debug("Found " + std::to_string(candidates.size()) + " sessions with same type (" + target->type + ")");
+  else
+    debug("Found " + std::to_string(candidates.size()) + " total sessions with GPS data");
+
+  const double targetSeconds = static_cast<double>(wholeSeconds(*target));
+  std::vector<TrainingSession> remaining;
+  for (auto& candidate : candidates) {
+    const double distanceDiff = std::abs(candidate.totalDistance - target->totalDistance);
+    if (distanceDiff > options.distanceTol) {
+      debug("Filtered out " + candidate.id + ": distance diff " + fixed(distanceDiff, 1) + "m > " +
+            realToText(options.distanceTol) + "m");
+      continue;
+    }
+    const double durationRatio = std::abs(static_cast<double>(wholeSeconds(candidate)) - targetSeconds) / targetSeconds;
+    if (durationRatio > options.durationTol) {
+      debug("Filtered out " + candidate.id + ": duration diff " + fixed(durationRatio * 100, 1) + "% > " +
+            realToText(options.durationTol * 100) + "%");
+      continue;
+    }
+    remaining.push_back(std::move(candidate));
+  }
+  debug("After distance/duration pre-filter: " + std::to_string(remaining.size()) + " sessions remaining");
+  debug("Calculating similarity scores for " + std::to_string(remaining.size()) + " sessions...");
+
+  SimilarSessionsResult result;
+  const SessionSimilarityScorer scorer(options.weights);
+  for (const auto& candidate : remaining) {
+    if (candidate.id == target->id) continue;
+    const double overall = scorer.calculateSimilarity(*target, candidate).overallScore;
+    result.scores[candidate.id] = overall;
+    debug("Session " + candidate.id + ": overall score=" + fixed(overall * 100, 1) + "%");
+  }
+
+  std::vector<std::string> remainingIds;
+  remainingIds.reserve(remaining.size());
+  for (const auto& candidate : remaining) remainingIds.push_back(candidate.id);
+  std::map<std::string, std::vector<TagModel>> tagsBySession;
+  if (!remainingIds.empty()) {
+    for (auto& tag : store.getTagsForSessions(remainingIds))
+      if (tag.sessionId) tagsBySession[*tag.sessionId].push_back(std::move(tag));
+  }
+
+  std::vector<std::pair<double, TrainingSessionWithTags>> kept;
+  for (auto& candidate : remaining) {
+    const auto score = result.scores.find(candidate.id);
+    const double overall = score == result.scores.end() ? 0.0 : score->second;
+    if (overall < options.threshold) {
+      debug("Filtered out " + candidate.id + ": score " + fixed(overall * 100, 1) + "% < threshold " +
+            realToText(options.threshold * 100) + "%");
+      continue;
+    }
+    auto tags = tagsBySession[candidate.id];
+    kept.emplace_back(overall, TrainingSessionWithTags{std::move(candidate), std::move(tags)});
+  }
+  debug("After similarity threshold filter: " + std::to_string(kept.size()) + " sessions match");
+
+  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first > b.first;
+    return b.second.trainingSession.startTime < a.second.trainingSession.startTime;
+  });
+  if (kept.size() > options.maxResults) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(options.maxResults), kept.end());
+  debug("Returning " + std::to_string(kept.size()) + " results (maxResults=" + std::to_string(options.maxResults) +
+        ")");
+  result.sessions.reserve(kept.size());
+  for (auto& [score, session] : kept) result.sessions.push_back(std::move(session));
+  return result;
+}
+
+SimilarSessionsResult fetchSimilarSessionsForTagging(const std::string& sessionId) {
+  return getSimilarSessions(*locate<SimilarSessionsStore>(), sessionId);
+}
+
+}  // namespace kestrun
