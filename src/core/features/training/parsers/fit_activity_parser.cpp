@@ -202,7 +202,8 @@ std::optional<double> divided(std::optional<double> v, double by) {
 }
 
 Sample sampleOf(const fit::RecordMessage& r) {
-  Sample s{utcMillis(r.timestamp().value_or(0))};
+  Sample s;
+  s.time = utcMillis(r.timestamp().value_or(0));
   s.hr = r.heartRate();
   s.power = asReal(r.power());
   s.altitude = r.enhancedAltitude() ? r.enhancedAltitude() : r.altitude();
