@@ -398,3 +398,21 @@ TEST(FitActivityParserHelpers, LapAssignmentMatchesTheRuleOnRandomLayouts) {
 
 }  // namespace
 }  // namespace kestrun
+
+namespace kestrun {
+namespace {
+
+TEST(FitActivityParser, ParsedSessionsSurviveTheirMapAndJsonForms) {
+  for (const char* name : {"single_two_laps.fit", "multisport.fit", "no_laps.fit", "developer_fields.fit",
+                           "sport_without_profile_name.fit", "polar_filler_lap.fit"}) {
+    testing::internal::CaptureStdout();
+    TrainingSession s = parseFixture(name);
+    testing::internal::GetCapturedStdout();
+    s.device->id = 7;  // the map form carries a stored device; the save pipeline gives it its id
+    EXPECT_NO_THROW((void)s.toJson()) << name;
+    EXPECT_EQ(TrainingSession::fromMap(s.toMap()), s) << name;
+  }
+}
+
+}  // namespace
+}  // namespace kestrun
