@@ -24,6 +24,9 @@ std::string fixed(double value, int digits) {
   return buffer;
 }
 
+// A fraction as a percentage text ("30.0" for 0.3), free of the binary rounding of 0.3 × 100.
+std::string percentText(double fraction) { return realToText(std::round(fraction * 1e6) / 1e4); }
+
 int64_t wholeSeconds(const TrainingSession& s) {
   return std::chrono::duration_cast<std::chrono::seconds>(s.duration).count();
 }
@@ -72,7 +75,7 @@ SimilarSessionsResult getSimilarSessions(SimilarSessionsStore& store, const std:
     const double durationRatio = std::abs(static_cast<double>(wholeSeconds(candidate)) - targetSeconds) / targetSeconds;
     if (durationRatio > options.durationTol) {
       debug("Filtered out " + candidate.id + ": duration diff " + fixed(durationRatio * 100, 1) + "% > " +
-            realToText(options.durationTol * 100) + "%");
+            percentText(options.durationTol) + "%");
       continue;
     }
     remaining.push_back(std::move(candidate));
@@ -104,7 +107,7 @@ SimilarSessionsResult getSimilarSessions(SimilarSessionsStore& store, const std:
     const double overall = score == result.scores.end() ? 0.0 : score->second;
     if (overall < options.threshold) {
       debug("Filtered out " + candidate.id + ": score " + fixed(overall * 100, 1) + "% < threshold " +
-            realToText(options.threshold * 100) + "%");
+            percentText(options.threshold) + "%");
       continue;
     }
     auto tags = tagsBySession[candidate.id];
