@@ -13,6 +13,13 @@ Input format (one statement per line, '#' starts a comment):
       layout <from>-<to> | layout <version>   one layout of the table, for those versions
         key <table constraint text>           verbatim, in order
         col <name> [@field] <kind> NULL|NOT NULL [constraint text]
+    layout <from>-<to> from <version>         a layout written as the changes to the table's layout at
+                                              <version> (older layouts are kept this way):
+        add [first | after <name>] <column>   a column (same form as after "col"), appended by default
+        drop <name> ...                       columns removed
+        set <column>                          a column's definition replaced in place
+        move <name> after <name>              a column moved
+        key <table constraint text>           when present, these replace the constraints of <version>
 
 kind is text, integer, real, bool, datetime or blob. The constraint text is everything after the
 nullability word, kept verbatim. The field name defaults to the column name in camel case.
@@ -22,6 +29,7 @@ Outputs (into --out): generated/schema_data.h/.cpp with every layout, and for ev
 Companion records and table descriptors of the current version.
 """
 import argparse
+import copy
 import os
 import re
 import sys
@@ -62,9 +70,10 @@ class Column:
 
 
 class Layout:
-    def __init__(self, table, lo, hi):
+    def __init__(self, table, lo, hi, base=None):
         self.table, self.lo, self.hi = table, lo, hi
         self.columns, self.keys = [], []
+        self.base, self.ops, self.resolved = base, [], base is None
 
 
 class Table:
@@ -112,6 +121,19 @@ def parse_range(text):
     return int(text), int(text)
 
 
+COLUMN_RE = re.compile(r"(\w+)\s+(?:@(\w+)\s+)?(?:json:(\S+)\s+)?([\w:]+)\s+(NOT NULL|NULL)\b\s*(.*)$")
+
+
+def parse_column(rest, enums, where):
+    m = COLUMN_RE.match(rest)
+    if not m:
+        sys.exit(f"{where}: bad column: {rest}")
+    name, field, json_key, kind, nullness, constraint = m.groups()
+    if kind not in KINDS and not (kind.startswith("enum:") and kind[5:] in enums):
+        sys.exit(f"{where}: unknown kind {kind}")
+    return Column(name, field or camel(name), kind, nullness == "NOT NULL", constraint.rstrip(), json_key)
+
+
 def parse(paths):
     tables, orders, indexes = [], [], []
     enums = {}
@@ -145,23 +167,45 @@ def parse(paths):
                 elif word in ("record", "companion", "accessor"):
                     setattr(table, word, rest.strip())
                 elif word == "layout":
-                    lo, hi = parse_range(rest.strip())
-                    layout = Layout(table, lo, hi)
+                    parts = rest.split()
+                    lo, hi = parse_range(parts[0])
+                    base = None
+                    if len(parts) == 3 and parts[1] == "from":
+                        base = int(parts[2])
+                    elif len(parts) != 1:
+                        sys.exit(f"{where}: bad layout line: {stripped}")
+                    layout = Layout(table, lo, hi, base)
                     table.layouts.append(layout)
                 elif word == "key":
                     layout.keys.append(rest.strip())
                 elif word == "col":
-                    m = re.match(r"(\w+)\s+(?:@(\w+)\s+)?(?:json:(\S+)\s+)?([\w:]+)\s+(NOT NULL|NULL)\b\s*(.*)$",
-                                 rest)
-                    if not m:
-                        sys.exit(f"{where}: bad column line: {stripped}")
-                    name, field, json_key, kind, nullness, constraint = m.groups()
-                    if kind not in KINDS and not (kind.startswith("enum:") and kind[5:] in enums):
-                        sys.exit(f"{where}: unknown kind {kind}")
-                    layout.columns.append(Column(name, field or camel(name), kind, nullness == "NOT NULL",
-                                                 constraint.rstrip(), json_key))
+                    if layout.base is not None:
+                        sys.exit(f"{where}: a layout written as changes takes add/drop/set/move, not col")
+                    layout.columns.append(parse_column(rest, enums, where))
+                elif word in ("add", "drop", "set", "move"):
+                    if layout is None or layout.base is None:
+                        sys.exit(f"{where}: {word} belongs to a layout written as changes (layout ... from N)")
+                    if word == "add":
+                        anchor = None
+                        if rest.startswith("first "):
+                            anchor, rest = "", rest[len("first "):]
+                        elif rest.startswith("after "):
+                            anchor, _, rest = rest[len("after "):].partition(" ")
+                        layout.ops.append(("add", anchor, parse_column(rest, enums, where), where))
+                    elif word == "drop":
+                        layout.ops.append(("drop", rest.split(), None, where))
+                    elif word == "set":
+                        layout.ops.append(("set", None, parse_column(rest, enums, where), where))
+                    else:
+                        m = re.fullmatch(r"(\w+) after (\w+)", rest.strip())
+                        if not m:
+                            sys.exit(f"{where}: bad move line: {stripped}")
+                        layout.ops.append(("move", m.group(2), m.group(1), where))
                 else:
                     sys.exit(f"{where}: unknown statement {word}")
+    for t in tables:
+        for l in t.layouts:
+            resolve(t, l, [])
     check(tables)
     for t in tables:
         for l in t.layouts:
@@ -170,6 +214,44 @@ def parse(paths):
                 c.single_key = key == [c.name] and c.base == "integer"
         t.enums = sorted({c.enum for l in t.layouts for c in l.columns if c.enum})
     return tables, orders, indexes, enums
+
+
+def resolve(table, layout, chain):
+    """Turns a layout written as changes into its full column list."""
+    if layout.resolved:
+        return
+    if layout in chain:
+        sys.exit(f"table {table.name}: layouts derive from each other in a circle")
+    base = table.layout_at(layout.base)
+    if base is None or base is layout:
+        sys.exit(f"table {table.name}: layout {layout.lo}-{layout.hi} derives from version {layout.base}, "
+                 "which has no other layout")
+    resolve(table, base, chain + [layout])
+    columns = [copy.copy(c) for c in base.columns]
+    if not layout.keys:
+        layout.keys = list(base.keys)
+
+    def position(name, where):
+        for i, c in enumerate(columns):
+            if c.name == name:
+                return i
+        sys.exit(f"{where}: table {table.name} has no column {name} at version {layout.base}")
+
+    for op, anchor, value, where in layout.ops:
+        if op == "add":
+            if any(c.name == value.name for c in columns):
+                sys.exit(f"{where}: column {value.name} is already there")
+            at = len(columns) if anchor is None else 0 if anchor == "" else position(anchor, where) + 1
+            columns.insert(at, value)
+        elif op == "drop":
+            for name in anchor:
+                columns.pop(position(name, where))
+        elif op == "set":
+            columns[position(value.name, where)] = value
+        else:
+            moved = columns.pop(position(value, where))
+            columns.insert(position(anchor, where) + 1, moved)
+    layout.columns, layout.resolved = columns, True
 
 
 def check(tables):

@@ -2,6 +2,7 @@
 
 #include <QFutureWatcher>
 #include <QLabel>
+#include <QPalette>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -40,12 +41,17 @@ KestrunApp::KestrunApp(std::optional<std::string> windowId, Json windowArguments
       windowArguments_(std::move(windowArguments)),
       stack_(new QStackedLayout(this)) {
   auto themeController = ServiceContainer::instance().put(std::make_shared<ThemeController>());  // an earlier one is kept
-  ThemeManager::instance().setDarkMode(themeController->isDarkMode());
-  ThemeManager::instance().install();
-  connect(themeController.get(), &ThemeController::themeModeChanged, this, [](bool dark) {
+  // The app paints the theme's scaffold over the host window's plain black.
+  setAutoFillBackground(true);
+  const auto applyTheme = [this](bool dark) {
     ThemeManager::instance().setDarkMode(dark);
     ThemeManager::instance().install();
-  });
+    QPalette p = palette();
+    p.setColor(QPalette::Window, argb(ThemeManager::instance().appTheme().scaffoldBackground));
+    setPalette(p);
+  };
+  applyTheme(themeController->isDarkMode());
+  connect(themeController.get(), &ThemeController::themeModeChanged, this, applyTheme);
   stack_->addWidget(loadingPlaceholder(this));
 
   auto* watcher = new QFutureWatcher<AppInitializationData>(this);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/config/kestrun_config.h"
+#include "core/data/database/migration/schema_upgrade.h"
 #include "core/data/database/sqlite/sqlite_error.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
@@ -15,12 +16,13 @@ namespace kestrun {
 
 namespace {
 
-// Run on every connection right after it opens. busy_timeout comes last: the main window and secondary
-// windows open the same file from separate processes, and without it a concurrent write fails at once.
+// Run on every connection right after it opens. busy_timeout comes first: the main window and secondary
+// windows open the same file from separate processes, and without it a concurrent write (or the WAL
+// recovery of a connection opening at the same moment) fails at once, even the switch to WAL below.
 constexpr std::string_view kConnectionPragmas[] = {
-    "PRAGMA journal_mode = WAL",  "PRAGMA synchronous = NORMAL",  "PRAGMA mmap_size = 268435456",
-    "PRAGMA temp_store = MEMORY", "PRAGMA cache_size = -10000",   "PRAGMA foreign_keys = ON",
-    "PRAGMA busy_timeout = 5000",
+    "PRAGMA busy_timeout = 5000", "PRAGMA journal_mode = WAL",  "PRAGMA synchronous = NORMAL",
+    "PRAGMA mmap_size = 268435456", "PRAGMA temp_store = MEMORY", "PRAGMA cache_size = -10000",
+    "PRAGMA foreign_keys = ON",
 };
 
 // Created after a new file's schema (the zone indexes that upgraded files get from their steps).
@@ -39,7 +41,7 @@ constexpr std::string_view kEveryOpenIndexes[] = {
 
 std::mutex upgradeMutex;
 SchemaUpgrade& upgradeHook() {
-  static SchemaUpgrade hook;
+  static SchemaUpgrade hook = migration::schemaUpgrade();
   return hook;
 }
 
@@ -107,6 +109,7 @@ class KestrunDatabase::Opener : public sql::ConnectionOpener {
     }
     try {
       auto preset = sql::Connection::open(path_);
+      preset->exec(kConnectionPragmas[0]);
       preset->exec("PRAGMA journal_mode = WAL");
     } catch (const std::exception& e) {
       getLogger().warning("Failed to pre-set WAL mode, pool will attempt to set it", e.what());

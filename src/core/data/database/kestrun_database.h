@@ -54,7 +54,8 @@ class KestrunDatabase : public sql::Database, public TrainingSessionColumnSource
   // The file path, known once the database is open (empty before).
   std::string filePath() const;
 
-  // The upgrade used for files of versions 1 to 43. Without one, such a file fails to open.
+  // The upgrade used for files of versions 1 to 43 (by default the step-by-step upgrade of
+  // migration/schema_upgrade.h). Without one, such a file fails to open.
   static void setSchemaUpgrade(SchemaUpgrade upgrade);
 
   // The current tables and indexes, in creation order.

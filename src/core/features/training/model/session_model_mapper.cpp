@@ -307,6 +307,7 @@ TrainingSession mapTrainingSessionFromEntities(const TrainingSessionEntity& row,
   TrainingSession session(row.id, lowerCased(row.type), row.integration, dateOnly(start), start,
                           toLocalSessionTime(*row.endTime, offset), std::chrono::seconds(*row.durationSeconds));
   session.startTimeUtcOffset = offset;
+  session.storedTimeShift = offset;
   session.caloriesTotal = row.caloriesTotal.value_or(0);
   session.totalDistance = storedDistance(row.totalDistance, miles);
   session.speedAvg = triggers(row.speedAvg) && !m.speed.empty() ? getAverageForNumberList(numbers(m.speed)).toDouble()

@@ -85,6 +85,11 @@ struct TrainingSession {
   ZoneDurations hrDurationInZones;
   ZoneShares pacePercentageInZones;
   ZoneDurations paceDurationInZones;
+  // Set by the read from the store: the seconds by which the stored times (session, segments, laps and
+  // sample keys) were moved to the workout's local time. The save pipeline moves them back before storing,
+  // so a read session saved again lands where it was. Absent for sessions that were never stored.
+  // Takes no part in equality.
+  std::optional<int64_t> storedTimeShift;
 
   // A new session with the given fields replaced; absent fields keep their values (nothing is cleared).
   TrainingSession copyWith(const TrainingSessionChanges& changes) const;

@@ -1,0 +1,504 @@
+#include "core/features/training/parsers/fit_activity_parser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+#include "core/common/data_points.h"
+#include "core/common/date_helpers.h"
+#include "core/common/numeric_helpers.h"
+#include "core/features/training/fit/fit_file.h"
+#include "core/features/training/fit/profile/fit_messages.h"
+#include "core/features/training/fit/profile/fit_types.h"
+#include "core/kernel/errors.h"
+
+namespace kestrun {
+namespace fit_parser {
+namespace {
+
+constexpr int64_t kGarmin = 1;
+constexpr int64_t kPolar = 123;
+
+DateTime utcMillis(int64_t ms) { return DateTime::fromMillisecondsSinceEpoch(ms, true); }
+
+// An elapsed time in seconds, its fraction cut off.
+Duration wholeSeconds(double seconds) {
+  return std::chrono::duration_cast<Duration>(std::chrono::seconds(static_cast<int64_t>(seconds)));
+}
+
+int64_t millis(const DateTime& t) { return t.microsecondsSinceEpoch() / 1000; }
+
+template <class T>
+std::vector<Number> numbersOf(const SampleSeries<T>& series) {
+  std::vector<Number> out;
+  out.reserve(series.size());
+  for (const auto& [t, v] : series) out.emplace_back(v);
+  return out;
+}
+
+double realOr0(std::optional<double> v) { return v.value_or(0.0); }
+double realOr0(std::optional<int64_t> v) { return v ? static_cast<double>(*v) : 0.0; }
+
+std::optional<std::string> firstNonEmptyText(std::optional<std::string> text) {
+  if (text && text->empty()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+bool isValidFile(std::optional<int64_t> fileType) {
+  if (!fileType) return false;
+  const auto type = fit::FileTypeExt::tryFromValue(*fileType);
+  return type == fit::FileType::activity || type == fit::FileType::workout;
+}
+
+std::string parseProductName(int64_t product, std::optional<int64_t> manufacturer) {
+  if (!manufacturer || *manufacturer != kGarmin) return "unknown";
+  const auto value = fit::GarminProductExt::tryFromValue(product);
+  return value ? fit::toString(*value) : "unknown";
+}
+
+Device parseDevice(const fit::FitFile& file) {
+  Device device;
+  device.serialNumber = "-1";
+  device.deviceType = "unknown";
+  const auto ids = file.messagesOf<fit::FileIdMessage>();
+  if (ids.empty()) {
+    device.manufacturer = "unknown";
+    device.product = "unknown";
+    return device;
+  }
+  const fit::FileIdMessage& id = *ids.front();
+  const auto maker = id.manufacturer();
+  device.manufacturer = maker == kGarmin ? "garmin" : maker == kPolar ? "polar" : "unknown";
+  if (auto name = id.productName())
+    device.product = *name;
+  else
+    device.product = parseProductName(id.product().value_or(-1), maker);
+  return device;
+}
+
+std::optional<std::string> createIdFromFileIdMessage(const fit::FitFile& file,
+                                                     const std::vector<TrainingSubSession>& segments) {
+  const auto ids = file.messagesOf<fit::FileIdMessage>();
+  if (ids.empty()) return std::nullopt;
+  const fit::FileIdMessage& id = *ids.front();
+  const auto maker = id.manufacturer();
+  if (maker == kPolar && !segments.empty())
+    return segments.front().type + "_" + std::to_string(millis(segments.front().startTime));
+  // Without time_created the first segment's start stands in: text, and the same for the same file.
+  std::string created;
+  if (auto t = id.timeCreated())
+    created = std::to_string(*t);
+  else if (!segments.empty())
+    created = std::to_string(millis(segments.front().startTime));
+  if (maker == kGarmin) return created;
+  if (auto serial = id.serialNumber()) return created + "_" + std::to_string(*serial);
+  if (auto type = id.type()) return created + "_" + std::to_string(*type);
+  return created + "_";
+}
+
+std::string parseFitSport(std::string_view text) {
+  const size_t dot = text.rfind('.');
+  std::string out(dot == std::string_view::npos ? text : text.substr(dot + 1));
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::optional<std::string> sportNameFromEnumeration(int64_t sport) {
+  const auto value = fit::SportExt::tryFromValue(sport);
+  if (!value) return std::nullopt;
+  std::string name(fit::SportExt::name(*value));
+  std::replace(name.begin(), name.end(), '_', ' ');
+  return name;
+}
+
+TrainingSubSession fromSessionMessage(const fit::SessionMessage& m) {
+  const auto start = m.startTime();
+  const auto elapsed = m.totalElapsedTime();
+  if (!start) throw FormatError("session message without start_time");
+  if (!elapsed) throw FormatError("session message without total_elapsed_time");
+  const DateTime startTime = utcMillis(*start);
+  const Duration duration = wholeSeconds(*elapsed);
+
+  // A profile name wins; without one the sport number names the sport, as files from most makers carry.
+  std::string name = "Unknown";
+  if (const auto sport = m.sport()) {
+    if (const auto profile = firstNonEmptyText(m.sportProfileName()))
+      name = parseFitSport(*profile);
+    else if (auto fromEnum = sportNameFromEnumeration(*sport))
+      name = *fromEnum;
+  }
+
+  TrainingSubSession s(name + "_" + std::to_string(*start), startTime, startTime.add(duration), duration);
+  std::string type = name;
+  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  s.type = type;
+  s.speedMax = m.enhancedMaxSpeed() ? *m.enhancedMaxSpeed() : realOr0(m.maxSpeed());
+  s.speedAvg = m.enhancedAvgSpeed() ? *m.enhancedAvgSpeed() : realOr0(m.avgSpeed());
+  s.totalDistance = realOr0(m.totalDistance());
+  s.caloriesTotal = m.totalCalories().value_or(0);
+  s.ascentTotal = realOr0(m.totalAscent());
+  s.descentTotal = realOr0(m.totalDescent());
+  s.hrAverage = m.avgHeartRate().value_or(0);
+  s.hrMax = m.maxHeartRate().value_or(0);
+  s.powerAverage = realOr0(m.avgPower());
+  s.powerMax = realOr0(m.maxPower());
+  if (auto np = m.normalizedPower()) s.normalizedPower = static_cast<double>(*np);
+  s.cadenceAverage = realOr0(m.avgCadence());
+  s.cadenceMax = realOr0(m.maxCadence());
+  s.triggerMethod = m.trigger() ? std::to_string(*m.trigger()) : std::string();
+  s.exerciseLoad = realOr0(m.trainingLoadPeak());
+  s.aerobicTrainingEffect = realOr0(m.totalTrainingEffect());
+  s.anaerobicTrainingEffect = realOr0(m.totalAnaerobicTrainingEffect());
+  return s;
+}
+
+Lap fromLapMessage(const fit::LapMessage& m) {
+  const auto start = m.startTime();
+  const auto elapsed = m.totalElapsedTime();
+  if (!start) throw FormatError("lap message without start_time");
+  if (!elapsed) throw FormatError("lap message without total_elapsed_time");
+  const DateTime startTime = utcMillis(*start);
+  const Duration duration = wholeSeconds(*elapsed);
+  Lap lap(std::to_string(*start), startTime, startTime.add(duration), duration);
+  lap.speedMax = m.enhancedMaxSpeed() ? *m.enhancedMaxSpeed() : realOr0(m.maxSpeed());
+  lap.speedAvg = m.enhancedAvgSpeed() ? *m.enhancedAvgSpeed() : realOr0(m.avgSpeed());
+  lap.totalDistance = realOr0(m.totalDistance());
+  lap.caloriesTotal = m.totalCalories().value_or(0);
+  lap.ascentTotal = realOr0(m.totalAscent());
+  lap.descentTotal = realOr0(m.totalDescent());
+  lap.hrAverage = m.avgHeartRate().value_or(0);
+  lap.hrMax = m.maxHeartRate().value_or(0);
+  lap.powerAverage = realOr0(m.avgPower());
+  lap.powerMax = realOr0(m.maxPower());
+  if (auto np = m.normalizedPower()) lap.normalizedPower = static_cast<double>(*np);
+  lap.cadenceAverage = realOr0(m.avgCadence());
+  lap.cadenceMax = realOr0(m.maxCadence());
+  lap.type = m.sport() ? std::to_string(*m.sport()) : std::string("Unknown");
+  lap.triggerMethod = m.lapTrigger() ? std::to_string(*m.lapTrigger()) : std::string();
+  return lap;
+}
+
+namespace {
+
+// One record's readings, taken out of the decoded message once.
+struct Sample {
+  DateTime time;
+  std::optional<int64_t> hr;
+  std::optional<double> power, altitude, distance, speed, cadence;
+  std::optional<GeoPoint> position;
+  std::optional<double> verticalOscillation, groundContact, strideLength, stanceBalance, lrBalance;
+  std::optional<double> leftTorque, rightTorque, leftSmoothness, rightSmoothness;
+};
+
+std::optional<double> asReal(std::optional<int64_t> v) {
+  return v ? std::optional<double>(static_cast<double>(*v)) : std::nullopt;
+}
+std::optional<double> divided(std::optional<double> v, double by) {
+  return v ? std::optional<double>(*v / by) : std::nullopt;
+}
+
+Sample sampleOf(const fit::RecordMessage& r) {
+  Sample s{utcMillis(r.timestamp().value_or(0))};
+  s.hr = r.heartRate();
+  s.power = asReal(r.power());
+  s.altitude = r.enhancedAltitude() ? r.enhancedAltitude() : r.altitude();
+  const auto lat = r.positionLat();
+  const auto lon = r.positionLong();
+  if (lat && lon) s.position = GeoPoint{*lat, *lon};
+  s.distance = r.distance();
+  s.speed = r.enhancedSpeed() ? r.enhancedSpeed() : r.speed();
+  s.cadence = asReal(r.cadence());
+  s.verticalOscillation = r.verticalOscillation();
+  s.groundContact = r.stanceTime();
+  s.strideLength = divided(r.stepLength(), 1000.0);
+  s.stanceBalance = r.stanceTimeBalance();
+  s.lrBalance = asReal(r.leftRightBalance());
+  s.leftTorque = divided(r.leftTorqueEffectiveness(), 100.0);
+  s.rightTorque = divided(r.rightTorqueEffectiveness(), 100.0);
+  s.leftSmoothness = divided(r.leftPedalSmoothness(), 100.0);
+  s.rightSmoothness = divided(r.rightPedalSmoothness(), 100.0);
+  return s;
+}
+
+template <class T>
+void put(SampleSeries<T>& series, const DateTime& t, const std::optional<T>& v) {
+  if (v) series.insert(t, *v);
+}
+
+void addSample(Lap& lap, const Sample& s) {
+  const DateTime& t = s.time;
+  put(lap.hrSamples, t, s.hr);
+  put(lap.powerSamples, t, s.power);
+  put(lap.altitudeSamples, t, s.altitude);
+  put(lap.positionSamples, t, s.position);
+  put(lap.distanceSamples, t, s.distance);
+  put(lap.speedSamples, t, s.speed);
+  put(lap.cadenceSamples, t, s.cadence);
+  put(lap.runningVerticalOscillationSamples, t, s.verticalOscillation);
+  put(lap.runningGroundContactTimeSamples, t, s.groundContact);
+  put(lap.runningStrideLengthSamples, t, s.strideLength);
+  put(lap.stanceTimeBalanceSamples, t, s.stanceBalance);
+  put(lap.leftRightBalanceSamples, t, s.lrBalance);
+  put(lap.leftTorqueEffectivenessSamples, t, s.leftTorque);
+  put(lap.rightTorqueEffectivenessSamples, t, s.rightTorque);
+  put(lap.leftPedalSmoothnessSamples, t, s.leftSmoothness);
+  put(lap.rightPedalSmoothnessSamples, t, s.rightSmoothness);
+}
+
+// Gives every lap its records and aggregates. A record belongs to each lap whose half-open interval
+// (start, end] holds it; otherwise to a lap only when no other lap covers it (closed interval) and no
+// other lap is strictly nearer. Laps equal to each other count as one for "other".
+std::vector<Lap> fillLaps(std::vector<Lap> laps, const std::vector<Sample>& samples) {
+  const size_t n = laps.size();
+  std::vector<int64_t> starts(n), ends(n);
+  for (size_t i = 0; i < n; ++i) {
+    starts[i] = laps[i].startTime.microsecondsSinceEpoch();
+    ends[i] = laps[i].endTime.microsecondsSinceEpoch();
+  }
+  // Class of each lap: the index of the first lap equal to it.
+  std::vector<size_t> cls(n);
+  for (size_t i = 0; i < n; ++i) {
+    cls[i] = i;
+    for (size_t j = 0; j < i; ++j)
+      if (cls[j] == j && starts[j] == starts[i] && ends[j] == ends[i] && laps[j] == laps[i]) {
+        cls[i] = j;
+        break;
+      }
+  }
+  std::vector<int64_t> distance(n);
+  std::vector<bool> covers(n);
+  for (const Sample& s : samples) {
+    const int64_t t = s.time.microsecondsSinceEpoch();
+    // Per class: covering count and the two smallest distances over classes.
+    size_t coveringClasses = 0;
+    int64_t best = std::numeric_limits<int64_t>::max(), second = best;
+    size_t bestClass = n;
+    for (size_t i = 0; i < n; ++i) {
+      distance[i] = t < starts[i] ? starts[i] - t : t - ends[i];
+      covers[i] = starts[i] <= t && t <= ends[i];
+      if (cls[i] != i) continue;
+      if (covers[i]) ++coveringClasses;
+      if (distance[i] < best) {
+        second = best;
+        best = distance[i];
+        bestClass = i;
+      } else if (distance[i] < second) {
+        second = distance[i];
+      }
+    }
+    for (size_t i = 0; i < n; ++i) {
+      bool belongs = starts[i] < t && t <= ends[i];
+      if (!belongs) {
+        const size_t c = cls[i];
+        const size_t othersCovering = coveringClasses - (covers[c] ? 1 : 0);
+        const int64_t nearestOther = bestClass == c ? second : best;
+        belongs = othersCovering == 0 && !(nearestOther < distance[c]);
+      }
+      if (belongs) addSample(laps[i], s);
+    }
+  }
+  for (Lap& lap : laps) {
+    const auto altitudes = numbersOf(lap.altitudeSamples);
+    lap.altitudeAverage = getAverageForNumberList(altitudes).toDouble();
+    lap.altitudeMax = getMaxForNumberList(altitudes).toDouble();
+    lap.altitudeMin = getMinForNumberList(altitudes).toDouble();
+    lap.paceAverage = calculatePaceFromSpeed(lap.speedAvg);
+    lap.paceMax = calculatePaceFromSpeed(lap.speedMax);
+    RealSeries pace;
+    pace.reserve(lap.speedSamples.size());
+    for (const auto& [t, speed] : lap.speedSamples) {
+      const double p = 1000.0 / speed;
+      if (p > 0 && std::isfinite(p)) pace.insert(t, p);
+    }
+    lap.paceSamples = pace;
+    lap.paceMin = getMinForNumberList(numbersOf(pace)).toDouble();
+  }
+  return laps;
+}
+
+TrainingSubSession completeSegment(const TrainingSubSession& s, const std::vector<Lap>& allLaps) {
+  std::vector<Lap> own;
+  const int64_t start = s.startTime.microsecondsSinceEpoch();
+  const int64_t limit = s.endTime.microsecondsSinceEpoch() + 5'000'000;
+  for (const Lap& lap : allLaps) {
+    if (lap.startTime.microsecondsSinceEpoch() >= start && lap.endTime.microsecondsSinceEpoch() < limit) {
+      Lap copy = lap;
+      copy.subSessionId = s.id;
+      own.push_back(std::move(copy));
+    }
+  }
+  if (own.empty()) std::cout << "warning: No laps for session: " << s.id << std::endl;
+  if (own.size() != allLaps.size())
+    std::cout << "warning: laps and sub sessions do not match: " << own.size() << " " << allLaps.size()
+              << ", session: " << s.id << ", lap: " << (allLaps.empty() ? std::string() : allLaps.front().id)
+              << std::endl;
+  TrainingSubSession out = s.copyWith(own);
+  if (out.caloriesTotal == 0) out.caloriesTotal = sumFromLaps(own, [](const Lap& l) { return l.caloriesTotal; });
+  if (out.altitudeAverage == 0) out.altitudeAverage = calcAverageFromLaps(own, [](const Lap& l) { return l.altitudeAverage; });
+  if (out.altitudeMax == 0) out.altitudeMax = findHighestFromLaps(own, [](const Lap& l) { return l.altitudeMax; });
+  if (out.altitudeMin == 0 && !own.empty()) {
+    double lowest = own.front().altitudeMin;
+    for (const Lap& l : own) lowest = std::min(lowest, l.altitudeMin);
+    out.altitudeMin = lowest;
+  }
+  return out;
+}
+
+Lap defaultLapFrom(const TrainingSubSession& s) {
+  Lap lap(s.id, s.startTime, s.endTime, s.duration);
+  lap.speedMax = s.speedMax;
+  lap.speedAvg = s.speedAvg;
+  lap.totalDistance = s.totalDistance;
+  lap.caloriesTotal = s.caloriesTotal;
+  lap.ascentTotal = s.ascentTotal;
+  lap.descentTotal = s.descentTotal;
+  lap.altitudeAverage = s.altitudeAverage;
+  lap.altitudeMax = s.altitudeMax;
+  lap.altitudeMin = s.altitudeMin;
+  lap.hrAverage = s.hrAverage;
+  lap.hrMax = s.hrMax;
+  lap.powerAverage = s.powerAverage;
+  lap.powerMax = s.powerMax;
+  lap.triggerMethod = s.triggerMethod;
+  std::string type = s.type;
+  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  lap.type = type;
+  return lap;
+}
+
+}  // namespace
+}  // namespace fit_parser
+
+std::optional<TrainingSession> parseFit(std::span<const uint8_t> bytes, const ParseFitOptions& options) {
+  using namespace fit_parser;
+  const fit::FitFile file = fit::FitFile::fromBytes(bytes);
+  const auto ids = file.messagesOf<fit::FileIdMessage>();
+  if (ids.empty()) return std::nullopt;
+  if (!isValidFile(ids.front()->type())) return std::nullopt;
+
+  Device device = parseDevice(file);
+  const std::string integration = options.integration ? *options.integration : device.manufacturer;
+
+  std::vector<TrainingSubSession> segments;
+  for (const auto* m : file.messagesOf<fit::SessionMessage>()) segments.push_back(fromSessionMessage(*m));
+  if (segments.empty()) return std::nullopt;
+
+  std::string id;
+  if (options.idFromIntegration) {
+    id = *options.idFromIntegration;
+  } else {
+    auto made = createIdFromFileIdMessage(file, segments);
+    if (!made) return std::nullopt;
+    id = *made;
+  }
+
+  std::vector<Sample> samples;
+  std::vector<Lap> laps;
+  for (const fit::FitRecord& r : file.records) {
+    if (!r.data) continue;
+    switch (r.data->globalId()) {
+      case fit::RecordMessage::kGlobalId:
+        if (auto* rec = dynamic_cast<const fit::RecordMessage*>(r.data.get())) samples.push_back(sampleOf(*rec));
+        break;
+      case fit::LapMessage::kGlobalId:
+        if (auto* lap = dynamic_cast<const fit::LapMessage*>(r.data.get())) laps.push_back(fromLapMessage(*lap));
+        break;
+      default:
+        break;
+    }
+  }
+
+  if (integration == "polar" && !laps.empty()) {
+    const DateTime lastLapEnd = laps.back().endTime;
+    const DateTime segmentEnd = segments.back().endTime;
+    const auto gap = std::chrono::duration_cast<std::chrono::seconds>(segmentEnd.difference(lastLapEnd));
+    if (gap.count() > 2) {
+      laps.emplace_back(std::to_string(millis(lastLapEnd)), lastLapEnd, segmentEnd, segmentEnd.difference(lastLapEnd));
+    }
+  }
+  if (laps.empty()) laps.push_back(defaultLapFrom(segments.front()));
+
+  laps = fillLaps(std::move(laps), samples);
+  samples.clear();
+
+  std::vector<TrainingSubSession> completed;
+  completed.reserve(segments.size());
+  for (const auto& s : segments) completed.push_back(completeSegment(s, laps));
+
+  const auto& first = completed.front();
+  const auto& last = completed.back();
+  TrainingSession session(id, "", integration, dateOnly(first.startTime), first.startTime, last.endTime,
+                          last.endTime.difference(first.startTime));
+  session.device = device;
+  if (integration == "garmin") {
+    session.exerciseLoad = sum(segments, [](const TrainingSubSession& s) { return s.exerciseLoad; });
+    session.aerobicTrainingEffect = sum(segments, [](const TrainingSubSession& s) { return s.aerobicTrainingEffect; });
+    session.anaerobicTrainingEffect =
+        sum(segments, [](const TrainingSubSession& s) { return s.anaerobicTrainingEffect; });
+  } else {
+    session.exerciseLoad = 0.0;
+    session.aerobicTrainingEffect = 0;
+    session.anaerobicTrainingEffect = 0;
+  }
+
+  if (completed.size() == 1) {
+    const auto& parsed = segments.front();
+    session.type = parseFitSport(first.type);
+    session.totalDistance = parsed.totalDistance;
+    session.caloriesTotal = parsed.caloriesTotal;
+    session.ascentTotal = parsed.ascentTotal;
+    session.descentTotal = parsed.descentTotal;
+    session.cadenceAverage = first.cadenceAverage;
+    session.cadenceMax = first.cadenceMax;
+    session.speedAvg = first.speedAvg;
+    session.speedMax = first.speedMax;
+    session.paceAverage = calculatePaceFromSpeed(first.speedAvg);
+    session.paceMax = calculatePaceFromSpeed(first.speedMax);
+    session.altitudeAverage = first.altitudeAverage;
+    session.altitudeMax = first.altitudeMax;
+    session.altitudeMin = first.altitudeMin;
+    session.powerAverage = first.powerAverage;
+    session.powerMax = first.powerMax;
+    session.hrAverage = first.hrAverage;
+    session.hrMax = first.hrMax;
+  } else {
+    session.type = "multisport";
+    session.totalDistance = sum(segments, [](const TrainingSubSession& s) { return s.totalDistance; });
+    session.caloriesTotal = sum(segments, [](const TrainingSubSession& s) { return s.caloriesTotal; });
+    session.ascentTotal = sum(segments, [](const TrainingSubSession& s) { return s.ascentTotal; });
+    session.descentTotal = sum(segments, [](const TrainingSubSession& s) { return s.descentTotal; });
+    std::vector<Number> cadence, speed, altitude, power, hr, paceAvg, paceMax;
+    for (const auto& seg : completed) {
+      for (const Lap& lap : seg.laps) {
+        for (const auto& [t, v] : lap.cadenceSamples) cadence.emplace_back(v);
+        for (const auto& [t, v] : lap.speedSamples) speed.emplace_back(v);
+        for (const auto& [t, v] : lap.altitudeSamples) altitude.emplace_back(v);
+        for (const auto& [t, v] : lap.powerSamples) power.emplace_back(v);
+        for (const auto& [t, v] : lap.hrSamples) hr.emplace_back(v);
+        if (lap.paceAverage > 0) paceAvg.emplace_back(lap.paceAverage);
+        if (lap.paceMax > 0) paceMax.emplace_back(lap.paceMax);
+      }
+    }
+    session.cadenceAverage = getAverageForNumberList(cadence).toDouble();
+    session.cadenceMax = getMaxForNumberList(cadence).toDouble();
+    session.speedAvg = getAverageForNumberList(speed).toDouble();
+    session.speedMax = getMaxForNumberList(speed).toDouble();
+    session.paceAverage = getAverageForNumberList(paceAvg).toDouble();
+    session.paceMax = getMaxForNumberList(paceMax).toDouble();
+    session.altitudeAverage = getAverageForNumberList(altitude).toDouble();
+    session.altitudeMax = getMaxForNumberList(altitude).toDouble();
+    session.altitudeMin = getMinForNumberList(altitude).toDouble();
+    session.powerAverage = getAverageForNumberList(power).toDouble();
+    session.powerMax = getMaxForNumberList(power).toDouble();
+    session.hrAverage = getAverageForNumberList(hr).toInt();
+    session.hrMax = getMaxForNumberList(hr).toInt();
+  }
+  session.sessions = std::move(completed);
+  return session;
+}
+
+}  // namespace kestrun

@@ -1,0 +1,306 @@
+// FIT activity files to sessions: fixtures written by the published FIT SDK (tests/core/parsers/oracle)
+// and files written byte by byte for the lap-assignment and compressed-timestamp rules.
+#include <gtest/gtest.h>
+
+#include "core/common/numeric_helpers.h"
+#include "core/features/training/fit/fit_errors.h"
+#include "core/features/training/fit/fit_file.h"
+#include "core/features/training/parsers/fit_activity_parser.h"
+#include "core/parsers/parser_test_support.h"
+#include "core/vocab/test_support.h"
+
+namespace kestrun {
+namespace {
+
+using namespace parsers_test;
+
+constexpr int64_t kStart = 1714802400;  // 2024-05-04T06:00:00Z, the fixtures' start and time_created
+constexpr int64_t kStartMs = kStart * 1000;
+
+DateTime utc(int64_t unixSeconds) { return DateTime::fromSecondsSinceEpoch(unixSeconds, true); }
+
+TrainingSession parseFixture(const std::string& name, const ParseFitOptions& options = {}) {
+  const Bytes bytes = readBytes(fixture(name));
+  auto session = parseFit(bytes, options);
+  if (!session) throw std::runtime_error("no session from " + name);
+  return *session;
+}
+
+std::vector<int64_t> hrTimes(const Lap& lap) {
+  std::vector<int64_t> out;
+  for (const auto& [t, v] : lap.hrSamples) out.push_back(t.microsecondsSinceEpoch() / 1'000'000 - kStart);
+  return out;
+}
+
+TEST(FitActivityParser, SingleSportWithTwoLaps) {
+  test::ScopedTimeZone tz("Europe/Helsinki");
+  const TrainingSession s = parseFixture("single_two_laps.fit");
+  EXPECT_EQ(s.id, std::to_string(kStartMs));  // Garmin: time_created
+  EXPECT_EQ(s.integration, "garmin");
+  EXPECT_EQ(s.type, "trail run");
+  EXPECT_EQ(s.startTime, utc(kStart));
+  EXPECT_EQ(s.endTime, utc(kStart + 240));
+  EXPECT_EQ(s.duration, std::chrono::seconds(240));
+  EXPECT_EQ(s.date, DateTime::local(2024, 5, 4));
+  EXPECT_EQ(s.startTimeUtcOffset, 0);
+  ASSERT_TRUE(s.device);
+  EXPECT_EQ(s.device->manufacturer, "garmin");
+  EXPECT_EQ(s.device->product, "GarminProduct.fenix7ProSolar");
+  EXPECT_EQ(s.device->serialNumber, "-1");
+  EXPECT_EQ(s.device->deviceType, "unknown");
+  EXPECT_DOUBLE_EQ(*s.exerciseLoad, 42.5);
+  EXPECT_DOUBLE_EQ(s.aerobicTrainingEffect, 2.5);
+  EXPECT_DOUBLE_EQ(s.anaerobicTrainingEffect, 0.8);
+  EXPECT_EQ(s.caloriesTotal, 100);
+  EXPECT_DOUBLE_EQ(s.speedAvg, 3.1);  // enhanced value wins
+  EXPECT_DOUBLE_EQ(s.paceAverage, 1000.0 / 3.1);
+  EXPECT_EQ(s.hrAverage, 140);
+
+  ASSERT_EQ(s.sessions.size(), 1u);
+  const TrainingSubSession& seg = s.sessions[0];
+  EXPECT_EQ(seg.id, "trail run_" + std::to_string(kStartMs));
+  EXPECT_EQ(seg.type, "trail run");
+  EXPECT_EQ(seg.normalizedPower, 230.0);
+  ASSERT_EQ(seg.laps.size(), 2u);
+  const Lap& a = seg.laps[0];
+  const Lap& b = seg.laps[1];
+  EXPECT_EQ(a.id, std::to_string(kStartMs));
+  EXPECT_EQ(b.id, std::to_string(kStartMs + 120'000));
+  EXPECT_EQ(a.subSessionId, seg.id);
+  EXPECT_EQ(a.type, "1");
+  EXPECT_EQ(b.type, "Unknown");
+  EXPECT_EQ(a.triggerMethod, "2");
+  // The record at 120 s, the shared boundary, belongs to the first lap only; the one at 0 s to the first.
+  EXPECT_EQ(a.hrSamples.size(), 121u);
+  EXPECT_EQ(hrTimes(a).front(), 0);
+  EXPECT_EQ(hrTimes(a).back(), 120);
+  EXPECT_EQ(b.hrSamples.size(), 120u);
+  EXPECT_EQ(hrTimes(b).front(), 121);
+  EXPECT_EQ(a.positionSamples.size(), 121u);
+  EXPECT_NEAR(a.positionSamples.front().second.latitude, 60.17, 1e-6);
+  EXPECT_NEAR(a.positionSamples.front().second.longitude, 24.94, 1e-6);
+  // Enhanced speed and altitude replace the plain ones; a speed of 0 leaves no pace entry.
+  EXPECT_DOUBLE_EQ(*a.speedSamples.find(utc(kStart + 3)), 4.0);
+  EXPECT_DOUBLE_EQ(*a.altitudeSamples.find(utc(kStart + 3)), 33.0);
+  EXPECT_DOUBLE_EQ(*a.speedSamples.find(utc(kStart + 5)), 0.0);
+  EXPECT_FALSE(a.paceSamples.contains(utc(kStart + 5)));
+  EXPECT_EQ(a.paceSamples.size(), 121u - 12u);
+  EXPECT_DOUBLE_EQ(a.paceMin, 250.0);  // 1000 / 4
+  EXPECT_DOUBLE_EQ(a.paceAverage, 1000.0 / 3.0);
+  EXPECT_DOUBLE_EQ(a.altitudeMax, 33.0);
+  EXPECT_DOUBLE_EQ(a.altitudeMin, 20.0);
+  EXPECT_DOUBLE_EQ(*a.powerSamples.find(utc(kStart + 7)), 207.0);
+  EXPECT_DOUBLE_EQ(*a.cadenceSamples.find(utc(kStart + 7)), 82.0);
+  EXPECT_DOUBLE_EQ(*a.distanceSamples.find(utc(kStart + 7)), 21.0);
+}
+
+TEST(FitActivityParser, OptionsOverrideIdAndIntegration) {
+  const TrainingSession s =
+      parseFixture("single_two_laps.fit", {.idFromIntegration = "12345", .integration = "intervals"});
+  EXPECT_EQ(s.id, "12345");
+  EXPECT_EQ(s.integration, "intervals");
+  EXPECT_DOUBLE_EQ(*s.exerciseLoad, 0.0);  // training effects are summed for Garmin only
+  EXPECT_DOUBLE_EQ(s.aerobicTrainingEffect, 0.0);
+  EXPECT_EQ(s.device->manufacturer, "garmin");
+}
+
+TEST(FitActivityParser, MultisportSumsSegmentsAndAggregatesSamples) {
+  testing::internal::CaptureStdout();
+  const TrainingSession s = parseFixture("multisport.fit");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(s.type, "multisport");
+  EXPECT_EQ(s.device->product, "Edge Multi");
+  ASSERT_EQ(s.sessions.size(), 2u);
+  EXPECT_EQ(s.sessions[0].id, "run_" + std::to_string(kStartMs));
+  EXPECT_EQ(s.sessions[1].id, "bike_" + std::to_string(kStartMs + 60'000));
+  ASSERT_EQ(s.sessions[0].laps.size(), 1u);
+  ASSERT_EQ(s.sessions[1].laps.size(), 1u);
+  EXPECT_EQ(s.sessions[1].laps[0].subSessionId, s.sessions[1].id);
+  EXPECT_NE(out.find("warning: laps and sub sessions do not match: 1 2, session: run_"), std::string::npos) << out;
+  EXPECT_DOUBLE_EQ(*s.exerciseLoad, 120.0);
+  EXPECT_DOUBLE_EQ(s.totalDistance, 660.0);
+  EXPECT_EQ(s.caloriesTotal, 70);
+  EXPECT_EQ(s.hrAverage, 140);  // (61 × 150 + 60 × 130) / 121, truncated
+  EXPECT_EQ(s.hrMax, 150);
+  EXPECT_DOUBLE_EQ(s.speedMax, 8.0);
+  EXPECT_EQ(s.duration, std::chrono::seconds(120));
+}
+
+TEST(FitActivityParser, FileWithoutLapsGetsOneLapFromTheSegment) {
+  const TrainingSession s = parseFixture("no_laps.fit");
+  EXPECT_EQ(s.id, std::to_string(kStartMs) + "_1234");  // other makers: time_created and serial number
+  EXPECT_EQ(s.integration, "unknown");
+  EXPECT_EQ(s.device->manufacturer, "unknown");
+  EXPECT_EQ(s.device->product, "unknown");
+  ASSERT_EQ(s.sessions.size(), 1u);
+  ASSERT_EQ(s.sessions[0].laps.size(), 1u);
+  const Lap& lap = s.sessions[0].laps[0];
+  EXPECT_EQ(lap.id, s.sessions[0].id);
+  EXPECT_EQ(lap.type, "cycling");
+  EXPECT_EQ(lap.hrSamples.size(), 31u);
+  EXPECT_EQ(lap.endTime, utc(kStart + 30));
+}
+
+TEST(FitActivityParser, DeveloperFieldsLeaveTheProfileFieldsIntact) {
+  const TrainingSession s = parseFixture("developer_fields.fit");
+  const Lap& lap = s.sessions.at(0).laps.at(0);
+  EXPECT_EQ(lap.hrSamples.size(), 21u);
+  EXPECT_EQ(*lap.hrSamples.find(utc(kStart + 20)), 140);
+  EXPECT_DOUBLE_EQ(*lap.powerSamples.find(utc(kStart + 20)), 220.0);
+}
+
+TEST(FitActivityParser, SportWithoutProfileNameComesFromTheSportNumber) {
+  const TrainingSession s = parseFixture("sport_without_profile_name.fit");
+  const TrainingSubSession& seg = s.sessions.at(0);
+  EXPECT_EQ(seg.type, "e biking");
+  EXPECT_EQ(seg.id, "e biking_" + std::to_string(kStartMs));
+  EXPECT_EQ(s.type, "e biking");
+  EXPECT_TRUE(SportClassifier::isCyclingType(s.type));
+  EXPECT_EQ(s.id, std::to_string(kStartMs) + "_777");
+
+  // Running by number is recognised as running; a number the profile does not name stays "Unknown".
+  const Bytes running = ActivityBytes(kStart, 32).record(kStart, 100).lap(kStart, 10).session(kStart, 10, 1).bytes();
+  const auto r = parseFit(running);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->type, "running");
+  EXPECT_EQ(r->sessions[0].id, "running_" + std::to_string(kStartMs));
+  EXPECT_TRUE(SportClassifier::isRunningType(r->type));
+  const Bytes unnamed = ActivityBytes(kStart, 32).record(kStart, 100).lap(kStart, 10).session(kStart, 10, 200).bytes();
+  const auto u = parseFit(unnamed);
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->sessions[0].id, "Unknown_" + std::to_string(kStartMs));
+  EXPECT_EQ(u->type, "unknown");
+}
+
+TEST(FitActivityParser, PolarFillerLapCoversTheEndOfTheSession) {
+  const TrainingSession s = parseFixture("polar_filler_lap.fit");
+  EXPECT_EQ(s.integration, "polar");
+  EXPECT_EQ(s.id, "running_" + std::to_string(kStartMs));  // first segment's type and start
+  const auto& laps = s.sessions.at(0).laps;
+  ASSERT_EQ(laps.size(), 2u);
+  EXPECT_EQ(laps[1].id, std::to_string(kStartMs + 50'000));
+  EXPECT_EQ(laps[1].duration, std::chrono::seconds(10));
+  EXPECT_EQ(laps[1].hrSamples.size(), 10u);  // 51..60 s
+  EXPECT_EQ(laps[0].hrSamples.size(), 51u);  // 0..50 s
+
+  // A gap of 2 s adds nothing.
+  const Bytes shortGap =
+      ActivityBytes(kStart, 123).record(kStart, 100).lap(kStart, 58).session(kStart, 60).bytes();
+  EXPECT_EQ(parseFit(shortGap)->sessions[0].laps.size(), 1u);
+}
+
+TEST(FitActivityParser, RecordsGoToTheNearestLapAndTiesToBoth) {
+  // Laps 100..110 and 120..130; records before, in the gap (nearer each side and equidistant) and after.
+  const Bytes bytes = ActivityBytes(kStart)
+                          .record(kStart + 90, 1)
+                          .record(kStart + 100, 2)
+                          .record(kStart + 112, 3)
+                          .record(kStart + 115, 4)
+                          .record(kStart + 118, 5)
+                          .record(kStart + 120, 6)
+                          .record(kStart + 140, 7)
+                          .lap(kStart + 100, 10)
+                          .lap(kStart + 120, 10)
+                          .session(kStart + 100, 30)
+                          .bytes();
+  const auto s = parseFit(bytes);
+  ASSERT_TRUE(s);
+  const auto& laps = s->sessions.at(0).laps;
+  ASSERT_EQ(laps.size(), 2u);
+  auto values = [](const Lap& lap) {
+    std::vector<int64_t> v;
+    for (const auto& [t, hr] : lap.hrSamples) v.push_back(hr);
+    return v;
+  };
+  EXPECT_EQ(values(laps[0]), (std::vector<int64_t>{1, 2, 3, 4}));
+  EXPECT_EQ(values(laps[1]), (std::vector<int64_t>{4, 5, 6, 7}));
+}
+
+TEST(FitActivityParser, PositionNeedsBothCoordinates) {
+  const uint32_t lat = 717856062, lon = 297545790;
+  const Bytes bytes = ActivityBytes(kStart)
+                          .record(kStart, 1, lat, lon)
+                          .record(kStart + 1, 2, lat)
+                          .lap(kStart, 5)
+                          .session(kStart, 5)
+                          .bytes();
+  const Lap& lap = parseFit(bytes)->sessions[0].laps[0];
+  EXPECT_EQ(lap.positionSamples.size(), 1u);
+  EXPECT_EQ(lap.hrSamples.size(), 2u);
+}
+
+TEST(FitActivityParser, CompressedTimestampRecordsKeepTheirOwnTimes) {
+  auto compressed = [](uint8_t localId, uint32_t fitTime) {
+    return static_cast<uint8_t>(0x80 | (localId << 5) | (fitTime & 0x1F));
+  };
+  const uint32_t t0 = fitSeconds(kStart);
+  // Local id 2 holds heart-rate-only records for a while (the time comes from the header), then laps again.
+  Bytes records = definition(2, 20, {{3, 1, 0x02}});
+  for (uint32_t k = 1; k <= 40; ++k) records = concat({records, dataRecord(compressed(2, t0 + k), {static_cast<uint8_t>(100 + k)})});
+  records = concat({records, definition(2, 19, {{253, 4, 0x86}, {2, 4, 0x86}, {7, 4, 0x86}})});
+  const Bytes bytes = ActivityBytes(kStart).record(kStart, 100).raw(records).lap(kStart, 40).session(kStart, 40).bytes();
+  const auto s = parseFit(bytes);
+  ASSERT_TRUE(s);
+  const Lap& lap = s->sessions[0].laps[0];
+  ASSERT_EQ(lap.hrSamples.size(), 41u);
+  for (uint32_t k = 0; k <= 40; ++k) EXPECT_EQ(*lap.hrSamples.find(utc(kStart + k)), 100 + k) << k;
+}
+
+TEST(FitActivityParser, NotAnActivityGivesNoSession) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"course file", ActivityBytes(kStart, 1, 6).record(kStart, 1).lap(kStart, 5).session(kStart, 5).bytes()},
+      {"settings file", ActivityBytes(kStart, 1, 2).session(kStart, 5).bytes()},
+      {"unknown file type", ActivityBytes(kStart, 1, 250).session(kStart, 5).bytes()},
+      {"activity without session", ActivityBytes(kStart).record(kStart, 1).lap(kStart, 5).bytes()},
+      {"no file_id", fit::test::fitFile(concat({definition(0, 20, {{253, 4, 0x86}, {3, 1, 0x02}}),
+                                                dataRecord(0x00, concat({le(fitSeconds(kStart), 4), {90}}))}))},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(parseFit(c.bytes)) << c.name;
+  // A workout file holding sessions is read like an activity.
+  EXPECT_TRUE(parseFit(ActivityBytes(kStart, 1, 5).record(kStart, 1).lap(kStart, 5).session(kStart, 5).bytes()));
+}
+
+TEST(FitActivityParser, BrokenFilesRaiseAndBuildNothing) {
+  Bytes good = readBytes(fixture("single_two_laps.fit"));
+  Bytes badCrc = good;
+  badCrc.back() ^= 0xFF;
+  EXPECT_THROW(parseFit(badCrc), std::exception);
+  for (size_t cut : {size_t{0}, size_t{5}, size_t{13}, good.size() / 2, good.size() - 1}) {
+    Bytes truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_THROW(parseFit(truncated), std::exception) << cut;
+  }
+  // A lap without its required elapsed time fails the parse.
+  const Bytes lapWithoutTime =
+      ActivityBytes(kStart)
+          .raw(concat({definition(5, 19, {{2, 4, 0x86}}), dataRecord(0x05, le(fitSeconds(kStart), 4))}))
+          .session(kStart, 5)
+          .bytes();
+  EXPECT_THROW(parseFit(lapWithoutTime), FormatError);
+}
+
+TEST(FitActivityParserHelpers, SportProductFileTypeRules) {
+  using namespace fit_parser;
+  EXPECT_EQ(parseFitSport("Sport.running"), "running");
+  EXPECT_EQ(parseFitSport("Trail Run"), "trail run");
+  EXPECT_EQ(parseFitSport(""), "");
+  EXPECT_EQ(sportNameFromEnumeration(21), "e biking");
+  EXPECT_EQ(sportNameFromEnumeration(2), "cycling");
+  EXPECT_EQ(sportNameFromEnumeration(60), std::nullopt);
+  EXPECT_EQ(parseProductName(4375, 1), "GarminProduct.fenix7ProSolar");
+  EXPECT_EQ(parseProductName(-1, 1), "unknown");
+  EXPECT_EQ(parseProductName(65533, 1), "unknown");
+  EXPECT_EQ(parseProductName(4375, 15), "unknown");
+  EXPECT_EQ(parseProductName(4375, std::nullopt), "unknown");
+  EXPECT_TRUE(isValidFile(4));
+  EXPECT_TRUE(isValidFile(5));
+  for (auto t : {std::optional<int64_t>{}, std::optional<int64_t>{6}, std::optional<int64_t>{2},
+                 std::optional<int64_t>{8}, std::optional<int64_t>{250}})
+    EXPECT_FALSE(isValidFile(t));
+}
+
+}  // namespace
+}  // namespace kestrun

@@ -1,0 +1,232 @@
+// TCX files to sessions: hand-written files, one converted by gpsbabel, and a table of broken documents.
+#include <gtest/gtest.h>
+
+#include "core/features/training/parsers/tcx_parser.h"
+#include "core/features/training/parsers/xml_document.h"
+#include "core/kernel/errors.h"
+#include "core/parsers/parser_test_support.h"
+#include "core/vocab/test_support.h"
+
+namespace kestrun {
+namespace {
+
+using namespace parsers_test;
+
+DateTime utc(int h, int mi, int s = 0) { return DateTime::utc(2024, 5, 4, h, mi, s); }
+
+TrainingSession parseFile(const std::string& name) {
+  auto s = parseTcx(readText(fixture(name)));
+  if (!s) throw std::runtime_error("no session from " + name);
+  return *s;
+}
+
+class Tcx : public testing::Test {
+ protected:
+  test::ScopedTimeZone tz_{"Europe/Helsinki"};
+};
+
+TEST_F(Tcx, GarminFileWithNs3Extensions) {
+  const TrainingSession s = parseFile("garmin_ns3.tcx");
+  EXPECT_EQ(s.id, "1714802400000");
+  EXPECT_EQ(s.type, "Running");
+  EXPECT_EQ(s.integration, "garmin");  // author "Connect Api"
+  EXPECT_EQ(s.startTime, utc(6, 0));
+  EXPECT_EQ(s.endTime, utc(6, 45));
+  EXPECT_EQ(s.duration, std::chrono::seconds(2700));
+  EXPECT_EQ(s.date, DateTime::local(2024, 5, 4));
+  ASSERT_TRUE(s.device);
+  EXPECT_EQ(s.device->product, "Forerunner 965");
+  EXPECT_EQ(s.device->manufacturer, "garmin");
+  EXPECT_EQ(s.device->serialNumber, "3456789012");
+  EXPECT_EQ(s.device->deviceType, "unknown");
+
+  ASSERT_EQ(s.sessions.size(), 1u);
+  const TrainingSubSession& seg = s.sessions[0];
+  EXPECT_EQ(seg.id, "1714802400000");
+  EXPECT_EQ(seg.sessionId, "1714802400000");
+  EXPECT_EQ(seg.type, "Running");
+  // The lap without a track is skipped; the prefixed lap counts; the second activity is not read.
+  ASSERT_EQ(seg.laps.size(), 3u);
+  EXPECT_EQ(seg.hrAverage, 100);  // (150 + 151 + 0) / 3
+  EXPECT_EQ(seg.hrMax, 170);
+  EXPECT_EQ(seg.caloriesTotal, 110);
+  EXPECT_DOUBLE_EQ(seg.speedMax, 4.5);
+  EXPECT_DOUBLE_EQ(seg.totalDistance, 5000.5);
+  EXPECT_EQ(s.hrAverage, 100);
+  EXPECT_EQ(s.caloriesTotal, 110);
+
+  const Lap& a = seg.laps[0];
+  EXPECT_EQ(a.id, "1714802400000");
+  EXPECT_EQ(a.sessionId, a.id);
+  EXPECT_EQ(a.subSessionId, seg.id);
+  EXPECT_EQ(a.duration, std::chrono::seconds(1799));
+  EXPECT_EQ(a.endTime, utc(6, 30));
+  EXPECT_EQ(a.triggerMethod, "Manual");
+  EXPECT_EQ(a.type, "");
+  // Two trackpoints at 06:00:10: one entry holding the second one's heart rate.
+  ASSERT_EQ(a.hrSamples.size(), 3u);
+  EXPECT_EQ(*a.hrSamples.find(utc(6, 0, 10)), 145);
+  EXPECT_DOUBLE_EQ(*a.cadenceSamples.find(utc(6, 0)), 80.0);      // Cadence wins over RunCadence
+  EXPECT_DOUBLE_EQ(*a.cadenceSamples.find(utc(6, 0, 10)), 85.0);  // RunCadence when Cadence is missing
+  EXPECT_DOUBLE_EQ(*a.speedSamples.find(utc(6, 0, 10)), 3.2);
+  EXPECT_DOUBLE_EQ(*a.powerSamples.find(utc(6, 0)), 250.0);
+  EXPECT_EQ(a.positionSamples.size(), 1u);
+  EXPECT_DOUBLE_EQ(a.positionSamples.front().second.latitude, 60.17);
+  EXPECT_DOUBLE_EQ(*a.altitudeSamples.find(utc(6, 0)), 20.5);
+  EXPECT_DOUBLE_EQ(*a.distanceSamples.find(utc(6, 0)), 0.0);
+  // Only the first track counts, and the lap ends at its last point.
+  const Lap& b = seg.laps[1];
+  EXPECT_EQ(b.endTime, utc(6, 40));
+  EXPECT_EQ(b.hrSamples.size(), 2u);
+  EXPECT_EQ(seg.laps[2].id, "1714804800000");
+}
+
+TEST_F(Tcx, FileWithoutNamespacesReadsUndeclaredNs3Only) {
+  const TrainingSession s = parseFile("no_namespace_ns3.tcx");
+  // No zone designator: local times.
+  EXPECT_EQ(s.startTime, DateTime::local(2024, 5, 4, 8, 0));
+  EXPECT_FALSE(s.startTime.isUtc());
+  EXPECT_EQ(s.integration, "polar");  // the creator's name contains Polar in some case
+  EXPECT_EQ(s.device->serialNumber, "V2-123");
+  const Lap& lap = s.sessions.at(0).laps.at(0);
+  EXPECT_EQ(lap.speedSamples.size(), 1u);  // the undeclared "ax:" prefix is no extension
+  EXPECT_DOUBLE_EQ(lap.speedSamples.front().second, 8.5);
+  EXPECT_EQ(lap.powerSamples.size(), 1u);
+}
+
+TEST_F(Tcx, ElementsMatchedByNamespaceWhateverThePrefix) {
+  const TrainingSession s = parseFile("prefixed_namespaces.tcx");
+  EXPECT_EQ(s.type, "Other");
+  EXPECT_EQ(s.integration, "polar");  // author "Polar Flow Mobile Viewer"
+  EXPECT_EQ(s.startTime, DateTime::utc(2024, 5, 4, 4, 0));
+  EXPECT_TRUE(s.startTime.isUtc());
+  const Lap& lap = s.sessions.at(0).laps.at(0);
+  EXPECT_EQ(lap.speedSamples.size(), 1u);  // an element of another namespace named TPX is not read
+  EXPECT_DOUBLE_EQ(lap.speedSamples.front().second, 2.5);
+  EXPECT_DOUBLE_EQ(lap.powerSamples.front().second, 100.0);
+  EXPECT_EQ(s.device->product, "");
+  EXPECT_EQ(s.device->serialNumber, "");
+}
+
+// Made with: gpsbabel -i gpx -f gpsbabel_run.gpx -o gtrnctr,course=0,sport=Running -F gpsbabel_run.tcx (1.8.0)
+TEST_F(Tcx, GpsbabelConversionWithDefaultNamespaceExtensions) {
+  const TrainingSession s = parseFile("gpsbabel_run.tcx");
+  EXPECT_EQ(s.type, "Running");
+  EXPECT_EQ(s.integration, "unknown");
+  EXPECT_EQ(s.duration, std::chrono::seconds(60));
+  const Lap& lap = s.sessions.at(0).laps.at(0);
+  EXPECT_EQ(lap.hrSamples.size(), 13u);
+  EXPECT_EQ(lap.positionSamples.size(), 13u);
+  EXPECT_EQ(lap.cadenceSamples.size(), 13u);
+  EXPECT_EQ(lap.speedSamples.size(), 12u);  // TPX in the extension namespace declared as the default
+  EXPECT_DOUBLE_EQ(lap.speedSamples.front().second, 1.243);
+  EXPECT_EQ(lap.hrMax, 180);
+  EXPECT_DOUBLE_EQ(lap.totalDistance, 74.6);
+}
+
+std::string document(const std::string& lapsXml, const std::string& activityAttributes = R"( Sport="Running")") {
+  return R"(<TrainingCenterDatabase xmlns="http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2">)"
+         "<Activities><Activity" +
+         activityAttributes + ">" + lapsXml + "</Activity></Activities></TrainingCenterDatabase>";
+}
+
+std::string lap(const std::string& summary, const std::string& points,
+                const std::string& start = R"( StartTime="2024-05-04T06:00:00Z")") {
+  return "<Lap" + start + ">" + summary + "<Track>" + points + "</Track></Lap>";
+}
+
+const std::string kPoint = "<Trackpoint><Time>2024-05-04T06:00:05Z</Time></Trackpoint>";
+
+TEST_F(Tcx, NoActivityDataGivesNoSession) {
+  const std::string cases[] = {
+      "<Other/>",
+      R"(<TrainingCenterDatabase xmlns="http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2"/>)",
+      R"(<TrainingCenterDatabase xmlns="urn:some:other"><Activities/></TrainingCenterDatabase>)",
+  };
+  for (const auto& text : cases) EXPECT_EQ(parseTcx(text), std::nullopt) << text;
+}
+
+TEST_F(Tcx, EachFailureRaises) {
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"not well-formed", "<TrainingCenterDatabase><Activities>"},
+      {"empty text", ""},
+      {"Activities without Activity",
+       R"(<TrainingCenterDatabase xmlns="http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2"><Activities/></TrainingCenterDatabase>)"},
+      {"no lap has a track", document("<Lap StartTime=\"2024-05-04T06:00:00Z\"/>")},
+      {"no laps at all", document("")},
+      {"StartTime missing", document(lap("", kPoint, ""))},
+      {"StartTime not a date-time", document(lap("", kPoint, R"( StartTime="yesterday")"))},
+      {"track without points", document("<Lap StartTime=\"2024-05-04T06:00:00Z\"><Track/></Lap>")},
+      {"last track element without Time", document(lap("", kPoint + "<Trackpoint/>"))},
+      {"last Time unreadable", document(lap("", "<Trackpoint><Time>soon</Time></Trackpoint>"))},
+      {"empty Calories", document(lap("<Calories></Calories>", kPoint))},
+      {"fractional Calories", document(lap("<Calories>12.5</Calories>", kPoint))},
+      {"TotalTimeSeconds not a number", document(lap("<TotalTimeSeconds>long</TotalTimeSeconds>", kPoint))},
+      {"TotalTimeSeconds out of range", document(lap("<TotalTimeSeconds>1e300</TotalTimeSeconds>", kPoint))},
+      {"average heart rate not a number",
+       document(lap("<AverageHeartRateBpm><Value>x</Value></AverageHeartRateBpm>", kPoint))},
+      {"trackpoint without Time", document(lap("", "<Trackpoint><AltitudeMeters>1</AltitudeMeters></Trackpoint>" + kPoint))},
+      {"lone latitude",
+       document(lap("", "<Trackpoint><Time>2024-05-04T06:00:01Z</Time><Position><LatitudeDegrees>60</LatitudeDegrees>"
+                        "</Position></Trackpoint>"))},
+      {"heart rate with a fraction",
+       document(lap("", "<Trackpoint><Time>2024-05-04T06:00:01Z</Time><HeartRateBpm><Value>140.5</Value>"
+                        "</HeartRateBpm></Trackpoint>"))},
+      {"altitude not a number",
+       document(lap("", "<Trackpoint><Time>2024-05-04T06:00:01Z</Time><AltitudeMeters>high</AltitudeMeters></Trackpoint>"))},
+      {"infinite distance",
+       document(lap("", "<Trackpoint><Time>2024-05-04T06:00:01Z</Time><DistanceMeters>inf</DistanceMeters></Trackpoint>"))},
+  };
+  for (const Case& c : cases) EXPECT_THROW(parseTcx(c.text), FormatError) << c.what;
+}
+
+TEST_F(Tcx, MissingSummaryElementsCountAsZero) {
+  const auto s = parseTcx(document(lap("", kPoint), ""));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->type, "");
+  const Lap& l = s->sessions[0].laps[0];
+  EXPECT_EQ(l.caloriesTotal, 0);
+  EXPECT_EQ(l.duration.count(), 0);
+  EXPECT_EQ(l.triggerMethod, "");
+  EXPECT_EQ(s->device->product, "");
+  EXPECT_EQ(s->integration, "unknown");
+  // Numbers are read with white space around them ignored.
+  const auto spaced = parseTcx(document(lap("<Calories> 42\n</Calories><DistanceMeters> 1.5 </DistanceMeters>", kPoint)));
+  EXPECT_EQ(spaced->caloriesTotal, 42);
+  EXPECT_DOUBLE_EQ(spaced->totalDistance, 1.5);
+}
+
+TEST_F(Tcx, ExternalEntitiesAreNeverFetched) {
+  const std::string text =
+      "<?xml version=\"1.0\"?><!DOCTYPE TrainingCenterDatabase [<!ENTITY ext SYSTEM \"file:///etc/passwd\">]>" +
+      document(lap("<TriggerMethod>&ext;</TriggerMethod>", kPoint));
+  try {
+    const auto s = parseTcx(text);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->sessions[0].laps[0].triggerMethod, "");
+  } catch (const FormatError&) {
+    SUCCEED();  // refusing the document is as good
+  }
+}
+
+TEST(TcxManufacturer, AuthorThenProductName) {
+  using tcx_parser::parseManufacturer;
+  EXPECT_EQ(parseManufacturer("Polar Flow Mobile Viewer", "Forerunner"), "polar");
+  EXPECT_EQ(parseManufacturer("Connect Api", "Polar H10"), "garmin");
+  EXPECT_EQ(parseManufacturer("", "my pOlAr watch"), "polar");
+  EXPECT_EQ(parseManufacturer("Strava", "Edge"), "unknown");
+  EXPECT_EQ(parseManufacturer("", ""), "unknown");
+}
+
+TEST(XmlDocument, DeepTextKeepsOrderAndWhiteSpace) {
+  const auto doc = xml::Document::parse("<a>x <b>y<![CDATA[<z>]]></b> w</a>");
+  EXPECT_EQ(doc.root()->text().toStdString(), "x y<z> w");
+  EXPECT_EQ(doc.root()->children.at(0).text().toStdString(), "y<z>");
+}
+
+}  // namespace
+}  // namespace kestrun
