@@ -6,7 +6,10 @@
 #include <cstdio>
 
 #include "core/common/json_text.h"
+#include "core/data/database/kestrun_database.h"
 #include "core/features/tags/sql_tag_repository.h"
+#include "core/features/training/session_tools/training_samples_loader.h"
+#include "core/features/training/sessions/training_session_queries.h"
 #include "core/kernel/errors.h"
 #include "core/kernel/service_container.h"
 #include "core/logging/kestrun_logger.h"
@@ -37,6 +40,16 @@ void debug(const std::string& message) { getLogger().debug("[getSimilarSessions]
 
 std::vector<TagModel> SimilarSessionsStore::getTagsForSessions(const std::vector<std::string>& sessionIds) {
   return kestrun::getTagsForSessions(sessionIds);
+}
+
+std::optional<TrainingSession> DatabaseSimilarSessionsStore::getTrainingSessionByIdWithSamples(
+    const std::string& sessionId, const std::vector<std::string>& sampleColumns) {
+  return kestrun::getTrainingSessionByIdWithSamples(database_, sessionId, sampleColumns, trainingSamplesLoader());
+}
+
+std::vector<TrainingSession> DatabaseSimilarSessionsStore::readSessionsWithSamples(
+    const std::vector<std::string>& sampleColumns) {
+  return kestrun::readSessionsWithSamples(database_, sampleColumns, trainingSamplesLoader());
 }
 
 SimilarSessionsResult getSimilarSessions(SimilarSessionsStore& store, const std::string& sessionId) {
@@ -127,8 +140,13 @@ SimilarSessionsResult getSimilarSessions(SimilarSessionsStore& store, const std:
   return result;
 }
 
+SimilarSessionsResult getSimilarSessions(KestrunDatabase& database, const std::string& sessionId) {
+  DatabaseSimilarSessionsStore store(database);
+  return getSimilarSessions(store, sessionId);
+}
+
 SimilarSessionsResult fetchSimilarSessionsForTagging(const std::string& sessionId) {
-  return getSimilarSessions(*locate<SimilarSessionsStore>(), sessionId);
+  return getSimilarSessions(*locate<KestrunDatabase>(), sessionId);
 }
 
 }  // namespace kestrun
