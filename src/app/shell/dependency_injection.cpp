@@ -12,11 +12,22 @@
 #include "core/features/training/analytics/stores/race_results_repository.h"
 #include "core/features/training/analytics/stores/sql_zone_revision_repository.h"
 #include "core/features/training/analytics/zone_revision.h"
+#include "core/features/training/sessions/save_training_session_use_case.h"
 #include "core/kernel/service_container.h"
 #include "core/settings/settings_registrations.h"
 #include "ui/shared/notifications/notification_controller.h"
 
 namespace kestrun {
+namespace {
+
+// Repositories and use cases borrow the database (or another service) by reference: each keeps its lender
+// alive, whatever order the container releases them in.
+template <class T, class Lender>
+std::shared_ptr<T> borrowing(T* object, std::shared_ptr<Lender> lender) {
+  return std::shared_ptr<T>(object, [lender](T* o) { delete o; });
+}
+
+}  // namespace
 
 void initializeDependencies() {
   ServiceContainer& c = ServiceContainer::instance();
@@ -37,21 +48,21 @@ void initializeDependencies() {
   // register here as their repositories land.
   // 19: the metric query cache.
   // 20: session links.
-  c.lazyPut<AbstractTagRepository>([database] { return std::make_shared<SqlTagRepository>(*database); });  // 21
+  c.lazyPut<AbstractTagRepository>([database] { return borrowing(new SqlTagRepository(*database), database); });  // 21
   // 22: the tag use cases register here with the tags state.
   c.lazyPut<analytics::RaceResultsRepository>(                                                          // 23
-      [database] { return std::make_shared<analytics::SqlRaceResultsRepository>(*database); });
+      [database] { return borrowing(new analytics::SqlRaceResultsRepository(*database), database); });
   // 24: route plans.
   c.lazyPut<analytics::ZoneRevisionRepository>(                                                         // 25
-      [database] { return std::make_shared<analytics::SqlZoneRevisionRepository>(*database); });
+      [database] { return borrowing(new analytics::SqlZoneRevisionRepository(*database), database); });
   c.lazyPut<analytics::ZoneRevisionService>([&c] {                                                      // 26
     auto repository = c.find<analytics::ZoneRevisionRepository>();
-    // The service borrows the repository; keep it alive with the service.
-    return std::shared_ptr<analytics::ZoneRevisionService>(new analytics::ZoneRevisionService(*repository),
-                                                           [repository](analytics::ZoneRevisionService* s) { delete s; });
+    return borrowing(new analytics::ZoneRevisionService(*repository), repository);
   });
   // 27: zone resolution is a set of pure functions here, nothing to register.
-  // 28: the save use case.
+  c.lazyPut<SaveTrainingSessionUseCase>([database] {                                                   // 28
+    return borrowing(new SaveTrainingSessionUseCase(*database), database);
+  });
   // 29: the custom-metric evaluator.
   c.put(DataFrame::instance());  // 30
   // 31-64: the remaining services, page controllers, integrations and the deep-link block, as they land.

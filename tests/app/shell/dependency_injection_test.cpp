@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "app/shell/dependency_injection.h"
+#include "core/account/auth_repository.h"
+#include "core/common/uuid.h"
+#include "core/data/data_frame.h"
+#include "core/data/database/kestrun_database.h"
+#include "core/features/tags/sql_tag_repository.h"
+#include "core/features/training/analytics/stores/race_results_repository.h"
+#include "core/features/training/analytics/zone_revision.h"
+#include "core/features/training/sessions/save_training_session_use_case.h"
+#include "core/http/http_logs/request_log_provider.h"
+#include "core/http/kestrun_http_client.h"
+#include "core/kernel/service_container.h"
+#include "core/settings/file_settings_repository.h"
+#include "ui/shared/notifications/notification_controller.h"
+
+namespace kestrun {
+namespace {
+
+class RegistrationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ServiceContainer::instance().deleteAll();
+    database_ = ServiceContainer::instance().put(std::make_shared<KestrunDatabase>(dir_.path().toStdString()));
+  }
+  void TearDown() override {
+    database_->close();
+    ServiceContainer::instance().deleteAll();
+  }
+  QTemporaryDir dir_;
+  std::shared_ptr<KestrunDatabase> database_;
+};
+
+TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
+  initializeDependencies();
+  auto& c = ServiceContainer::instance();
+  EXPECT_TRUE(c.isRegistered<UuidGenerator>());
+  EXPECT_TRUE(c.isRegistered<NotificationController>());
+  EXPECT_TRUE(c.isRegistered<AbstractSettingsRepository>());
+  EXPECT_EQ(c.find<DataFrame>(), DataFrame::instance());
+  // Lazy entries answer "registered" before their first lookup, then keep the one instance they built.
+  EXPECT_TRUE(c.isRegistered<SaveTrainingSessionUseCase>());
+  EXPECT_EQ(c.find<SaveTrainingSessionUseCase>(), c.find<SaveTrainingSessionUseCase>());
+  EXPECT_EQ(c.find<AbstractTagRepository>(), c.find<AbstractTagRepository>());
+  EXPECT_TRUE(c.find<analytics::RaceResultsRepository>()->getAll().empty());
+  EXPECT_NE(c.find<analytics::ZoneRevisionService>(), nullptr);
+  // Without the hosted-service client, HTTP lookups get a plain client.
+  EXPECT_TRUE(c.isRegistered<http::HttpClient>());
+}
+
+TEST_F(RegistrationsTest, TheHostedServiceClientIsNotJoinedByAPlainOne) {
+  auto& c = ServiceContainer::instance();
+  auto client = c.put(http::createKestrunHttpClient(std::make_shared<http::RequestLogProvider>(),
+                                                    std::make_shared<DemoAuthRepository>(), "http://127.0.0.1:1"));
+  initializeDependencies();
+  EXPECT_FALSE(c.isRegistered<http::HttpClient>());
+  EXPECT_EQ(c.find<http::KestrunHttpClient>(), client);
+}
+
+TEST(Registrations, WithoutTheRelationalStoreNothingIsRegistered) {
+  ServiceContainer::instance().deleteAll();
+  EXPECT_THROW(initializeDependencies(), ServiceNotFoundError);
+  EXPECT_FALSE(ServiceContainer::instance().isRegistered<UuidGenerator>());
+}
+
+}  // namespace
+}  // namespace kestrun
