@@ -68,10 +68,10 @@ SimilarSessionsResult getSimilarSessions(SimilarSessionsStore& store, const std:
   std::vector<TrainingSession> candidates;
   for (auto& session : store.readSessionsWithSamples(kPositionSamples)) {
     if (session.id == target->id || !session.hasPositionSamples()) continue;
-    if (!target->type.empty() && session.type != target->type) continue;
+    if (options.filterBySameType && !target->type.empty() && session.type != target->type) continue;
     candidates.push_back(std::move(session));
   }
-  if (!target->type.empty())
+  if (options.filterBySameType && !target->type.empty())
     debug("Found " + std::to_string(candidates.size()) + " sessions with same type (" + target->type + ")");
   else
     debug("Found " + std::to_string(candidates.size()) + " total sessions with GPS data");
