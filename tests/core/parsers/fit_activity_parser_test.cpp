@@ -2,6 +2,8 @@
 // and files written byte by byte for the lap-assignment and compressed-timestamp rules.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/common/numeric_helpers.h"
 #include "core/features/training/fit/fit_errors.h"
 #include "core/features/training/fit/fit_file.h"
@@ -216,6 +218,44 @@ TEST(FitActivityParser, RecordsGoToTheNearestLapAndTiesToBoth) {
   EXPECT_EQ(values(laps[1]), (std::vector<int64_t>{4, 5, 6, 7}));
 }
 
+TEST(FitActivityParser, SegmentsTakeLapsEndingUpToFourSecondsLate) {
+  testing::internal::CaptureStdout();
+  // Segment 0..60 s: a lap ending 4 s after it belongs, one ending 5 s after does not.
+  const Bytes bytes = ActivityBytes(kStart, 32)
+                          .record(kStart, 1)
+                          .lap(kStart, 30, 100)
+                          .lap(kStart + 30, 34, 150)
+                          .session(kStart, 60)
+                          .bytes();
+  const auto s = parseFit(bytes);
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->sessions[0].laps.size(), 2u);
+  EXPECT_EQ(s->sessions[0].caloriesTotal, 250);  // no calories in the session message: the laps' sum
+  EXPECT_EQ(s->caloriesTotal, 0);                // the session keeps the parsed segment's
+  const Bytes late = ActivityBytes(kStart, 32).record(kStart, 1).lap(kStart, 30).lap(kStart + 30, 35).session(kStart, 60).bytes();
+  const auto l = parseFit(late);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->sessions[0].laps.size(), 1u);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("warning: laps and sub sessions do not match: 1 2, session: running_" + std::to_string(kStartMs) +
+                     ", lap: " + std::to_string(kStartMs)),
+            std::string::npos)
+      << out;
+}
+
+TEST(FitActivityParser, RecordWithoutAnyTimeIsKeyedAtTheEpoch) {
+  const Bytes noTime = dataRecord(0x01, concat({le(0xFFFFFFFF, 4), {9}, le(0x7FFFFFFF, 4), le(0x7FFFFFFF, 4)}));
+  const Bytes bytes =
+      ActivityBytes(kStart).raw(noTime).record(kStart + 5, 1).lap(kStart, 10).lap(kStart + 10, 10).session(kStart, 20).bytes();
+  const auto s = parseFit(bytes);
+  ASSERT_TRUE(s);
+  const Lap& first = s->sessions[0].laps[0];
+  ASSERT_EQ(first.hrSamples.size(), 2u);
+  EXPECT_EQ(first.hrSamples.front().first, DateTime::fromMillisecondsSinceEpoch(0, true));
+  EXPECT_EQ(first.hrSamples.front().second, 9);
+  EXPECT_TRUE(s->sessions[0].laps[1].hrSamples.empty());
+}
+
 TEST(FitActivityParser, PositionNeedsBothCoordinates) {
   const uint32_t lat = 717856062, lon = 297545790;
   const Bytes bytes = ActivityBytes(kStart)
@@ -224,7 +264,9 @@ TEST(FitActivityParser, PositionNeedsBothCoordinates) {
                           .lap(kStart, 5)
                           .session(kStart, 5)
                           .bytes();
-  const Lap& lap = parseFit(bytes)->sessions[0].laps[0];
+  const auto s = parseFit(bytes);
+  ASSERT_TRUE(s);
+  const Lap& lap = s->sessions[0].laps[0];
   EXPECT_EQ(lap.positionSamples.size(), 1u);
   EXPECT_EQ(lap.hrSamples.size(), 2u);
 }
@@ -237,7 +279,7 @@ TEST(FitActivityParser, CompressedTimestampRecordsKeepTheirOwnTimes) {
   // Local id 2 holds heart-rate-only records for a while (the time comes from the header), then laps again.
   Bytes records = definition(2, 20, {{3, 1, 0x02}});
   for (uint32_t k = 1; k <= 40; ++k) records = concat({records, dataRecord(compressed(2, t0 + k), {static_cast<uint8_t>(100 + k)})});
-  records = concat({records, definition(2, 19, {{253, 4, 0x86}, {2, 4, 0x86}, {7, 4, 0x86}})});
+  records = concat({records, ActivityBytes::lapDefinition()});
   const Bytes bytes = ActivityBytes(kStart).record(kStart, 100).raw(records).lap(kStart, 40).session(kStart, 40).bytes();
   const auto s = parseFit(bytes);
   ASSERT_TRUE(s);
@@ -300,6 +342,76 @@ TEST(FitActivityParserHelpers, SportProductFileTypeRules) {
   for (auto t : {std::optional<int64_t>{}, std::optional<int64_t>{6}, std::optional<int64_t>{2},
                  std::optional<int64_t>{8}, std::optional<int64_t>{250}})
     EXPECT_FALSE(isValidFile(t));
+}
+
+}  // namespace
+}  // namespace kestrun
+
+namespace kestrun {
+namespace {
+
+// The assignment rule read literally, one lap at a time against every other lap.
+std::vector<size_t> lapsByTheRule(const std::vector<Lap>& laps, int64_t t) {
+  std::vector<size_t> out;
+  auto us = [](const DateTime& d) { return d.microsecondsSinceEpoch(); };
+  for (size_t i = 0; i < laps.size(); ++i) {
+    const Lap& l = laps[i];
+    bool belongs = us(l.startTime) < t && t <= us(l.endTime);
+    if (!belongs) {
+      auto distance = [&](const Lap& x) { return t < us(x.startTime) ? us(x.startTime) - t : t - us(x.endTime); };
+      belongs = true;
+      for (const Lap& other : laps) {
+        if (other == l) continue;
+        const bool covers = us(other.startTime) <= t && t <= us(other.endTime);
+        if (covers || distance(other) < distance(l)) belongs = false;
+      }
+    }
+    if (belongs) out.push_back(i);
+  }
+  return out;
+}
+
+TEST(FitActivityParserHelpers, LapAssignmentMatchesTheRuleOnRandomLayouts) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 400; ++round) {
+    std::vector<Lap> laps;
+    const int count = 1 + static_cast<int>(rng() % 6);
+    for (int k = 0; k < count; ++k) {
+      if (k > 0 && rng() % 6 == 0) {  // an exact duplicate, or the same interval with another value
+        Lap copy = laps[rng() % laps.size()];
+        if (rng() % 2) copy.totalDistance += 1;
+        laps.push_back(copy);
+        continue;
+      }
+      const int64_t start = static_cast<int64_t>(rng() % 40);
+      const int64_t length = static_cast<int64_t>(rng() % 12);  // zero-length laps too
+      const DateTime s = DateTime::fromSecondsSinceEpoch(start, true);
+      laps.emplace_back(std::to_string(start), s, s.add(std::chrono::seconds(length)), std::chrono::seconds(length));
+    }
+    std::vector<DateTime> times;
+    for (int64_t t = -3; t <= 55; ++t) times.push_back(DateTime::fromSecondsSinceEpoch(t, true));
+    const auto got = fit_parser::recordLaps(laps, times);
+    for (size_t r = 0; r < times.size(); ++r)
+      ASSERT_EQ(got[r], lapsByTheRule(laps, times[r].microsecondsSinceEpoch())) << "round " << round << " t " << r;
+  }
+}
+
+}  // namespace
+}  // namespace kestrun
+
+namespace kestrun {
+namespace {
+
+TEST(FitActivityParser, ParsedSessionsSurviveTheirMapAndJsonForms) {
+  for (const char* name : {"single_two_laps.fit", "multisport.fit", "no_laps.fit", "developer_fields.fit",
+                           "sport_without_profile_name.fit", "polar_filler_lap.fit"}) {
+    testing::internal::CaptureStdout();
+    TrainingSession s = parseFixture(name);
+    testing::internal::GetCapturedStdout();
+    s.device->id = 7;  // the map form carries a stored device; the save pipeline gives it its id
+    EXPECT_NO_THROW((void)s.toJson()) << name;
+    EXPECT_EQ(TrainingSession::fromMap(s.toMap()), s) << name;
+  }
 }
 
 }  // namespace

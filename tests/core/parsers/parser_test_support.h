@@ -42,7 +42,7 @@ class ActivityBytes {
                     dataRecord(0x00, concat({{fileType}, le(manufacturer, 2), le(1, 2), le(99, 4),
                                              le(fitSeconds(createdUnix), 4)})),
                     definition(1, 20, {{253, 4, 0x86}, {3, 1, 0x02}, {0, 4, 0x85}, {1, 4, 0x85}}),
-                    definition(2, 19, {{253, 4, 0x86}, {2, 4, 0x86}, {7, 4, 0x86}}),
+                    lapDefinition(),
                     definition(3, 18, {{253, 4, 0x86}, {2, 4, 0x86}, {7, 4, 0x86}, {5, 1, 0x00}})});
   }
   // Latitude/longitude in semicircles; the invalid marker leaves one out.
@@ -50,9 +50,11 @@ class ActivityBytes {
     body_ = concat({body_, dataRecord(0x01, concat({le(fitSeconds(unixSeconds), 4), {hr}, le(lat, 4), le(lon, 4)}))});
     return *this;
   }
-  ActivityBytes& lap(int64_t startUnix, uint32_t seconds) {
+  // Local id 2: lap with timestamp, start_time, total_elapsed_time and total_calories.
+  static Bytes lapDefinition() { return definition(2, 19, {{253, 4, 0x86}, {2, 4, 0x86}, {7, 4, 0x86}, {11, 2, 0x84}}); }
+  ActivityBytes& lap(int64_t startUnix, uint32_t seconds, uint16_t calories = 0xFFFF) {
     body_ = concat({body_, dataRecord(0x02, concat({le(fitSeconds(startUnix + seconds), 4), le(fitSeconds(startUnix), 4),
-                                                    le(seconds * 1000u, 4)}))});
+                                                    le(seconds * 1000u, 4), le(calories, 2)}))});
     return *this;
   }
   ActivityBytes& session(int64_t startUnix, uint32_t seconds, uint8_t sport = 1) {

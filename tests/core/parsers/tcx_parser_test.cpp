@@ -222,6 +222,17 @@ TEST(TcxManufacturer, AuthorThenProductName) {
   EXPECT_EQ(parseManufacturer("", ""), "unknown");
 }
 
+TEST(XmlDocument, DeepNestingIsRefusedNotRecursedInto) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  EXPECT_THROW(parseTcx(deep), FormatError);
+  std::string fine;
+  for (int i = 0; i < 200; ++i) fine += "<a>";
+  fine += "x";
+  for (int i = 0; i < 200; ++i) fine += "</a>";
+  EXPECT_EQ(xml::Document::parse(QByteArray::fromStdString(fine)).root()->text().toStdString(), "x");
+}
+
 TEST(XmlDocument, DeepTextKeepsOrderAndWhiteSpace) {
   const auto doc = xml::Document::parse("<a>x <b>y<![CDATA[<z>]]></b> w</a>");
   EXPECT_EQ(doc.root()->text().toStdString(), "x y<z> w");

@@ -202,7 +202,8 @@ std::optional<double> divided(std::optional<double> v, double by) {
 }
 
 Sample sampleOf(const fit::RecordMessage& r) {
-  Sample s{utcMillis(r.timestamp().value_or(0))};
+  Sample s;
+  s.time = utcMillis(r.timestamp().value_or(0));
   s.hr = r.heartRate();
   s.power = asReal(r.power());
   s.altitude = r.enhancedAltitude() ? r.enhancedAltitude() : r.altitude();
@@ -249,58 +250,78 @@ void addSample(Lap& lap, const Sample& s) {
   put(lap.rightPedalSmoothnessSamples, t, s.rightSmoothness);
 }
 
-// Gives every lap its records and aggregates. A record belongs to each lap whose half-open interval
-// (start, end] holds it; otherwise to a lap only when no other lap covers it (closed interval) and no
-// other lap is strictly nearer. Laps equal to each other count as one for "other".
-std::vector<Lap> fillLaps(std::vector<Lap> laps, const std::vector<Sample>& samples) {
+}  // namespace
+
+std::vector<std::vector<size_t>> recordLaps(const std::vector<Lap>& laps, const std::vector<DateTime>& times) {
   const size_t n = laps.size();
-  std::vector<int64_t> starts(n), ends(n);
-  for (size_t i = 0; i < n; ++i) {
-    starts[i] = laps[i].startTime.microsecondsSinceEpoch();
-    ends[i] = laps[i].endTime.microsecondsSinceEpoch();
+  std::vector<std::vector<size_t>> out(times.size());
+  if (n == 0) return out;
+  // Laps by start (then end); prefixMaxEnd bounds the backward scan for laps that cover a time.
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  auto startOf = [&](size_t i) { return laps[i].startTime.microsecondsSinceEpoch(); };
+  auto endOf = [&](size_t i) { return laps[i].endTime.microsecondsSinceEpoch(); };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return startOf(a) != startOf(b) ? startOf(a) < startOf(b) : endOf(a) < endOf(b);
+  });
+  std::vector<int64_t> starts(n), ends(n), prefixMaxEnd(n);
+  for (size_t k = 0; k < n; ++k) {
+    starts[k] = startOf(order[k]);
+    ends[k] = endOf(order[k]);
+    prefixMaxEnd[k] = k == 0 ? ends[k] : std::max(prefixMaxEnd[k - 1], ends[k]);
   }
-  // Class of each lap: the index of the first lap equal to it.
+  // Equal laps count as one: class = sorted position of the first equal lap.
   std::vector<size_t> cls(n);
-  for (size_t i = 0; i < n; ++i) {
-    cls[i] = i;
-    for (size_t j = 0; j < i; ++j)
-      if (cls[j] == j && starts[j] == starts[i] && ends[j] == ends[i] && laps[j] == laps[i]) {
-        cls[i] = j;
+  for (size_t k = 0; k < n; ++k) {
+    cls[k] = k;
+    for (size_t j = k; j-- > 0 && starts[j] == starts[k] && ends[j] == ends[k];)
+      if (cls[j] == j && laps[order[j]] == laps[order[k]]) {
+        cls[k] = j;
         break;
       }
   }
-  std::vector<int64_t> distance(n);
-  std::vector<bool> covers(n);
-  for (const Sample& s : samples) {
-    const int64_t t = s.time.microsecondsSinceEpoch();
-    // Per class: covering count and the two smallest distances over classes.
-    size_t coveringClasses = 0;
-    int64_t best = std::numeric_limits<int64_t>::max(), second = best;
-    size_t bestClass = n;
-    for (size_t i = 0; i < n; ++i) {
-      distance[i] = t < starts[i] ? starts[i] - t : t - ends[i];
-      covers[i] = starts[i] <= t && t <= ends[i];
-      if (cls[i] != i) continue;
-      if (covers[i]) ++coveringClasses;
-      if (distance[i] < best) {
-        second = best;
-        best = distance[i];
-        bestClass = i;
-      } else if (distance[i] < second) {
-        second = distance[i];
-      }
+  std::vector<size_t> covering;
+  for (size_t r = 0; r < times.size(); ++r) {
+    const int64_t t = times[r].microsecondsSinceEpoch();
+    std::vector<size_t>& members = out[r];
+    const size_t upper = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), t) - starts.begin());
+    covering.clear();
+    for (size_t j = upper; j-- > 0 && prefixMaxEnd[j] >= t;)
+      if (ends[j] >= t) covering.push_back(j);
+    if (!covering.empty()) {
+      bool oneClass = true;
+      for (size_t j : covering) oneClass = oneClass && cls[j] == cls[covering.front()];
+      // One covering lap (or equal laps) takes the record even at its start; among several, only
+      // those that hold it after their start (a shared boundary goes to the earlier lap).
+      for (size_t j : covering)
+        if (oneClass || starts[j] < t) members.push_back(order[j]);
+    } else {
+      // In no lap: the nearest laps, ties to all.
+      const bool hasLeft = upper > 0, hasRight = upper < n;
+      const int64_t left = hasLeft ? t - prefixMaxEnd[upper - 1] : std::numeric_limits<int64_t>::max();
+      const int64_t right = hasRight ? starts[upper] - t : std::numeric_limits<int64_t>::max();
+      const int64_t nearest = std::min(left, right);
+      if (hasLeft && left == nearest)
+        for (size_t j = upper; j-- > 0 && prefixMaxEnd[j] == prefixMaxEnd[upper - 1];)
+          if (ends[j] == prefixMaxEnd[upper - 1]) members.push_back(order[j]);
+      if (hasRight && right == nearest)
+        for (size_t j = upper; j < n && starts[j] == starts[upper]; ++j) members.push_back(order[j]);
     }
-    for (size_t i = 0; i < n; ++i) {
-      bool belongs = starts[i] < t && t <= ends[i];
-      if (!belongs) {
-        const size_t c = cls[i];
-        const size_t othersCovering = coveringClasses - (covers[c] ? 1 : 0);
-        const int64_t nearestOther = bestClass == c ? second : best;
-        belongs = othersCovering == 0 && !(nearestOther < distance[c]);
-      }
-      if (belongs) addSample(laps[i], s);
-    }
+    std::sort(members.begin(), members.end());
   }
+  return out;
+}
+
+namespace {
+
+// Gives every lap its records (see recordLaps) and aggregates; each series keeps the records' file order.
+std::vector<Lap> fillLaps(std::vector<Lap> laps, const std::vector<Sample>& samples) {
+  std::vector<DateTime> times;
+  times.reserve(samples.size());
+  for (const Sample& s : samples) times.push_back(s.time);
+  const auto membership = recordLaps(laps, times);
+  for (size_t r = 0; r < samples.size(); ++r)
+    for (size_t i : membership[r]) addSample(laps[i], samples[r]);
   for (Lap& lap : laps) {
     const auto altitudes = numbersOf(lap.altitudeSamples);
     lap.altitudeAverage = getAverageForNumberList(altitudes).toDouble();

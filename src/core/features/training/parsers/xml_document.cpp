@@ -7,6 +7,10 @@
 
 namespace kestrun::xml {
 
+namespace {
+constexpr size_t kMaxDepth = 256;
+}  // namespace
+
 const QString* Element::attribute(QStringView name) const {
   for (const auto& [key, value] : attributes)
     if (key == name) return &value;
@@ -44,6 +48,10 @@ Document Document::parse(const QByteArray& utf8) {
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
       case QXmlStreamReader::StartElement: {
+        // The tree is freed and read recursively: a bound on the depth keeps that off the stack's limit.
+        if (open.size() >= kMaxDepth)
+          throw FormatError("XML error at line " + std::to_string(reader.lineNumber()) + ": elements nested deeper than " +
+                            std::to_string(kMaxDepth));
         Element e;
         e.prefix = reader.prefix().toString();
         e.localName = reader.name().toString();

@@ -32,7 +32,8 @@ struct Element {
 
 class Document {
  public:
-  // Throws FormatError with the reader's message when the text is not well-formed XML.
+  // Throws FormatError with the reader's message when the text is not well-formed XML, and when elements
+  // nest deeper than 256 levels.
   static Document parse(const QByteArray& utf8);
   const Element* root() const { return root_.get(); }
 
