@@ -236,6 +236,32 @@ TEST_F(SimilarSessionsSearch, PreFilterOnTypeGpsDistanceAndDuration) {
               1e-12);
 }
 
+TEST_F(SimilarSessionsSearch, TheDistancePreFilterWorksInMetresAlsoForSessionsReadInMiles) {
+  // Sessions read for a miles athlete hold thousandths of a mile; 1000 m is still the tolerance.
+  struct Case {
+    const char* name;
+    double candidateMetres;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"1000 m longer", 6000, true},
+      {"1000.1 m longer", 6000.1, false},
+      {"1500 m longer", 6500, false},
+      {"1000 m shorter", 4000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.sessions.clear();
+    add("target", withRoute({}));
+    add("candidate", withRoute({.distance = c.candidateMetres}));
+    for (auto& s : store.sessions) {
+      s.totalDistance *= 0.621371;
+      s.distanceUnits = "mi";
+    }
+    EXPECT_EQ(search().scores.count("candidate"), c.passes ? 1u : 0u);
+  }
+}
+
 TEST_F(SimilarSessionsSearch, KeepsScoresBelowTheThresholdButNotTheirSessions) {
   add("target", withRoute({}));
   add("alike", withRoute({}));

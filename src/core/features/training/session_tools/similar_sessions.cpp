@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/common/json_text.h"
+#include "core/common/numeric_helpers.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/features/tags/sql_tag_repository.h"
 #include "core/features/training/session_tools/training_samples_loader.h"
@@ -32,6 +33,12 @@ std::string percentText(double fraction) { return realToText(std::round(fraction
 
 int64_t wholeSeconds(const TrainingSession& s) {
   return std::chrono::duration_cast<std::chrono::seconds>(s.duration).count();
+}
+
+// Sessions read for an athlete who uses miles carry their distance in thousandths of a mile; the search
+// compares metres.
+double metres(const TrainingSession& s) {
+  return s.distanceUnits == "mi" ? s.totalDistance / convertValueToMiles(1.0) : s.totalDistance;
 }
 
 void debug(const std::string& message) { getLogger().debug("[getSimilarSessions] " + message); }
@@ -61,7 +68,7 @@ SimilarSessionsResult getSimilarSessions(SimilarSessionsStore& store, const std:
 
   const auto target = store.getTrainingSessionByIdWithSamples(sessionId, kPositionSamples);
   if (!target) throw ArgumentError("Session with ID " + sessionId + " not found");
-  debug("Target session found: type=" + target->type + ", distance=" + realToText(target->totalDistance) +
+  debug("Target session found: type=" + target->type + ", distance=" + realToText(metres(*target)) +
         "m, duration=" + std::to_string(wholeSeconds(*target)) +
         "s, hasGPS=" + (target->hasPositionSamples() ? "true" : "false"));
 
@@ -79,7 +86,7 @@ SimilarSessionsResult getSimilarSessions(SimilarSessionsStore& store, const std:
   const double targetSeconds = static_cast<double>(wholeSeconds(*target));
   std::vector<TrainingSession> remaining;
   for (auto& candidate : candidates) {
-    const double distanceDiff = std::abs(candidate.totalDistance - target->totalDistance);
+    const double distanceDiff = std::abs(metres(candidate) - metres(*target));
     if (distanceDiff > options.distanceTol) {
       debug("Filtered out " + candidate.id + ": distance diff " + fixed(distanceDiff, 1) + "m > " +
             realToText(options.distanceTol) + "m");
