@@ -160,6 +160,50 @@ TEST_F(TrainingSessionQueriesTest, WithoutASampleStoreSessionsComeBackWithoutSer
   EXPECT_FALSE(getTrainingSessionById(db(), "missing"));
 }
 
+TEST_F(TrainingSessionQueriesTest, AFailingSampleLoadIsLoggedAndTheSessionsComeBackWithoutSeries) {
+  save(makeSession({.lapSeconds = 60}));
+  const TrainingSamplesLoader failing = [](const std::vector<std::string>&, const std::set<SampleColumn>&) -> SamplesMap {
+    throw std::runtime_error("sample store gone");
+  };
+  const DateTime from = DateTime::local(2024, 3, 14), to = DateTime::local(2024, 3, 16);
+  struct Case {
+    const char* name;
+    std::function<std::vector<TrainingSession>()> read;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"by id",
+       [&] { return std::vector{*getTrainingSessionById(db(), "s1", failing)}; },
+       "[getTrainingSessionById] Sample loading failed, will use fallback in mapper"},
+      {"by id with samples",
+       [&] { return std::vector{*getTrainingSessionByIdWithSamples(db(), "s1", {"hrSamples"}, failing)}; },
+       "[getTrainingSessionByIdWithSamples] Sample loading failed, will use fallback in mapper"},
+      {"by ids", [&] { return getTrainingSessionsByIds(db(), {"s1"}, failing); },
+       "Sample loading failed, will use fallback in mapper"},
+      {"range (read again without samples)", [&] { return getTrainingSessionsForRange(db(), failing)(from, to, {}); },
+       "Sample loading failed, will use fallback in mapper"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::LogCapture log;
+    const auto sessions = c.read();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].sessions.at(0).laps.size(), 2u);
+    EXPECT_TRUE(sessions[0].sessions[0].laps[0].hrSamples.empty());
+    EXPECT_TRUE(log.contains(c.warning));
+    EXPECT_TRUE(log.contains("sample store gone"));
+  }
+
+  ::testing::internal::CaptureStdout();
+  const auto all = readSessionsWithSamples(db(), {}, failing);
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_TRUE(all[0].sessions[0].laps[0].hrSamples.empty());
+  EXPECT_NE(console.find("[readSessionsWithSamples] Warning: DuckDB sample loading failed, will use SQLite fallback: "
+                         "sample store gone"),
+            std::string::npos);
+}
+
 TEST_F(TrainingSessionQueriesTest, SummaryOfOneSession) {
   save(makeSession({.lapSeconds = 60}));
   const auto summary = fetchTrainingSessionSummary("s1");

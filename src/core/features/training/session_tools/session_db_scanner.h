@@ -26,8 +26,9 @@ class SessionDBScanner {
   // listed. Sessions without a start position appear nowhere.
   DBScanResult scan() const;
 
-  // Groups each not yet grouped session (the seed) with the later sessions whose thinned route is similar to
-  // the seed's (route distance at most about 357 m); a group of at least `minPoints` becomes a cluster.
+  // Groups each not yet grouped session (the seed) with every other not yet grouped session, earlier or later,
+  // whose thinned route is similar to the seed's (route distance at most about 357 m); a group of at least
+  // `minPoints` becomes a cluster.
   DBScanResult scanUsingRouteSimilarity() const;
 
  private:
