@@ -12,6 +12,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "core/data/database/kestrun_database.h"
@@ -66,6 +67,20 @@ class UpgradeTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
+// The columns step 22 to 23 drops with their values.
+const std::set<std::string> kDroppedAt23 = {
+    "training_session_laps.altitude_samples", "training_session_laps.position_samples",
+    "training_session_laps.distance_samples", "training_session_laps.speed_samples",
+    "training_session_laps.cadence_samples",  "training_session_laps.power_samples",
+    "training_session_laps.hr_samples",       "training_session_laps.rr_samples",
+    "garmin_sleeps.hrv_samples",              "garmin_sleeps.stress_samples",
+    "garmin_sleeps.heart_rate_samples",       "polar_sleeps.heart_rate_samples",
+    "polar_sleeps.hrv_samples",               "polar_sleeps.breathing_samples",
+    "oura_sleeps.heart_rate",                 "oura_sleeps.heart_rate_start",
+    "oura_sleeps.heart_rate_interval",        "oura_sleeps.hrv",
+    "oura_sleeps.hrv_start",                  "oura_sleeps.hrv_interval",
+    "oura_sleeps.movement30_sec"};
+
 class RealisticFileUpgrade : public UpgradeTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RealisticFileUpgrade, ReachesTheCurrentSchemaKeepingEveryRow) {
@@ -114,9 +129,11 @@ TEST_P(RealisticFileUpgrade, ReachesTheCurrentSchemaKeepingEveryRow) {
         else
           EXPECT_EQ(value, old->second) << table << "." << column;
       }
-      if (version >= 23)
-        for (const auto& [column, value] : rows[i])
-          EXPECT_TRUE(kept[i].count(column)) << table << "." << column << " was lost";
+      // Only the sample columns that step 22 to 23 drops may go, and only from files older than 23.
+      for (const auto& [column, value] : rows[i])
+        if (!kept[i].count(column))
+          EXPECT_TRUE(version <= 22 && kDroppedAt23.count(table + "." + column)) << table << "." << column
+                                                                                  << " was lost";
     }
   }
 
@@ -131,7 +148,8 @@ TEST_P(RealisticFileUpgrade, ReachesTheCurrentSchemaKeepingEveryRow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, RealisticFileUpgrade, ::testing::Values(4, 5, 11, 22, 27, 28, 34, 40, 41, 43),
+// Every version a step starts from.
+INSTANTIATE_TEST_SUITE_P(Versions, RealisticFileUpgrade, ::testing::Range(4, 44),
                          [](const auto& info) { return "FromVersion" + std::to_string(info.param); });
 
 TEST_F(UpgradeTest, AddedColumnsFollowTheColumnsTheFileAlreadyHad) {
@@ -175,6 +193,7 @@ TEST_F(UpgradeTest, VersionsWithoutAStepAreRefusedAndTheFileIsUnchanged) {
     const char* message;
   };
   for (const Case c : {Case{3, "Unknown migration from 3"}, Case{1, "Unknown migration from 1"},
+                       Case{-1, "Unknown migration from -1"},
                        Case{45, "Migration steps can only upgrade: the file has schema version 45, newer than 44"}}) {
     const std::string name = "v" + std::to_string(c.version);
     const auto path = writeFile(c.version, name);
