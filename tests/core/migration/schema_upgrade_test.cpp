@@ -500,6 +500,22 @@ TEST_F(UpgradeTest, TwoOpeningsOfOneFileApplyEveryStepOnce) {
   EXPECT_EQ(db->select("PRAGMA integrity_check").front().requireText("integrity_check"), "ok");
 }
 
+// Two openings of an empty data folder at once: the later one finds the schema the earlier one created.
+TEST_F(UpgradeTest, TwoOpeningsOfANewFileBothSucceed) {
+  for (int round = 0; round < 20; ++round) {
+    const std::string name = "new" + std::to_string(round);
+    QDir().mkpath(QString::fromStdString(folder(name)));
+    std::string errors[2];
+    std::thread first([&] { errors[0] = open(folder(name)); });
+    std::thread second([&] { errors[1] = open(folder(name)); });
+    first.join();
+    second.join();
+    EXPECT_EQ(errors[0], "") << "round " << round;
+    EXPECT_EQ(errors[1], "") << "round " << round;
+    EXPECT_EQ(userVersion(*sql::Connection::open(file(name))), 44);
+  }
+}
+
 TEST_F(UpgradeTest, RebuildKeepsTheConnectionsForeignKeySetting) {
   for (const bool enforced : {true, false}) {
     const std::string name = enforced ? "on" : "off";
