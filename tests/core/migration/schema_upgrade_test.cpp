@@ -462,6 +462,44 @@ TEST_F(UpgradeTest, GuardedDeviceColumnIsAddedOnlyWhenMissing) {
   }
 }
 
+TEST_F(UpgradeTest, StepsThatMayFindTheirWorkDoneLeaveWhatIsThere) {
+  struct Case {
+    int version;
+    const char* prepare;  // run on the file before the step
+    const char* table;    // the table the step would create or drop
+    bool kept;            // whether that table is there afterwards, as it was
+    std::vector<std::string> created;  // tables the step creates beside it
+  };
+  const Case cases[] = {
+      // A dashboards table of another shape, with a row, stays as it is.
+      {43,
+       "CREATE TABLE dashboards (id TEXT PRIMARY KEY, note TEXT); INSERT INTO dashboards VALUES ('d1', 'kept')",
+       "dashboards",
+       true,
+       {"saved_metric_views", "route_plans", "athlete_settings", "planning_settings"}},
+      // A file without generic_period_entities passes the drop.
+      {22, "DROP TABLE generic_period_entities", "generic_period_entities", false, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string name = "v" + std::to_string(c.version) + c.table;
+    auto db = sql::Connection::open(writeFile(c.version, name));
+    db->exec(c.prepare);
+    auto tableSql = [&](const std::string& table) {
+      auto rows = db->select("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", {table});
+      return rows.empty() ? std::string() : rows.front().requireText("sql");
+    };
+    const std::string before = tableSql(c.table);
+    const auto rowsBefore = readAllRows(*db)[c.table];
+
+    migration::upgradeSchema(*db, c.version, c.version + 1);
+
+    EXPECT_EQ(userVersion(*db), c.version + 1) << name;
+    EXPECT_EQ(tableSql(c.table), c.kept ? before : std::string()) << name;
+    if (c.kept) EXPECT_EQ(readAllRows(*db).at(c.table), rowsBefore) << name;
+    for (const auto& table : c.created) EXPECT_NE(tableSql(table), "") << name << ": " << table;
+  }
+}
+
 TEST_F(UpgradeTest, AStepAnotherConnectionAlreadyAppliedIsSkipped) {
   // This connection read version 25 before another one took the file to 30.
   const auto path = writeFile(30);
