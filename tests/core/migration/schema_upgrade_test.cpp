@@ -567,6 +567,35 @@ TEST_F(UpgradeTest, RebuildKeepsTheConnectionsForeignKeySetting) {
   }
 }
 
+TEST_F(UpgradeTest, RebuildKeepsTheIndexesTriggersAndViewsOnTheTable) {
+  auto db = sql::Connection::open(writeFile(41));
+  db->exec(
+      "CREATE INDEX idx_template_tags_created ON template_tags (created_date);"
+      "CREATE TABLE tag_log (template_id TEXT);"
+      "CREATE TRIGGER template_tags_logged AFTER INSERT ON template_tags BEGIN "
+      "INSERT INTO tag_log VALUES (new.template_id); END;"
+      "CREATE VIEW template_tag_count AS SELECT COUNT(*) AS n FROM template_tags;");
+  auto objects = [&] {
+    std::map<std::string, std::string> out;
+    for (const auto& r : db->select("SELECT name, sql FROM sqlite_master WHERE name IN ('idx_template_tags_created', "
+                                    "'template_tags_logged', 'template_tag_count')"))
+      out[r.requireText("name")] = r.requireText("sql");
+    return out;
+  };
+  const auto before = objects();
+  ASSERT_EQ(before.size(), 3u);
+
+  migration::upgradeSchema(*db, 41, 42);
+
+  EXPECT_EQ(objects(), before);
+  const auto count = [&] { return db->select("SELECT n FROM template_tag_count").front().requireInt("n"); };
+  const int64_t tags = count();
+  db->exec("INSERT INTO template_tags (id, template_id, abstract_tag_id, created_date) "
+           "SELECT 'new', 'another template', abstract_tag_id, 1 FROM template_tags LIMIT 1");
+  EXPECT_EQ(count(), tags + 1);
+  EXPECT_EQ(db->select("SELECT 1 FROM tag_log WHERE template_id = 'another template'").size(), 1u);
+}
+
 TEST_F(UpgradeTest, DowngradeAndUnknownVersionsAreRefusedBeforeAnyStatement) {
   const auto path = writeFile(30);
   auto db = sql::Connection::open(path);
