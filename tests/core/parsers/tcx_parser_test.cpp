@@ -141,9 +141,29 @@ TEST_F(Tcx, NoActivityDataGivesNoSession) {
   const std::string cases[] = {
       "<Other/>",
       R"(<TrainingCenterDatabase xmlns="http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2"/>)",
-      R"(<TrainingCenterDatabase xmlns="urn:some:other"><Activities/></TrainingCenterDatabase>)",
+      // Prefixed names count only in the Training Center namespace.
+      R"(<x:TrainingCenterDatabase xmlns:x="urn:some:other"><x:Activities/></x:TrainingCenterDatabase>)",
+      R"(<TrainingCenterDatabase xmlns:x="urn:some:other"><x:Activities><x:Activity/></x:Activities></TrainingCenterDatabase>)",
   };
   for (const auto& text : cases) EXPECT_EQ(parseTcx(text), std::nullopt) << text;
+}
+
+// Unprefixed names are read whatever the default namespace, as files without the current namespace always were.
+TEST_F(Tcx, UnprefixedElementsReadInAnyDefaultNamespace) {
+  const std::string body = "<Activities><Activity Sport=\"Biking\"><Lap StartTime=\"2024-05-04T06:00:00Z\">"
+                           "<Calories>7</Calories><Track>" + kPoint + "</Track></Lap></Activity></Activities>";
+  for (const char* ns : {"", R"( xmlns="http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v1")",
+                         R"( xmlns="urn:some:other")"}) {
+    const std::string text = std::string("<TrainingCenterDatabase") + ns + ">" + body + "</TrainingCenterDatabase>";
+    const auto s = parseTcx(text);
+    ASSERT_TRUE(s) << ns;
+    EXPECT_EQ(s->type, "Biking") << ns;
+    EXPECT_EQ(s->caloriesTotal, 7) << ns;
+    EXPECT_EQ(s->endTime, utc(6, 0, 5)) << ns;
+  }
+  // Activities in a foreign default namespace but without an Activity fail like any such file.
+  EXPECT_THROW(parseTcx(R"(<TrainingCenterDatabase xmlns="urn:some:other"><Activities/></TrainingCenterDatabase>)"),
+               FormatError);
 }
 
 TEST_F(Tcx, EachFailureRaises) {

@@ -16,10 +16,10 @@ using xml::Element;
 const QString kTrainingCenter = QStringLiteral("http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2");
 const QString kActivityExtension = QStringLiteral("http://www.garmin.com/xmlschemas/ActivityExtension/v2");
 
-// A Training Center element: in its namespace, or in none and unprefixed.
+// A Training Center element: in its namespace under any prefix, or unprefixed whatever the default
+// namespace (files in no namespace or in an older or foreign default namespace were always read by name).
 bool isTcx(const Element& e, QStringView name) {
-  return e.localName == name &&
-         (e.namespaceUri == kTrainingCenter || (e.namespaceUri.isEmpty() && e.prefix.isEmpty()));
+  return e.localName == name && (e.namespaceUri == kTrainingCenter || e.prefix.isEmpty());
 }
 
 // An activity extension element: in its namespace, or under the customary prefix "ns3".
