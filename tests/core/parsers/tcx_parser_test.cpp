@@ -185,6 +185,8 @@ TEST_F(Tcx, EachFailureRaises) {
       {"last Time unreadable", document(lap("", "<Trackpoint><Time>soon</Time></Trackpoint>"))},
       {"empty Calories", document(lap("<Calories></Calories>", kPoint))},
       {"fractional Calories", document(lap("<Calories>12.5</Calories>", kPoint))},
+      {"Calories with two signs", document(lap("<Calories>+-12</Calories>", kPoint))},
+      {"Calories as a lone sign", document(lap("<Calories>+</Calories>", kPoint))},
       {"TotalTimeSeconds not a number", document(lap("<TotalTimeSeconds>long</TotalTimeSeconds>", kPoint))},
       {"TotalTimeSeconds out of range", document(lap("<TotalTimeSeconds>1e300</TotalTimeSeconds>", kPoint))},
       {"average heart rate not a number",

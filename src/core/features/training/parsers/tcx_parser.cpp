@@ -86,7 +86,8 @@ double readReal(std::string_view text, const char* what) {
 
 int64_t readInteger(std::string_view text, const char* what) {
   std::string_view t = trimmed(text);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  // One sign at most: from_chars reads a "-" itself, so a "+" is taken off only when no "-" follows it.
+  if (!t.empty() && t.front() == '+' && (t.size() < 2 || t[1] != '-')) t.remove_prefix(1);
   int64_t value = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   if (t.empty() || ec != std::errc() || end != t.data() + t.size())
