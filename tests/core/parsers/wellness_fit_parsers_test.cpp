@@ -88,6 +88,33 @@ TEST_F(WellnessFit, HrvArraysFeedTheFiguresWithoutPaddingOrSamples) {
   EXPECT_EQ(sleep->device.toString(), "ParsedDevice(Garmin, Unknown, Unknown)");
 }
 
+// Beat-to-beat intervals written by hand: whole milliseconds whose seconds are not exact binary fractions.
+TEST_F(WellnessFit, HrvArraysKeepEveryWholeMillisecond) {
+  const int64_t t = DateTime::local(2024, 3, 15, 1, 0).secondsSinceEpoch();
+  struct Case {
+    std::vector<uint16_t> raw;  // milliseconds; 0xFFFF pads
+    int64_t min, max, average;
+  };
+  const Case cases[] = {
+      {{1001, 1003}, 1001, 1003, 1002},
+      {{2002, 0xFFFF, 1015}, 1015, 2002, 1508},
+      {{799, 1023, 1009}, 799, 1023, 943},
+  };
+  for (const Case& c : cases) {
+    Bytes intervals;
+    for (uint16_t ms : c.raw) intervals = concat({intervals, le(ms, 2)});
+    const Bytes bytes = fit::test::fitFile(concat(
+        {definition(0, 0, {{0, 1, 0x00}}), dataRecord(0x00, {32}), definition(1, 275, {{253, 4, 0x86}, {0, 1, 0x00}}),
+         dataRecord(0x01, concat({le(fitSeconds(t), 4), {2}})),
+         definition(2, 78, {{0, static_cast<uint8_t>(2 * c.raw.size()), 0x84}}), dataRecord(0x02, intervals)}));
+    const auto sleep = parseSleep(bytes);
+    ASSERT_TRUE(sleep);
+    EXPECT_EQ(sleep->hrvMin, c.min) << c.raw[0];
+    EXPECT_EQ(sleep->hrvMax, c.max) << c.raw[0];
+    EXPECT_EQ(sleep->hrvAverage, c.average) << c.raw[0];
+  }
+}
+
 // file_id, then sleep levels written by hand: (minute after 00:00 local 2024-03-15, level or 0xFF for absent).
 Bytes sleepLevels(std::initializer_list<std::pair<int, uint8_t>> levels) {
   const int64_t midnight = DateTime::local(2024, 3, 15).secondsSinceEpoch();
