@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/features/training/session_tools/route_points.h"
-#include "core/kernel/service_container.h"
 #include "core/session_tools/session_fixtures.h"
 
 namespace kestrun {
@@ -266,15 +265,6 @@ TEST_F(SimilarSessionsSearch, StoreFailuresEndTheSearch) {
   add("target", withRoute({}));
   store.failReads = true;
   EXPECT_THROW(search(), StateError);
-}
-
-TEST(SimilarSessionsForTagging, UsesTheRegisteredStore) {
-  auto registered = std::make_shared<FakeSessionStore>();
-  registered->sessions = {shaped("target", withRoute({})), shaped("twin", withRoute({}))};
-  ServiceContainer::instance().put<SimilarSessionsStore>(registered);
-  const auto result = fetchSimilarSessionsForTagging("target");
-  ServiceContainer::instance().remove<SimilarSessionsStore>();
-  EXPECT_EQ(ids(result), (std::vector<std::string>{"twin"}));
 }
 
 }  // namespace

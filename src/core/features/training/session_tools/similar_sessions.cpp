@@ -6,7 +6,10 @@
 #include <cstdio>
 
 #include "core/common/json_text.h"
+#include "core/data/database/kestrun_database.h"
 #include "core/features/tags/sql_tag_repository.h"
+#include "core/features/training/session_tools/training_samples_loader.h"
+#include "core/features/training/sessions/training_session_queries.h"
 #include "core/kernel/errors.h"
 #include "core/kernel/service_container.h"
 #include "core/logging/kestrun_logger.h"
@@ -24,6 +27,9 @@ std::string fixed(double value, int digits) {
   return buffer;
 }
 
+// A fraction as a percentage text ("30.0" for 0.3), free of the binary rounding of 0.3 × 100.
+std::string percentText(double fraction) { return realToText(std::round(fraction * 1e6) / 1e4); }
+
 int64_t wholeSeconds(const TrainingSession& s) {
   return std::chrono::duration_cast<std::chrono::seconds>(s.duration).count();
 }
@@ -34,6 +40,16 @@ void debug(const std::string& message) { getLogger().debug("[getSimilarSessions]
 
 std::vector<TagModel> SimilarSessionsStore::getTagsForSessions(const std::vector<std::string>& sessionIds) {
   return kestrun::getTagsForSessions(sessionIds);
+}
+
+std::optional<TrainingSession> DatabaseSimilarSessionsStore::getTrainingSessionByIdWithSamples(
+    const std::string& sessionId, const std::vector<std::string>& sampleColumns) {
+  return kestrun::getTrainingSessionByIdWithSamples(database_, sessionId, sampleColumns, trainingSamplesLoader());
+}
+
+std::vector<TrainingSession> DatabaseSimilarSessionsStore::readSessionsWithSamples(
+    const std::vector<std::string>& sampleColumns) {
+  return kestrun::readSessionsWithSamples(database_, sampleColumns, trainingSamplesLoader());
 }
 
 SimilarSessionsResult getSimilarSessions(SimilarSessionsStore& store, const std::string& sessionId) {
@@ -52,10 +68,10 @@ SimilarSessionsResult getSimilarSessions(SimilarSessionsStore& store, const std:
   std::vector<TrainingSession> candidates;
   for (auto& session : store.readSessionsWithSamples(kPositionSamples)) {
     if (session.id == target->id || !session.hasPositionSamples()) continue;
-    if (!target->type.empty() && session.type != target->type) continue;
+    if (options.filterBySameType && !target->type.empty() && session.type != target->type) continue;
     candidates.push_back(std::move(session));
   }
-  if (!target->type.empty())
+  if (options.filterBySameType && !target->type.empty())
     debug("Found " + std::to_string(candidates.size()) + " sessions with same type (" + target->type + ")");
   else
     debug("Found " + std::to_string(candidates.size()) + " total sessions with GPS data");
@@ -72,7 +88,7 @@ SimilarSessionsResult getSimilarSessions(SimilarSessionsStore& store, const std:
     const double durationRatio = std::abs(static_cast<double>(wholeSeconds(candidate)) - targetSeconds) / targetSeconds;
     if (durationRatio > options.durationTol) {
       debug("Filtered out " + candidate.id + ": duration diff " + fixed(durationRatio * 100, 1) + "% > " +
-            realToText(options.durationTol * 100) + "%");
+            percentText(options.durationTol) + "%");
       continue;
     }
     remaining.push_back(std::move(candidate));
@@ -104,7 +120,7 @@ SimilarSessionsResult getSimilarSessions(SimilarSessionsStore& store, const std:
     const double overall = score == result.scores.end() ? 0.0 : score->second;
     if (overall < options.threshold) {
       debug("Filtered out " + candidate.id + ": score " + fixed(overall * 100, 1) + "% < threshold " +
-            realToText(options.threshold * 100) + "%");
+            percentText(options.threshold) + "%");
       continue;
     }
     auto tags = tagsBySession[candidate.id];
@@ -124,8 +140,13 @@ SimilarSessionsResult getSimilarSessions(SimilarSessionsStore& store, const std:
   return result;
 }
 
+SimilarSessionsResult getSimilarSessions(KestrunDatabase& database, const std::string& sessionId) {
+  DatabaseSimilarSessionsStore store(database);
+  return getSimilarSessions(store, sessionId);
+}
+
 SimilarSessionsResult fetchSimilarSessionsForTagging(const std::string& sessionId) {
-  return getSimilarSessions(*locate<SimilarSessionsStore>(), sessionId);
+  return getSimilarSessions(*locate<KestrunDatabase>(), sessionId);
 }
 
 }  // namespace kestrun

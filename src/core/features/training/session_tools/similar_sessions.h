@@ -25,6 +25,20 @@ class SimilarSessionsStore {
   virtual std::vector<TagModel> getTagsForSessions(const std::vector<std::string>& sessionIds);
 };
 
+class KestrunDatabase;
+
+// The session reads of the relational store, with series loaded through getTrainingSamples.
+class DatabaseSimilarSessionsStore : public SimilarSessionsStore {
+ public:
+  explicit DatabaseSimilarSessionsStore(KestrunDatabase& database) : database_(database) {}
+  std::optional<TrainingSession> getTrainingSessionByIdWithSamples(
+      const std::string& sessionId, const std::vector<std::string>& sampleColumns) override;
+  std::vector<TrainingSession> readSessionsWithSamples(const std::vector<std::string>& sampleColumns) override;
+
+ private:
+  KestrunDatabase& database_;
+};
+
 struct GenericSimilarityOptions {
   bool filterBySameType = true;
   double threshold = 0.5;
@@ -42,7 +56,9 @@ struct SimilarSessionsResult {
 // Throws ArgumentError "Session with ID <id> not found" for an id that is not stored; store failures pass on.
 SimilarSessionsResult getSimilarSessions(SimilarSessionsStore& store, const std::string& sessionId);
 
-// The search over the registered SimilarSessionsStore.
+SimilarSessionsResult getSimilarSessions(KestrunDatabase& database, const std::string& sessionId);
+
+// The search over the registered relational database.
 SimilarSessionsResult fetchSimilarSessionsForTagging(const std::string& sessionId);
 
 }  // namespace kestrun

@@ -67,7 +67,8 @@ std::map<std::string, TrainingSamplesData> getTrainingSamples(const std::vector<
     return result;
   }
   try {
-    auto service = container.find<AbstractDuckDbService>();
+    // A lazily registered store is built here, inside the guard.
+    const auto service = container.find<AbstractDuckDbService>();
     if (!service->isInitialized()) {
       getLogger().warning("[getTrainingSamples] DuckDB not initialized, no training samples available");
       return result;
@@ -80,6 +81,12 @@ std::map<std::string, TrainingSamplesData> getTrainingSamples(const std::vector<
     getLogger().error("[getTrainingSamples] Failed to load training samples from DuckDB", "unknown error");
   }
   return result;
+}
+
+TrainingSamplesLoader trainingSamplesLoader() {
+  return [](const std::vector<std::string>& sessionIds, const std::set<SampleColumn>& columns) {
+    return getTrainingSamples(sessionIds, columns);
+  };
 }
 
 std::optional<std::set<SampleColumn>> trainingSampleColumnsForRangeQuery(const std::vector<std::string>& variables,

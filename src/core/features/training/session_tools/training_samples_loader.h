@@ -14,6 +14,7 @@
 #include "core/common/ordered_map.h"
 #include "core/data/duckdb/abstract_duckdb_service.h"
 #include "core/features/training/model/training_samples_data.h"
+#include "core/features/training/sessions/training_samples_source.h"
 
 namespace kestrun {
 
@@ -21,6 +22,9 @@ namespace kestrun {
 // answers nothing for is absent.
 std::map<std::string, TrainingSamplesData> getTrainingSamples(const std::vector<std::string>& sessionIds,
                                                               const std::set<SampleColumn>& columns = allSampleColumns());
+
+// getTrainingSamples in the form the session reads take.
+TrainingSamplesLoader trainingSamplesLoader();
 
 // The sample columns a range query over `variables` must read ("training.hr_zone_2" needs hr), plus those the
 // flags ask for. None for an empty variable list, whatever the flags.
