@@ -201,6 +201,14 @@ TEST(FitActivityParser, IdAndDevicePerMaker) {
   }
 }
 
+TEST(FitActivityParser, DateIsTheUtcDayOfTheStart) {
+  test::ScopedTimeZone tz("Europe/Helsinki");
+  const int64_t lateUtc = kStart + 17 * 3600 + 1800;  // 2024-05-04T23:30:00Z, 02:30 on 5 May in Helsinki
+  const auto s = parseFit(ActivityBytes(lateUtc).record(lateUtc, 1).lap(lateUtc, 60).session(lateUtc, 60).bytes());
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->date, DateTime::local(2024, 5, 4));
+}
+
 TEST(FitActivityParser, MultisportWithoutLapsWarnsForTheLaterSegments) {
   testing::internal::CaptureStdout();
   const auto s = parseFit(ActivityBytes(kStart, 32)

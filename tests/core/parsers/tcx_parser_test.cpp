@@ -206,6 +206,18 @@ TEST_F(Tcx, EachFailureRaises) {
   for (const Case& c : cases) EXPECT_THROW(parseTcx(c.text), FormatError) << c.what;
 }
 
+// The session's date is the calendar day the start shows: the UTC day for a "Z" time, the local day otherwise.
+TEST_F(Tcx, DateIsTheDayTheStartShows) {
+  const std::string late = "<Trackpoint><Time>2024-05-04T23:40:00Z</Time></Trackpoint>";
+  const auto utcStart = parseTcx(document(lap("", late, R"( StartTime="2024-05-04T23:30:00Z")")));
+  ASSERT_TRUE(utcStart);
+  EXPECT_EQ(utcStart->date, DateTime::local(2024, 5, 4));  // 02:30 on 5 May in Helsinki
+  const std::string localLate = "<Trackpoint><Time>2024-05-05T02:40:00</Time></Trackpoint>";
+  const auto localStart = parseTcx(document(lap("", localLate, R"( StartTime="2024-05-05T02:30:00")")));
+  ASSERT_TRUE(localStart);
+  EXPECT_EQ(localStart->date, DateTime::local(2024, 5, 5));
+}
+
 TEST_F(Tcx, MissingSummaryElementsCountAsZero) {
   const auto s = parseTcx(document(lap("", kPoint), ""));
   ASSERT_TRUE(s);
