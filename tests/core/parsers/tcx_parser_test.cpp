@@ -180,6 +180,7 @@ TEST_F(Tcx, EachFailureRaises) {
       {"no laps at all", document("")},
       {"StartTime missing", document(lap("", kPoint, ""))},
       {"StartTime not a date-time", document(lap("", kPoint, R"( StartTime="yesterday")"))},
+      {"StartTime beyond the representable times", document(lap("", kPoint, R"( StartTime="+999999-01-01T00:00:00Z")"))},
       {"track without points", document("<Lap StartTime=\"2024-05-04T06:00:00Z\"><Track/></Lap>")},
       {"last track element without Time", document(lap("", kPoint + "<Trackpoint/>"))},
       {"last Time unreadable", document(lap("", "<Trackpoint><Time>soon</Time></Trackpoint>"))},
