@@ -4,7 +4,6 @@
 
 #include <QTemporaryDir>
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "core/data/database/kestrun_database.h"
@@ -100,8 +99,9 @@ Stores& tenYears() {
     auto* s = new Stores();
     const DateTime first = DateTime::utc(2015, 1, 1, 7);
     s->db->transaction([&] {
-      s->db->execute("INSERT INTO devices (id, serial_number, manufacturer, product, device_type) VALUES "
-                     "(1, '1', 'garmin', 'fr965', 'watch')");
+      s->db->execute(
+          "INSERT INTO devices (id, serial_number, manufacturer, product, device_type) VALUES "
+          "(1, '1', 'garmin', 'fr965', 'watch')");
       for (int d = 0; d < 3650; ++d) {
         auto session = oneHourSession("day-" + std::to_string(d), first.addDays(d), 360);
         session.device->id = 1;
@@ -109,7 +109,8 @@ Stores& tenYears() {
       }
     });
     for (int d = 0; d < 3650; ++d)
-      saveTrainingSessionSamplesToDuckDB(*s->samples, oneHourSession("day-" + std::to_string(d), first.addDays(d), 360));
+      saveTrainingSessionSamplesToDuckDB(*s->samples,
+                                         oneHourSession("day-" + std::to_string(d), first.addDays(d), 360));
     return s;
   }();
   return *stores;

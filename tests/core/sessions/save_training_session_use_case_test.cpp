@@ -1,15 +1,17 @@
 // The save pipeline over both stores: rows, device, links, best efforts, samples, route matching, the failure
 // values, and a read session saved again landing where it was.
+#include "core/features/training/sessions/save_training_session_use_case.h"
+
 #include <gtest/gtest.h>
 
 #include "core/data/database/tables/training_session_tables.h"
 #include "core/data/duckdb/duckdb_connection.h"
+#include "core/features/training/analytics/capacity_estimation.h"
 #include "core/features/training/sessions/route_matching.h"
-#include "core/features/training/sessions/save_training_session_use_case.h"
 #include "core/features/training/sessions/training_session_queries.h"
 #include "core/kernel/errors.h"
-#include "support/log_capture.h"
 #include "session_store_fixture.h"
+#include "support/log_capture.h"
 
 namespace kestrun {
 namespace {
@@ -219,7 +221,8 @@ TEST_F(SaveTrainingSessionTest, SampleStoreOutcomes) {
     useNoStore();
     auto folder = this->folder();
     const auto result = save(makeSession(), false, true, [folder] {
-      return std::shared_ptr<AbstractDuckDbService>(std::make_shared<DuckDBService>([folder] { return folder + "/od"; }));
+      return std::shared_ptr<AbstractDuckDbService>(
+          std::make_shared<DuckDBService>([folder] { return folder + "/od"; }));
     });
     ASSERT_TRUE(result.isSuccess());
     auto onDemand = ServiceContainer::instance().find<AbstractDuckDbService>();
@@ -299,7 +302,8 @@ TEST_F(SaveTrainingSessionTest, AResaveKeepsWhatBelongsToTheSessionOutsideItsRec
   strap.manufacturer = "polar";
   strap.product = "h10";
   strap.deviceType = "hr_monitor";
-  s.sessionDevices = std::vector<SessionDevice>{{"", 0, SessionDeviceRole::hrMonitor, strap, std::nullopt, std::nullopt}};
+  s.sessionDevices =
+      std::vector<SessionDevice>{{"", 0, SessionDeviceRole::hrMonitor, strap, std::nullopt, std::nullopt}};
   ASSERT_TRUE(save(s).isSuccess());
   addDependants("s1");
   const auto before = dependants("s1");
@@ -348,6 +352,18 @@ TEST_F(SaveTrainingSessionTest, ReadThenSaveAgainChangesNoTime) {
       EXPECT_EQ(a.speedSamples, b.speedSamples);
     }
   }
+}
+
+TEST_F(SaveTrainingSessionTest, CapacityEstimatesAndThresholdChangesReachTheNotifier) {
+  auto notifier = std::make_shared<analytics::ThresholdChangeNotifier>();
+  ServiceContainer::instance().put<analytics::ThresholdChangeNotifier>(notifier);
+  athlete_->settings.lthr = 170;  // the hour's second half averages about 140 bpm
+  ASSERT_TRUE(save(makeSession({.lapCount = 2, .lapSeconds = 1800})).isSuccess());
+  ServiceContainer::instance().remove<analytics::ThresholdChangeNotifier>();
+  EXPECT_GT(count("SELECT COUNT(*) AS c FROM capacity_estimates WHERE session_id = 's1' AND metric_type = 'lthr'"), 0);
+  ASSERT_FALSE(notifier->changes().empty());
+  EXPECT_EQ(notifier->changes()[0].kind, analytics::ThresholdKind::lthr);
+  EXPECT_EQ(notifier->changes()[0].oldValue, 170);
 }
 
 TEST_F(SaveTrainingSessionTest, AthleteSettingsFailureIsOnlyAWarning) {

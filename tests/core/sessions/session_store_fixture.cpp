@@ -75,9 +75,10 @@ int64_t SessionStoreTest::count(const std::string& sql, const sql::Args& args) {
 
 int64_t SessionStoreTest::sampleRows(const std::string& sessionId) {
   const auto rows = store_->getConnection()
-                        .query("SELECT COUNT(*) FROM training_samples t JOIN session_mapping m "
-                               "ON t.duckdb_session_id = m.duckdb_session_id WHERE m.sqlite_session_id = $1",
-                               {sessionId})
+                        .query(
+                            "SELECT COUNT(*) FROM training_samples t JOIN session_mapping m "
+                            "ON t.duckdb_session_id = m.duckdb_session_id WHERE m.sqlite_session_id = $1",
+                            {sessionId})
                         .rows;
   return std::get<int64_t>(rows.at(0).at(0));
 }
@@ -90,23 +91,28 @@ void SessionStoreTest::addDependants(const std::string& id) {
   d.execute(
       "INSERT OR IGNORE INTO route_sections (id, route_id, name, start_index, end_index, start_lat, start_lon, "
       "end_lat, end_lon, created_at) VALUES ('section-1', 'route-1', 'Hill', 0, 1, 0, 0, 0, 0, 0)");
-  d.execute("INSERT INTO route_session_matches (route_id, session_id, similarity_score, matched_at) VALUES "
-            "('route-1', ?, 0.9, 0)",
-            {id});
+  d.execute(
+      "INSERT INTO route_session_matches (route_id, session_id, similarity_score, matched_at) VALUES "
+      "('route-1', ?, 0.9, 0)",
+      {id});
   d.execute("INSERT INTO section_efforts (id, section_id, session_id, created_at) VALUES (?, 'section-1', ?, 0)",
             {"effort-" + id, id});
-  d.execute("INSERT INTO session_links (id, planned_session_id, training_session_id, link_type, created_date) "
-            "VALUES (?, 'plan-1', ?, 0, 0)",
-            {"link-" + id, id});
-  d.execute("INSERT INTO tags (id, abstract_tag_id, start_time, end_time, start_day, end_day, session_id, "
-            "integration) VALUES (?, 'abstract-1', 0, 0, 0, 0, ?, 'kestrun')",
-            {"tag-" + id, id});
-  d.execute("INSERT INTO race_results (id, distance_meters, time_seconds, date, linked_session_id, source, "
-            "created_at) VALUES (?, 10000, 2400, 0, ?, 0, 0)",
-            {"race-" + id, id});
-  d.execute("INSERT INTO capacity_estimates (id, metric_type, value, source, session_id, recorded_at) VALUES "
-            "(?, 'lthr', 170, 'session', ?, 0)",
-            {"capacity-" + id, id});
+  d.execute(
+      "INSERT INTO session_links (id, planned_session_id, training_session_id, link_type, created_date) "
+      "VALUES (?, 'plan-1', ?, 0, 0)",
+      {"link-" + id, id});
+  d.execute(
+      "INSERT INTO tags (id, abstract_tag_id, start_time, end_time, start_day, end_day, session_id, "
+      "integration) VALUES (?, 'abstract-1', 0, 0, 0, 0, ?, 'kestrun')",
+      {"tag-" + id, id});
+  d.execute(
+      "INSERT INTO race_results (id, distance_meters, time_seconds, date, linked_session_id, source, "
+      "created_at) VALUES (?, 10000, 2400, 0, ?, 0, 0)",
+      {"race-" + id, id});
+  d.execute(
+      "INSERT INTO capacity_estimates (id, metric_type, value, source, session_id, recorded_at) VALUES "
+      "(?, 'lthr', 170, 'session', ?, 0)",
+      {"capacity-" + id, id});
 }
 
 SessionStoreTest::Dependants SessionStoreTest::dependants(const std::string& id) {

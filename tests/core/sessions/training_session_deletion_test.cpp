@@ -1,12 +1,13 @@
 // Deleting a stored workout removes its rows, its dependants and its samples; history stays.
+#include "core/features/training/sessions/training_session_deletion.h"
+
 #include <gtest/gtest.h>
 
 #include "core/data/database/tables/training_session_tables.h"
 #include "core/features/training/sessions/save_training_session_use_case.h"
-#include "core/features/training/sessions/training_session_deletion.h"
 #include "core/settings/local_first/icloud_config_sync.h"
-#include "support/log_capture.h"
 #include "session_store_fixture.h"
+#include "support/log_capture.h"
 
 namespace kestrun {
 namespace {
@@ -86,8 +87,7 @@ TEST_F(TrainingSessionDeletionTest, AFailedTransactionChangesNothing) {
   saved("s1");
   syncWrites_ = 0;
   // A trigger makes the last statement of the transaction fail.
-  db().execute(
-      "CREATE TRIGGER no_race_updates BEFORE UPDATE ON race_results BEGIN SELECT RAISE(ABORT, 'locked'); END");
+  db().execute("CREATE TRIGGER no_race_updates BEFORE UPDATE ON race_results BEGIN SELECT RAISE(ABORT, 'locked'); END");
   EXPECT_ANY_THROW(deleteTrainingSession(db())("s1"));
   EXPECT_TRUE(trainingSessionById(db(), "s1"));
   EXPECT_EQ(lapRowsOfSession(db(), "s1").size(), 2u);

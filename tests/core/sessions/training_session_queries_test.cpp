@@ -1,14 +1,15 @@
 // Whole-session reads: grouping of the joined rows, every variant's filter, samples and the script-enriched map.
+#include "core/features/training/sessions/training_session_queries.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "core/data/database/tables/training_session_tables.h"
 #include "core/features/training/sessions/save_training_session_use_case.h"
-#include "core/features/training/sessions/training_session_queries.h"
 #include "core/kernel/errors.h"
-#include "support/log_capture.h"
 #include "session_store_fixture.h"
+#include "support/log_capture.h"
 
 namespace kestrun {
 namespace {
@@ -103,7 +104,8 @@ TEST_F(TrainingSessionQueriesTest, TheRangeRunsToADayAfterItsEndAndFiltersByInte
   save(makeSession({.id = "first", .start = from, .lapSeconds = 60}));
   save(makeSession({.id = "edge", .start = DateTime::local(2024, 3, 8), .lapSeconds = 60}));
   save(makeSession({.id = "after", .start = DateTime::local(2024, 3, 8, 0, 0, 1), .lapSeconds = 60}));
-  auto polar = makeSession({.id = "polar", .start = DateTime::local(2024, 3, 2), .lapSeconds = 60, .withDevice = false});
+  auto polar =
+      makeSession({.id = "polar", .start = DateTime::local(2024, 3, 2), .lapSeconds = 60, .withDevice = false});
   polar.integration = "polar";
   save(polar);
 
@@ -150,8 +152,9 @@ TEST_F(TrainingSessionQueriesTest, WithoutASampleStoreSessionsComeBackWithoutSer
   const auto s = getTrainingSessionById(db(), "s1");
   ASSERT_TRUE(s);
   EXPECT_TRUE(s->sessions[0].laps[0].hrSamples.empty());
-  EXPECT_TRUE(log.contains("[getTrainingSessionById] No samples loaded for session s1. Graphs and maps will be "
-                           "missing. deviceId="));
+  EXPECT_TRUE(
+      log.contains("[getTrainingSessionById] No samples loaded for session s1. Graphs and maps will be "
+                   "missing. deviceId="));
   EXPECT_EQ(getTrainingSessionsByIds(db(), {"s1"}).size(), 1u);
   EXPECT_EQ(readSessionsWithSamples(db(), {}).size(), 1u);
   EXPECT_FALSE(getTrainingSessionById(db(), "missing"));

@@ -1,8 +1,9 @@
 // Model <-> rows of one workout, and moving read times back to their stored form.
+#include "core/features/training/sessions/training_session_row_mapper.h"
+
 #include <gtest/gtest.h>
 
 #include "core/data/database/kestrun_database.h"
-#include "core/features/training/sessions/training_session_row_mapper.h"
 #include "core/kernel/errors.h"
 #include "session_store_fixture.h"
 
@@ -87,9 +88,9 @@ TEST(TrainingSessionRowMapper, ReadsARowAloneInTheWorkoutsLocalTime) {
   row.startTimeUtcOffset.reset();
   EXPECT_EQ(fromEntitySession(row).startTime, DateTime::local(2024, 3, 15, 8, 0, 0));
 
-  for (auto clear : {+[](TrainingSessionEntity& r) { r.startTime.reset(); },
-                     +[](TrainingSessionEntity& r) { r.endTime.reset(); },
-                     +[](TrainingSessionEntity& r) { r.durationSeconds.reset(); }}) {
+  for (auto clear :
+       {+[](TrainingSessionEntity& r) { r.startTime.reset(); }, +[](TrainingSessionEntity& r) { r.endTime.reset(); },
+        +[](TrainingSessionEntity& r) { r.durationSeconds.reset(); }}) {
     auto broken = row;
     clear(broken);
     EXPECT_THROW(fromEntitySession(broken), StateError);

@@ -1,13 +1,15 @@
 // The range query as flat maps: selected columns, derived zone times and extremes, devices, splits, crumb trail
 // and the miles conversion.
+#include "core/features/training/sessions/training_sessions_range_map.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "core/features/training/analytics/zone_revision.h"
 #include "core/features/training/sessions/save_training_session_use_case.h"
-#include "core/features/training/sessions/training_sessions_range_map.h"
 #include "session_store_fixture.h"
+#include "support/log_capture.h"
 
 namespace kestrun {
 namespace {
@@ -62,9 +64,8 @@ TEST_F(RangeMapTest, WithoutVariablesOnlyTheBaseColumns) {
   for (const auto& [k, v] : m.items()) keys.insert(k);
   EXPECT_EQ(keys, (std::set<std::string>{"training.id", "training.start_time", "training.end_time",
                                          "training.integration", "training.device_id", "training.type",
-                                         "training.device_name", "training.device_type",
-                                         "training.device_manufacturer", "crumbTrailLocations", "id", "integration",
-                                         "domainType"}));
+                                         "training.device_name", "training.device_type", "training.device_manufacturer",
+                                         "crumbTrailLocations", "id", "integration", "domainType"}));
   EXPECT_EQ(m["training.device_name"], "fr965");
   EXPECT_EQ(m["crumbTrailLocations"], Json::array());
   EXPECT_EQ(m["domainType"], "training");
@@ -133,6 +134,27 @@ TEST_F(RangeMapTest, MilesConvertDistanceSpeedAndBothPaces) {
   EXPECT_NEAR(miles["training.pace_max"].get<double>(), 160.934, 1e-9);
 }
 
+TEST_F(RangeMapTest, SettingsComeFromTheCallerTheRepositoryOrTheDefaults) {
+  auto s = shortSession("m", {{0, 140, 10.0}, {10, 140, 10.0}});
+  s.totalDistance = 10000;
+  save(s);
+  const DateTime from = DateTime::local(2024, 3, 14), to = DateTime::local(2024, 3, 16);
+  auto query = getTrainingSessionsForRangeMap(db());
+  AthleteSettings miles = settings_;
+  miles.speedUnit = SpeedUnit::miles;
+  EXPECT_NEAR(query(from, to, {std::vector<std::string>{"distance"}, std::nullopt, miles})[0]["training.distance"]
+                  .get<double>(),
+              6.21371, 1e-9);
+
+  ServiceContainer::instance().remove<AbstractAthleteSettingsRepository>();
+  testing::LogCapture log;
+  const auto m = query(from, to, {std::vector<std::string>{"distance"}, std::nullopt, std::nullopt})[0];
+  EXPECT_EQ(m["training.distance"], 10000.0);
+  EXPECT_TRUE(
+      log.contains("[getTrainingSessionsForRangeMap] AbstractAthleteSettingsRepository not registered; "
+                   "using default athlete settings"));
+}
+
 TEST_F(RangeMapTest, OnlyNamesOfTheVariableTableReachTheQuery) {
   auto s = makeSession({.start = kStart, .lapSeconds = 10});
   s.polarCardioLoad = 42.5;
@@ -177,7 +199,8 @@ class OneRevision : public analytics::ZoneRevisionRepository {
 TEST_F(RangeMapTest, ARevisionOfOneZoneTypeReplacesOnlyThoseZones) {
   save(shortSession("r", {{0, 140, 5.0}, {10, 160, 5.0}, {20, 140, 5.0}}));
   db().execute(
-      "INSERT INTO zone_revisions (id, name, sport, zone_type, start_date, created_at) VALUES ('rev', 'r', 0, 2, 0, 0)");
+      "INSERT INTO zone_revisions (id, name, sport, zone_type, start_date, created_at) VALUES ('rev', 'r', 0, 2, 0, "
+      "0)");
   db().execute("UPDATE training_sessions SET zone_revision_id = 'rev'");
   auto revisions = std::make_shared<OneRevision>();
   revisions->revision.id = "rev";

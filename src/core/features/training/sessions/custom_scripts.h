@@ -1,10 +1,9 @@
 #pragma once
 // What the session reads need from custom scripting: the stored scripts and the evaluation of one script
 // on a session's flat map. The scripting subsystem registers both; reads take them as arguments.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/kernel/json.h"
 

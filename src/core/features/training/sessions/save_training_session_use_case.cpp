@@ -89,8 +89,8 @@ TrainingSession withNormalizedPower(TrainingSession s) {
 namespace {
 
 int64_t resolveDevice(KestrunDatabase& db, const Device& device) {
-  return findOrCreateDevice(db, sessionWriterDeviceRule(device.manufacturer, device.product, device.deviceType,
-                                                        device.serialNumber))
+  return findOrCreateDevice(
+             db, sessionWriterDeviceRule(device.manufacturer, device.product, device.deviceType, device.serialNumber))
       .id;
 }
 
@@ -108,7 +108,8 @@ void writeRows(KestrunDatabase& db, const TrainingSession& s, bool shouldOverrid
     db.trainingSessions().upsert(row);
     db.trainingSessionSessions().deleteWhere("session_id = ?", {s.id});
     db.trainingSessionLaps().deleteWhere("session_id = ?", {s.id});
-    for (const auto& segment : s.sessions) db.trainingSessionSessions().insertRecord(fromModelSubSession(segment, s.id), mode);
+    for (const auto& segment : s.sessions)
+      db.trainingSessionSessions().insertRecord(fromModelSubSession(segment, s.id), mode);
     for (const auto& segment : s.sessions)
       for (const auto& lap : segment.laps) db.trainingSessionLaps().insertRecord(fromModelLap(s.id, lap), mode);
   });
@@ -230,7 +231,8 @@ SaveTrainingSessionResult SaveTrainingSessionUseCase::run(const SaveTrainingSess
 
   session = withNormalizedPower(std::move(session));
 
-  if (session.device && !session.device->id) session.device = session.device->copyWith(resolveDevice(database_, *session.device));
+  if (session.device && !session.device->id)
+    session.device = session.device->copyWith(resolveDevice(database_, *session.device));
 
   writeRows(database_, session, params.shouldOverride);
   writeDeviceLinks(database_, session);
@@ -270,7 +272,7 @@ SaveTrainingSessionResult SaveTrainingSessionUseCase::run(const SaveTrainingSess
   }
 
   if (!store) {
-    matchRoutes(database_, nullptr, session, clock_);
+    if (container.isRegistered<UuidGenerator>()) matchRoutes(database_, nullptr, session, clock_);
     if (params.requireDuckDbSamples) {
       // The rows are stored; the caller must still learn that the samples are not.
       const auto error = std::make_exception_ptr(
@@ -316,11 +318,6 @@ SaveTrainingSessionWithIdFunction saveTrainingSessionWithId(KestrunDatabase& dat
   return [&database](const TrainingSession& session, const std::string& id) {
     runShared(database, SaveTrainingSessionParams{session, false, false, id});
   };
-}
-
-void registerSaveTrainingSessionUseCase(KestrunDatabase& database) {
-  ServiceContainer::instance().lazyPut<SaveTrainingSessionUseCase>(
-      [&database] { return std::make_shared<SaveTrainingSessionUseCase>(database); });
 }
 
 }  // namespace kestrun

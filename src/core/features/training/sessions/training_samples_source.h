@@ -1,7 +1,7 @@
 #pragma once
 // How the session reads get sample series: one call for all sessions of a read, answering session id ->
-// series. The sample loading of the session tools plugs in here; by default the registered sample store is
-// asked directly, and a missing or unready store gives an empty map.
+// series. By default the session tools' getTrainingSamples (the registered sample store; a missing or unready
+// store gives an empty map); a read may be handed another loader.
 #include <functional>
 #include <set>
 #include <string>
@@ -16,8 +16,7 @@ namespace kestrun {
 using TrainingSamplesLoader =
     std::function<SamplesMap(const std::vector<std::string>& sessionIds, const std::set<SampleColumn>& columns)>;
 
-TrainingSamplesLoader defaultTrainingSamplesLoader();
-// The given loader, or the default one when it is empty.
+// The given loader, or getTrainingSamples when it is empty.
 const TrainingSamplesLoader& orDefault(const TrainingSamplesLoader& loader);
 
 }  // namespace kestrun

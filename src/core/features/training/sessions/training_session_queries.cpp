@@ -17,14 +17,14 @@ namespace kestrun {
 namespace {
 
 const std::string& joinedSelect() {
-  static const std::string sql =
-      "SELECT " + TableRef<TrainingSessionsTable>::aliasedColumns("s") + ", " +
-      TableRef<TrainingSessionSessionsTable>::aliasedColumns("g") + ", " +
-      TableRef<TrainingSessionLapsTable>::aliasedColumns("l") + ", " + TableRef<DevicesTable>::aliasedColumns("d") +
-      " FROM training_sessions AS \"s\""
-      " LEFT OUTER JOIN training_session_sessions AS \"g\" ON \"g\".session_id = \"s\".id"
-      " LEFT OUTER JOIN training_session_laps AS \"l\" ON \"l\".session_id = \"s\".id"
-      " LEFT OUTER JOIN devices AS \"d\" ON \"d\".id = \"s\".device_id";
+  static const std::string sql = "SELECT " + TableRef<TrainingSessionsTable>::aliasedColumns("s") + ", " +
+                                 TableRef<TrainingSessionSessionsTable>::aliasedColumns("g") + ", " +
+                                 TableRef<TrainingSessionLapsTable>::aliasedColumns("l") + ", " +
+                                 TableRef<DevicesTable>::aliasedColumns("d") +
+                                 " FROM training_sessions AS \"s\""
+                                 " LEFT OUTER JOIN training_session_sessions AS \"g\" ON \"g\".session_id = \"s\".id"
+                                 " LEFT OUTER JOIN training_session_laps AS \"l\" ON \"l\".session_id = \"s\".id"
+                                 " LEFT OUTER JOIN devices AS \"d\" ON \"d\".id = \"s\".device_id";
   return sql;
 }
 
@@ -89,7 +89,8 @@ struct MapperSettings {
 
 // A missing repository or a failed load reaches the caller.
 MapperSettings mapperSettings() {
-  const AthleteSettings s = ServiceContainer::instance().find<AbstractAthleteSettingsRepository>()->loadAthleteSettings();
+  const AthleteSettings s =
+      ServiceContainer::instance().find<AbstractAthleteSettingsRepository>()->loadAthleteSettings();
   return {s.heartRateZones, s.paceZones, s.speedUnit == SpeedUnit::miles};
 }
 
@@ -112,9 +113,8 @@ std::vector<TrainingSession> mapAll(const Grouped& g, const MapperSettings& m, c
 }
 
 const std::set<std::string>& acceptedSampleColumns() {
-  static const std::set<std::string> names = {"altitudeSamples", "positionSamples", "distanceSamples",
-                                              "speedSamples",    "cadenceSamples",  "powerSamples",
-                                              "hrSamples",       "rrSamples"};
+  static const std::set<std::string> names = {"altitudeSamples", "positionSamples", "distanceSamples", "speedSamples",
+                                              "cadenceSamples",  "powerSamples",    "hrSamples",       "rrSamples"};
   return names;
 }
 
@@ -128,15 +128,23 @@ std::string describeTime(const std::optional<DateTime>& t) { return t ? t->toIso
 // The type name of a script's return value, as the script's runtime names it.
 std::string scriptTypeName(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::string: return "String";
+    case Json::value_t::string:
+      return "String";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "int";
-    case Json::value_t::number_float: return "double";
-    case Json::value_t::boolean: return "bool";
-    case Json::value_t::array: return "List<dynamic>";
-    case Json::value_t::null: return "Null";
-    case Json::value_t::object: return "Map<String, dynamic>";
-    default: return "Object";
+    case Json::value_t::number_unsigned:
+      return "int";
+    case Json::value_t::number_float:
+      return "double";
+    case Json::value_t::boolean:
+      return "bool";
+    case Json::value_t::array:
+      return "List<dynamic>";
+    case Json::value_t::null:
+      return "Null";
+    case Json::value_t::object:
+      return "Map<String, dynamic>";
+    default:
+      return "Object";
   }
 }
 
@@ -203,7 +211,8 @@ std::vector<TrainingSession> getTrainingSessionsByIds(KestrunDatabase& database,
                                                       const TrainingSamplesLoader& samples) {
   if (ids.empty()) return {};
   sql::Args args(ids.begin(), ids.end());
-  const Grouped g = group(database.select(joinedSelect() + " WHERE \"s\".id IN (" + placeholders(ids.size()) + ")", args));
+  const Grouped g =
+      group(database.select(joinedSelect() + " WHERE \"s\".id IN (" + placeholders(ids.size()) + ")", args));
   if (g.order.empty()) return {};
   SamplesMap loaded;
   try {
@@ -293,8 +302,8 @@ TrainingSessionAsMap getTrainingSessionByIdAsMap(KestrunDatabase& database,
         if (result.result.is_object()) {
           map = result.result;
         } else {
-          log.warning("Script " + who + " did not return a Map as expected. Actual type: " +
-                      scriptTypeName(result.result));
+          log.warning("Script " + who +
+                      " did not return a Map as expected. Actual type: " + scriptTypeName(result.result));
         }
       }
     } catch (const std::exception& e) {

@@ -36,8 +36,7 @@ std::vector<TrainingSession> getTrainingSessionsByIds(KestrunDatabase& database,
 // Sessions starting from `start` to `end` plus one day, both included; of one integration when given.
 using TrainingSessionsForRange = std::function<std::vector<TrainingSession>(
     const DateTime& start, const DateTime& end, const std::optional<std::string>& integration)>;
-TrainingSessionsForRange getTrainingSessionsForRange(KestrunDatabase& database,
-                                                     TrainingSamplesLoader samples = {});
+TrainingSessionsForRange getTrainingSessionsForRange(KestrunDatabase& database, TrainingSamplesLoader samples = {});
 // Every session, newest first, without samples.
 std::vector<TrainingSession> readSessions(KestrunDatabase& database);
 std::vector<TrainingSession> readSessionsWithSamples(KestrunDatabase& database, const std::vector<std::string>& columns,

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "core/common/variable_column_map.h"
 #include "core/common/zone_durations.h"
@@ -15,6 +14,7 @@
 #include "core/features/training/analytics/stores/split_analysis_repository.h"
 #include "core/features/training/analytics/zone_revision.h"
 #include "core/features/training/model/session_model_mapper.h"
+#include "core/features/training/session_tools/training_samples_loader.h"
 #include "core/kernel/service_container.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/athlete/athlete_settings_repository.h"
@@ -98,27 +98,6 @@ Plan plan(const KestrunDatabase& db, const std::optional<std::vector<std::string
                variable.find("split_difference") != std::string::npos;
   }
   return p;
-}
-
-// The sample-store columns a request reads (nothing without variables).
-std::set<SampleColumn> sampleColumnsFor(const std::optional<std::vector<std::string>>& variables, const Plan& p) {
-  std::set<SampleColumn> out;
-  if (!variables || variables->empty()) return out;
-  for (const auto& v : *variables) {
-    const std::string name = lastSegmentOf(v);
-    if (name == "hr_samples" || startsWith(name, "hr_zone")) out.insert(SampleColumn::hr);
-    if (name == "speed_samples" || startsWith(name, "pace_zone") || name == "pace_max") out.insert(SampleColumn::speed);
-    if (name == "position_samples") out.insert(SampleColumn::position);
-    if (name == "altitude_samples") out.insert(SampleColumn::altitude);
-    if (name == "distance_samples" || name == "total_distance") out.insert(SampleColumn::distance);
-    if (name == "cadence_samples") out.insert(SampleColumn::cadence);
-    if (name == "power_samples" || startsWith(name, "power_zone")) out.insert(SampleColumn::power);
-  }
-  if (p.hr) out.insert(SampleColumn::hr);
-  if (p.speed) out.insert(SampleColumn::speed);
-  if (p.position) out.insert(SampleColumn::position);
-  if (p.power) out.insert(SampleColumn::power);
-  return out;
 }
 
 std::string describeColumns(const std::set<SampleColumn>& columns) {
@@ -234,7 +213,10 @@ TrainingSessionsForRangeMap getTrainingSessionsForRangeMap(KestrunDatabase& data
     for (const auto& row : rows) ids.push_back(row.requireText("id"));
 
     SamplesMap loaded;
-    const auto sampleColumns = sampleColumnsFor(options.variables, p);
+    const auto sampleColumns =
+        trainingSampleColumnsForRangeQuery(options.variables.value_or(std::vector<std::string>{}), p.hr, p.position,
+                                           p.power, p.speed)
+            .value_or(std::set<SampleColumn>{});
     if (!sampleColumns.empty()) {
       log.debug(std::string(kLogPrefix) + "DuckDB training_samples: " + std::to_string(ids.size()) +
                 " sessions, sampleColumns=" + describeColumns(sampleColumns) + ", variables=[" +
@@ -274,9 +256,8 @@ TrainingSessionsForRangeMap getTrainingSessionsForRangeMap(KestrunDatabase& data
       if (auto repository = container.tryFind<analytics::ZoneRevisionRepository>()) {
         std::vector<std::string> revisionIds;
         for (const auto& row : rows)
-          if (auto id = row.readText("zone_revision_id"); id && !id->empty() &&
-                                                        std::find(revisionIds.begin(), revisionIds.end(), *id) ==
-                                                            revisionIds.end())
+          if (auto id = row.readText("zone_revision_id");
+              id && !id->empty() && std::find(revisionIds.begin(), revisionIds.end(), *id) == revisionIds.end())
             revisionIds.push_back(*id);
         for (const auto& id : revisionIds)
           if (auto revision = repository->getRevision(id)) revisions.emplace(id, std::move(*revision));

@@ -39,8 +39,8 @@ struct TrainingRangeMapOptions {
 
 // Newest session first. Date-times in the maps are ISO-8601 texts; "crumbTrailLocations" is a list of
 // CrumbTrailLocation maps. Store failures reach the caller; missing samples only leave keys out.
-using TrainingSessionsForRangeMap =
-    std::function<std::vector<Json>(const DateTime& start, const DateTime& end, const TrainingRangeMapOptions& options)>;
+using TrainingSessionsForRangeMap = std::function<std::vector<Json>(const DateTime& start, const DateTime& end,
+                                                                    const TrainingRangeMapOptions& options)>;
 TrainingSessionsForRangeMap getTrainingSessionsForRangeMap(KestrunDatabase& database,
                                                            TrainingSamplesLoader samples = {});
 
