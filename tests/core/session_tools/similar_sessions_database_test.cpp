@@ -18,7 +18,8 @@ using namespace session_tools_test;
 
 class DefaultAthlete : public AbstractAthleteSettingsRepository {
  public:
-  AthleteSettings loadAthleteSettings() override { return AthleteSettings::defaultSettings(); }
+  AthleteSettings settings = AthleteSettings::defaultSettings();
+  AthleteSettings loadAthleteSettings() override { return settings; }
   void saveAthleteSettings(const AthleteSettings&) override {}
 };
 
@@ -29,7 +30,7 @@ class SimilarSessionsOverTheStore : public testing::DatabaseTest {
     auto& c = ServiceContainer::instance();
     c.put<KestrunDatabase>(std::shared_ptr<KestrunDatabase>(&db(), [](KestrunDatabase*) {}));
     c.put<AbstractDuckDbService>(samples);
-    c.put<AbstractAthleteSettingsRepository>(std::make_shared<DefaultAthlete>());
+    c.put<AbstractAthleteSettingsRepository>(athlete);
     c.put<AbstractTagRepository>(std::make_shared<SqlTagRepository>(db()));
   }
   void TearDown() override {
@@ -89,6 +90,7 @@ class SimilarSessionsOverTheStore : public testing::DatabaseTest {
   }
 
   std::shared_ptr<FakeSampleStore> samples = std::make_shared<FakeSampleStore>();
+  std::shared_ptr<DefaultAthlete> athlete = std::make_shared<DefaultAthlete>();
   const std::vector<GeoPoint> track{{60.17, 24.94}, {60.18, 24.95}, {60.19, 24.96}};
 };
 
@@ -112,6 +114,17 @@ TEST_F(SimilarSessionsOverTheStore, FindsLikeSessionsWithTheirTags) {
   EXPECT_EQ(result.sessions[0].trainingSession.sessions.at(0).laps.at(0).positionSamples.size(), 3u);
 
   EXPECT_THROW(fetchSimilarSessionsForTagging("missing"), ArgumentError);
+}
+
+TEST_F(SimilarSessionsOverTheStore, AMilesAthleteGetsTheSameDistancePreFilterInMetres) {
+  // Read for a miles athlete, the sessions carry thousandths of a mile; 1500 m longer is still too far.
+  athlete->settings.speedUnit = SpeedUnit::miles;
+  stored("target", "Running", 5000, 1800, 0, track);
+  stored("near", "Running", 5900, 1800, 1, track);
+  stored("far", "Running", 6500, 1800, 2, track);
+  const auto result = fetchSimilarSessionsForTagging("target");
+  EXPECT_EQ(result.scores.count("near"), 1u);
+  EXPECT_EQ(result.scores.count("far"), 0u);
 }
 
 }  // namespace
