@@ -256,7 +256,12 @@ std::optional<DateTime> DateTime::tryParse(std::string_view s) {
   if (i != s.size()) return std::nullopt;
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59 || second > 59)
     return std::nullopt;
+  // Times are held within 100,000,000 days of the epoch; a year beyond that would overflow the count.
+  constexpr int64_t kMaxYear = 275760;
+  constexpr int64_t kMaxMicros = 8'640'000'000'000'000'000;
+  if (year > kMaxYear || year < -kMaxYear) return std::nullopt;
   DateTime value = fromFields(utc, year, month, day, hour, minute - offsetMinutes, second, 0, micros);
+  if (value.micros_ > kMaxMicros || value.micros_ < -kMaxMicros) return std::nullopt;
   return value;
 }
 

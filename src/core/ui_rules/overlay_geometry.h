@@ -4,6 +4,8 @@
 #include <random>
 #include <vector>
 
+#include "core/common/geo_point.h"
+
 namespace kestrun {
 
 // Distances from the overlay's edges; a menu opens with its top-left corner at (left, top).
@@ -20,9 +22,6 @@ MenuPosition leftAlignedMenuPosition(const Rect& button, double overlayWidth, do
 MenuPosition anchoredMenuPosition(const Rect& button, double overlayWidth, double overlayHeight);
 
 // Crumb trail: each location to a point of a w x h box, centred, north up; one scale for both axes.
-struct GeoPoint {
-  double latitude, longitude;
-};
 struct PlanePoint {
   double x, y;
 };

@@ -45,7 +45,12 @@ TEST(DateTime, ParsesTheToolkitForms) {
     ASSERT_TRUE(parsed) << c.text;
     EXPECT_EQ(*parsed, c.expected) << c.text;
   }
-  for (const char* bad : {"", "2024", "2024-13-01", "2024-03-15X", "15.03.2024", "2024-03-15T25:00"})
+  // Six-digit years parse up to 100,000,000 days from the epoch either way, and not beyond.
+  EXPECT_EQ(DateTime::tryParse("+275760-09-13T00:00:00Z"), DateTime::fromMillisecondsSinceEpoch(8'640'000'000'000'000, true));
+  EXPECT_EQ(DateTime::tryParse("-271821-04-20T00:00:00Z"), DateTime::fromMillisecondsSinceEpoch(-8'640'000'000'000'000, true));
+  for (const char* bad : {"", "2024", "2024-13-01", "2024-03-15X", "15.03.2024", "2024-03-15T25:00",
+                          "+275760-09-13T00:00:00.001Z", "-271821-04-19T23:59:59Z", "+999999-01-01T00:00:00Z",
+                          "-999999-01-01T00:00:00Z"})
     EXPECT_FALSE(DateTime::tryParse(bad)) << bad;
   EXPECT_THROW(DateTime::parse("nope"), kestrun::FormatError);
 }

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <regex>
+#include <set>
 #include <thread>
 
 #include "core/data/database/kestrun_database.h"
@@ -66,6 +68,20 @@ class UpgradeTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
+// The columns step 22 to 23 drops with their values.
+const std::set<std::string> kDroppedAt23 = {
+    "training_session_laps.altitude_samples", "training_session_laps.position_samples",
+    "training_session_laps.distance_samples", "training_session_laps.speed_samples",
+    "training_session_laps.cadence_samples",  "training_session_laps.power_samples",
+    "training_session_laps.hr_samples",       "training_session_laps.rr_samples",
+    "garmin_sleeps.hrv_samples",              "garmin_sleeps.stress_samples",
+    "garmin_sleeps.heart_rate_samples",       "polar_sleeps.heart_rate_samples",
+    "polar_sleeps.hrv_samples",               "polar_sleeps.breathing_samples",
+    "oura_sleeps.heart_rate",                 "oura_sleeps.heart_rate_start",
+    "oura_sleeps.heart_rate_interval",        "oura_sleeps.hrv",
+    "oura_sleeps.hrv_start",                  "oura_sleeps.hrv_interval",
+    "oura_sleeps.movement30_sec"};
+
 class RealisticFileUpgrade : public UpgradeTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RealisticFileUpgrade, ReachesTheCurrentSchemaKeepingEveryRow) {
@@ -114,9 +130,11 @@ TEST_P(RealisticFileUpgrade, ReachesTheCurrentSchemaKeepingEveryRow) {
         else
           EXPECT_EQ(value, old->second) << table << "." << column;
       }
-      if (version >= 23)
-        for (const auto& [column, value] : rows[i])
-          EXPECT_TRUE(kept[i].count(column)) << table << "." << column << " was lost";
+      // Only the sample columns that step 22 to 23 drops may go, and only from files older than 23.
+      for (const auto& [column, value] : rows[i])
+        if (!kept[i].count(column))
+          EXPECT_TRUE(version <= 22 && kDroppedAt23.count(table + "." + column)) << table << "." << column
+                                                                                  << " was lost";
     }
   }
 
@@ -131,7 +149,8 @@ TEST_P(RealisticFileUpgrade, ReachesTheCurrentSchemaKeepingEveryRow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, RealisticFileUpgrade, ::testing::Values(4, 5, 11, 22, 27, 28, 34, 40, 41, 43),
+// Every version a step starts from.
+INSTANTIATE_TEST_SUITE_P(Versions, RealisticFileUpgrade, ::testing::Range(4, 44),
                          [](const auto& info) { return "FromVersion" + std::to_string(info.param); });
 
 TEST_F(UpgradeTest, AddedColumnsFollowTheColumnsTheFileAlreadyHad) {
@@ -175,6 +194,7 @@ TEST_F(UpgradeTest, VersionsWithoutAStepAreRefusedAndTheFileIsUnchanged) {
     const char* message;
   };
   for (const Case c : {Case{3, "Unknown migration from 3"}, Case{1, "Unknown migration from 1"},
+                       Case{-1, "Unknown migration from -1"},
                        Case{45, "Migration steps can only upgrade: the file has schema version 45, newer than 44"}}) {
     const std::string name = "v" + std::to_string(c.version);
     const auto path = writeFile(c.version, name);
@@ -260,6 +280,226 @@ TEST_F(UpgradeTest, AProcessThatDiesInsideAStepLeavesThePreviousVersion) {
   EXPECT_EQ(userVersion(*sql::Connection::open(path)), 44);
 }
 
+// What a statement does, in a short form: "add table.column", "create table", "index name", ...; the
+// statements of a table rebuild count as one "rebuild table"; pragmas other than table_info are left out.
+std::string operationOf(std::string_view sql, bool& inRebuild) {
+  static const std::regex addColumn(R"re(^ALTER TABLE "?(\w+)"?\s+ADD COLUMN "?(\w+)"?)re");
+  static const std::regex dropColumn(R"re(^ALTER TABLE "?(\w+)"? DROP COLUMN "?(\w+)"?)re");
+  static const std::regex createTable(R"re(^CREATE TABLE (?:IF NOT EXISTS )?"?(\w+)"?)re");
+  static const std::regex createIndex(R"re(^CREATE INDEX (?:IF NOT EXISTS )?(\w+))re");
+  static const std::regex dropTable(R"re(^DROP TABLE (?:IF EXISTS )?"?(\w+)"?)re");
+  static const std::regex tableInfo(R"re(^PRAGMA table_info\('(\w+)'\))re");
+  static const std::regex deleteFrom(R"re(^DELETE FROM "?(\w+)"?)re");
+  static const std::regex savepoint(R"re(^SAVEPOINT "rebuild_(\w+)")re");
+  const std::string text(sql);
+  std::smatch m;
+  if (inRebuild) {
+    inRebuild = text.rfind("RELEASE", 0) != 0;
+    return {};
+  }
+  if (std::regex_search(text, m, savepoint)) {
+    inRebuild = true;
+    return "rebuild " + m[1].str();
+  }
+  if (std::regex_search(text, m, addColumn)) return "add " + m[1].str() + "." + m[2].str();
+  if (std::regex_search(text, m, dropColumn)) return "drop column " + m[1].str() + "." + m[2].str();
+  if (std::regex_search(text, m, createTable)) return "create " + m[1].str();
+  if (std::regex_search(text, m, createIndex)) return "index " + m[1].str();
+  if (std::regex_search(text, m, dropTable)) return "drop " + m[1].str();
+  if (std::regex_search(text, m, tableInfo)) return "check " + m[1].str();
+  if (std::regex_search(text, m, deleteFrom)) return "dedupe " + m[1].str();
+  if (text.rfind("PRAGMA", 0) == 0) return {};
+  return "other: " + text;
+}
+
+std::vector<std::string> adds(const std::string& table, std::initializer_list<const char*> columns) {
+  std::vector<std::string> out;
+  for (auto c : columns) out.push_back("add " + table + "." + c);
+  return out;
+}
+
+std::vector<std::string> creates(std::initializer_list<const char*> tables) {
+  std::vector<std::string> out;
+  for (auto t : tables) out.push_back(std::string("create ") + t);
+  return out;
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST_F(UpgradeTest, EveryStepRunsItsOperationsInTheirOrder) {
+  const auto sampleDrops = [] {
+    std::vector<std::string> out = {"drop generic_period_entities"};
+    for (auto c : {"altitude_samples", "position_samples", "distance_samples", "speed_samples", "cadence_samples",
+                   "power_samples", "hr_samples", "rr_samples"})
+      out.push_back(std::string("drop column training_session_laps.") + c);
+    for (auto c : {"hrv_samples", "stress_samples", "heart_rate_samples"})
+      out.push_back(std::string("drop column garmin_sleeps.") + c);
+    for (auto c : {"heart_rate_samples", "hrv_samples", "breathing_samples"})
+      out.push_back(std::string("drop column polar_sleeps.") + c);
+    for (auto c : {"heart_rate", "heart_rate_start", "heart_rate_interval", "hrv", "hrv_start", "hrv_interval",
+                   "movement30_sec"})
+      out.push_back(std::string("drop column oura_sleeps.") + c);
+    return out;
+  }();
+  std::vector<std::string> deviceIds;
+  for (auto t : {"garmin_sleeps", "oura_sleeps", "apple_health_sleeps", "oura_activity_summary",
+                 "polar_activity_summary", "garmin_daily_activity_entities", "apple_health_activities",
+                 "garmin_stress_entities", "oura_stress_entities", "polar_cardio_load_entities"})
+    deviceIds.push_back(std::string("add ") + t + ".device_id");
+  deviceIds.push_back("add devices.manufacturer_id");
+  const auto trainingEffects = {"exercise_load", "primary_benefit", "anaerobic_training_effect",
+                                "aerobic_training_effect"};
+  const auto heartRates = {"average_heart_rate", "max_heart_rate", "min_heart_rate"};
+  const auto strides = {"strides_total", "stride_length_average"};
+
+  // from-version -> the operations of its step, in order
+  const std::map<int, std::vector<std::string>> expected = {
+      {4, adds("training_sessions",
+               {"polar_cardio_load", "polar_muscle_load", "polar_perceived_load", "polar_rpe",
+                "polar_cardio_load_interpretation", "polar_muscle_load_interpretation",
+                "polar_perceived_load_interpretation", "user_rpe", "protein_percentage", "fat_percentage",
+                "carbs_percentage", "running_index", "hr_zone1", "hr_zone2", "hr_zone3", "hr_zone4", "hr_zone5",
+                "hr_zone6", "hr_zone7", "hr_zone8", "start_time_utc_offset"})},
+      {5, creates({"garmin_sleeps"})},
+      {6, creates({"garmin_daily_activity_entities"})},
+      {7, joined({adds("training_sessions", trainingEffects), adds("training_session_sessions", trainingEffects)})},
+      {8, creates({"garmin_stress_entities"})},
+      {9, adds("tags", {"session_id"})},
+      {10, creates({"custom_metric_manual_input_values"})},
+      {11, adds("training_session_laps", {"rr_samples"})},
+      {12, creates({"generic_period_entities"})},
+      {13, adds("polar_activity_summary",
+                {"inactivity_alert_count", "sedentary_time_seconds", "non_wear_time_seconds",
+                 "light_activity_time_seconds", "moderate_activity_time_seconds", "high_activity_time_seconds",
+                 "average_met_minutes", "equivalent_walking_distance_meters"})},
+      {14, adds("polar_sleeps", {"heart_rate_min", "heart_rate_max", "beat_to_beat_min", "beat_to_beat_max",
+                                 "hrv_min", "hrv_max", "breathing_rate_min", "breathing_rate_max"})},
+      {15, joined({adds("polar_activity_summary", heartRates), adds("oura_activity_summary", heartRates)})},
+      {16, adds("oura_sleeps", {"min_heart_rate", "max_heart_rate", "min_hrv", "max_hrv"})},
+      {17, creates({"session_links"})},
+      {18, creates({"template_tags"})},
+      {19, creates({"apple_health_sleeps", "apple_health_workouts", "apple_health_vitals", "apple_health_activities"})},
+      {20, adds("garmin_sleeps", {"hrv_average", "hrv_min", "hrv_max", "hrv_samples", "stress_average", "stress_min",
+                                  "stress_max", "stress_samples", "heart_rate_samples"})},
+      {21, adds("apple_health_activities", {"source_name"})},
+      {22, sampleDrops},
+      {23, adds("training_sessions", {"day"})},
+      {24, deviceIds},
+      {25, creates({"training_session_devices"})},
+      {26, {"drop apple_health_workouts"}},
+      {27, joined({adds("training_sessions", {"vo2_max"}), adds("training_session_sessions", {"vo2_max"}),
+                   adds("apple_health_sleeps", {"latency", "rem_sleep_percentage", "deep_sleep_percentage",
+                                                "light_sleep_percentage", "awake_percentage",
+                                                "unrecognized_sleep_duration"}),
+                   creates({"intervals_sleeps", "intervals_stresses", "intervals_sensing_entities"})})},
+      {28, joined({adds("intervals_sensing_entities", {"vo2max", "hrv_sdnn", "sp_o2"}),
+                   creates({"intervals_activity_metrics"})})},
+      {29, adds("training_sessions", {"hr_pace_factor", "hr_power_factor", "decoupling", "running_economy"})},
+      {30, adds("apple_health_sleeps", {"heart_rate_avg", "heart_rate_min", "heart_rate_max", "hrv_avg", "hrv_min",
+                                        "hrv_max", "breathing_rate_avg", "breathing_rate_min",
+                                        "breathing_rate_max"})},
+      {31, creates({"saved_routes", "route_sections", "section_efforts", "route_session_matches"})},
+      {32, joined({adds("training_sessions", strides), adds("training_session_sessions", strides),
+                   adds("training_session_laps", strides)})},
+      {33, {"check apple_health_vitals", "add apple_health_vitals.device_id", "create power_best_efforts",
+            "index idx_power_best_efforts_session_id", "index idx_power_best_efforts_sport_duration_start"}},
+      {34, {"check apple_health_vitals"}},
+      {35, creates({"capacity_estimates"})},
+      {36, creates({"apple_health_body_metrics"})},
+      {37, creates({"race_results"})},
+      {38, {"create zone_revisions", "create zone_definitions", "create capacity_revisions",
+            "add training_sessions.zone_revision_id", "index idx_zone_definitions_revision_id",
+            "index idx_capacity_revisions_revision_id", "index idx_training_sessions_zone_revision_id"}},
+      {39, {"index idx_training_sessions_start_time", "index idx_oura_sleeps_type_bedtime_end",
+            "index idx_garmin_sleeps_calendar_date", "index idx_polar_sleeps_start_time",
+            "index idx_apple_health_sleeps_bedtime_end", "index idx_route_sections_route_sort",
+            "index idx_section_efforts_section_id", "index idx_section_efforts_session_id",
+            "index idx_route_session_matches_session_id"}},
+      {40, {"add training_sessions.name", "create sync_records", "index idx_sync_records_domain_key",
+            "create pending_session_overrides"}},
+      {41, {"create training_session_templates", "create local_storage_migrations", "dedupe template_tags",
+            "rebuild template_tags"}},
+      {42, creates({"custom_metric_definitions", "saved_filters", "planned_training_sessions",
+                    "planned_session_tags"})},
+      {43, creates({"dashboards", "saved_metric_views", "route_plans", "athlete_settings", "planning_settings"})},
+  };
+
+  std::map<int, std::vector<std::string>> seen;
+  bool inRebuild = false;
+  auto db = sql::Connection::open(writeFile(4));
+  migration::upgradeSchema(*db, 4, 44, {[&](int from, std::string_view sql) {
+                             if (auto op = operationOf(sql, inRebuild); !op.empty()) seen[from].push_back(op);
+                           }});
+  EXPECT_EQ(userVersion(*db), 44);
+  for (const auto& [from, operations] : expected) EXPECT_EQ(seen[from], operations) << "step from " << from;
+  EXPECT_EQ(seen.size(), expected.size());
+}
+
+TEST_F(UpgradeTest, GuardedDeviceColumnIsAddedOnlyWhenMissing) {
+  struct Case {
+    bool alreadyThere;
+    std::vector<int> stepsThatAdd;  // from-versions whose step ran the ALTER TABLE
+  };
+  for (const Case c : {Case{false, {33}}, Case{true, {}}}) {
+    const std::string name = c.alreadyThere ? "with" : "without";
+    auto db = sql::Connection::open(writeFile(33, name));
+    if (c.alreadyThere)
+      db->exec("ALTER TABLE apple_health_vitals ADD COLUMN device_id INTEGER NULL REFERENCES devices(id)");
+    const auto rows = readAllRows(*db).at("apple_health_vitals");
+    std::vector<int> adding;
+    migration::upgradeSchema(*db, 33, 35, {[&](int from, std::string_view sql) {
+                               if (sql.find("ADD COLUMN device_id") != std::string_view::npos) adding.push_back(from);
+                             }});
+    EXPECT_EQ(adding, c.stepsThatAdd) << name;
+    EXPECT_EQ(userVersion(*db), 35);
+    EXPECT_EQ(db->select("SELECT 1 FROM pragma_table_info('apple_health_vitals') WHERE name = 'device_id'").size(),
+              1u);
+    EXPECT_EQ(readAllRows(*db).at("apple_health_vitals"), rows) << name;
+  }
+}
+
+TEST_F(UpgradeTest, StepsThatMayFindTheirWorkDoneLeaveWhatIsThere) {
+  struct Case {
+    int version;
+    const char* prepare;  // run on the file before the step
+    const char* table;    // the table the step would create or drop
+    bool kept;            // whether that table is there afterwards, as it was
+    std::vector<std::string> created;  // tables the step creates beside it
+  };
+  const Case cases[] = {
+      // A dashboards table of another shape, with a row, stays as it is.
+      {43,
+       "CREATE TABLE dashboards (id TEXT PRIMARY KEY, note TEXT); INSERT INTO dashboards VALUES ('d1', 'kept')",
+       "dashboards",
+       true,
+       {"saved_metric_views", "route_plans", "athlete_settings", "planning_settings"}},
+      // A file without generic_period_entities passes the drop.
+      {22, "DROP TABLE generic_period_entities", "generic_period_entities", false, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string name = "v" + std::to_string(c.version) + c.table;
+    auto db = sql::Connection::open(writeFile(c.version, name));
+    db->exec(c.prepare);
+    auto tableSql = [&](const std::string& table) {
+      auto rows = db->select("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", {table});
+      return rows.empty() ? std::string() : rows.front().requireText("sql");
+    };
+    const std::string before = tableSql(c.table);
+    const auto rowsBefore = readAllRows(*db)[c.table];
+
+    migration::upgradeSchema(*db, c.version, c.version + 1);
+
+    EXPECT_EQ(userVersion(*db), c.version + 1) << name;
+    EXPECT_EQ(tableSql(c.table), c.kept ? before : std::string()) << name;
+    if (c.kept) EXPECT_EQ(readAllRows(*db).at(c.table), rowsBefore) << name;
+    for (const auto& table : c.created) EXPECT_NE(tableSql(table), "") << name << ": " << table;
+  }
+}
+
 TEST_F(UpgradeTest, AStepAnotherConnectionAlreadyAppliedIsSkipped) {
   // This connection read version 25 before another one took the file to 30.
   const auto path = writeFile(30);
@@ -298,6 +538,22 @@ TEST_F(UpgradeTest, TwoOpeningsOfOneFileApplyEveryStepOnce) {
   EXPECT_EQ(db->select("PRAGMA integrity_check").front().requireText("integrity_check"), "ok");
 }
 
+// Two openings of an empty data folder at once: the later one finds the schema the earlier one created.
+TEST_F(UpgradeTest, TwoOpeningsOfANewFileBothSucceed) {
+  for (int round = 0; round < 20; ++round) {
+    const std::string name = "new" + std::to_string(round);
+    QDir().mkpath(QString::fromStdString(folder(name)));
+    std::string errors[2];
+    std::thread first([&] { errors[0] = open(folder(name)); });
+    std::thread second([&] { errors[1] = open(folder(name)); });
+    first.join();
+    second.join();
+    EXPECT_EQ(errors[0], "") << "round " << round;
+    EXPECT_EQ(errors[1], "") << "round " << round;
+    EXPECT_EQ(userVersion(*sql::Connection::open(file(name))), 44);
+  }
+}
+
 TEST_F(UpgradeTest, RebuildKeepsTheConnectionsForeignKeySetting) {
   for (const bool enforced : {true, false}) {
     const std::string name = enforced ? "on" : "off";
@@ -309,6 +565,35 @@ TEST_F(UpgradeTest, RebuildKeepsTheConnectionsForeignKeySetting) {
     EXPECT_EQ(db->select("PRAGMA legacy_alter_table").front().requireInt("legacy_alter_table"), 0);
     EXPECT_EQ(userVersion(*db), 42);
   }
+}
+
+TEST_F(UpgradeTest, RebuildKeepsTheIndexesTriggersAndViewsOnTheTable) {
+  auto db = sql::Connection::open(writeFile(41));
+  db->exec(
+      "CREATE INDEX idx_template_tags_created ON template_tags (created_date);"
+      "CREATE TABLE tag_log (template_id TEXT);"
+      "CREATE TRIGGER template_tags_logged AFTER INSERT ON template_tags BEGIN "
+      "INSERT INTO tag_log VALUES (new.template_id); END;"
+      "CREATE VIEW template_tag_count AS SELECT COUNT(*) AS n FROM template_tags;");
+  auto objects = [&] {
+    std::map<std::string, std::string> out;
+    for (const auto& r : db->select("SELECT name, sql FROM sqlite_master WHERE name IN ('idx_template_tags_created', "
+                                    "'template_tags_logged', 'template_tag_count')"))
+      out[r.requireText("name")] = r.requireText("sql");
+    return out;
+  };
+  const auto before = objects();
+  ASSERT_EQ(before.size(), 3u);
+
+  migration::upgradeSchema(*db, 41, 42);
+
+  EXPECT_EQ(objects(), before);
+  const auto count = [&] { return db->select("SELECT n FROM template_tag_count").front().requireInt("n"); };
+  const int64_t tags = count();
+  db->exec("INSERT INTO template_tags (id, template_id, abstract_tag_id, created_date) "
+           "SELECT 'new', 'another template', abstract_tag_id, 1 FROM template_tags LIMIT 1");
+  EXPECT_EQ(count(), tags + 1);
+  EXPECT_EQ(db->select("SELECT 1 FROM tag_log WHERE template_id = 'another template'").size(), 1u);
 }
 
 TEST_F(UpgradeTest, DowngradeAndUnknownVersionsAreRefusedBeforeAnyStatement) {

@@ -174,6 +174,62 @@ TEST(FitActivityParser, SportWithoutProfileNameComesFromTheSportNumber) {
   EXPECT_EQ(u->type, "unknown");
 }
 
+TEST(FitActivityParser, IdAndDevicePerMaker) {
+  struct Case {
+    uint16_t manufacturer;
+    uint32_t serial;  // 0: none
+    std::string id, deviceManufacturer, product;
+  };
+  const std::string created = std::to_string((kStart + 7) * 1000);
+  const Case cases[] = {
+      {1, 99, created, "garmin", "GarminProduct.hrm1"},
+      {123, 99, "running_" + std::to_string(kStartMs), "polar", "unknown"},
+      {32, 99, created + "_99", "unknown", "unknown"},
+      {32, 0, created + "_4", "unknown", "unknown"},  // no serial number: the file type
+      {74, 0, created + "_4", "unknown", "unknown"},  // a maker number nobody knows
+      {15, 99, created + "_99", "unknown", "unknown"},
+  };
+  for (const Case& c : cases) {
+    const auto s = parseFit(
+        ActivityBytes(kStart + 7, c.manufacturer, 4, c.serial).record(kStart, 1).lap(kStart, 5).session(kStart, 5).bytes());
+    ASSERT_TRUE(s) << c.manufacturer;
+    EXPECT_EQ(s->id, c.id) << c.manufacturer;
+    EXPECT_EQ(s->integration, c.deviceManufacturer) << c.manufacturer;
+    EXPECT_EQ(s->device->manufacturer, c.deviceManufacturer) << c.manufacturer;
+    EXPECT_EQ(s->device->product, c.product) << c.manufacturer;
+    EXPECT_EQ(s->device->serialNumber, "-1") << c.manufacturer;
+  }
+}
+
+TEST(FitActivityParser, DateIsTheUtcDayOfTheStart) {
+  test::ScopedTimeZone tz("Europe/Helsinki");
+  const int64_t lateUtc = kStart + 17 * 3600 + 1800;  // 2024-05-04T23:30:00Z, 02:30 on 5 May in Helsinki
+  const auto s = parseFit(ActivityBytes(lateUtc).record(lateUtc, 1).lap(lateUtc, 60).session(lateUtc, 60).bytes());
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->date, DateTime::local(2024, 5, 4));
+}
+
+TEST(FitActivityParser, MultisportWithoutLapsWarnsForTheLaterSegments) {
+  testing::internal::CaptureStdout();
+  const auto s = parseFit(ActivityBytes(kStart, 32)
+                              .record(kStart, 1)
+                              .record(kStart + 40, 2)
+                              .session(kStart, 30, 1)
+                              .session(kStart + 30, 30, 2)
+                              .bytes());
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->sessions.size(), 2u);
+  ASSERT_EQ(s->sessions[0].laps.size(), 1u);
+  EXPECT_EQ(s->sessions[0].laps[0].id, "running_" + std::to_string(kStartMs));
+  EXPECT_EQ(s->sessions[0].laps[0].hrSamples.size(), 2u);  // the later record is nearest to the only lap
+  EXPECT_TRUE(s->sessions[1].laps.empty());
+  const std::string second = "cycling_" + std::to_string(kStartMs + 30'000);
+  EXPECT_EQ(out, "warning: No laps for session: " + second + "\n" +
+                     "warning: laps and sub sessions do not match: 0 1, session: " + second +
+                     ", lap: running_" + std::to_string(kStartMs) + "\n");
+}
+
 TEST(FitActivityParser, PolarFillerLapCoversTheEndOfTheSession) {
   const TrainingSession s = parseFixture("polar_filler_lap.fit");
   EXPECT_EQ(s.integration, "polar");

@@ -37,9 +37,10 @@ inline uint32_t fitSeconds(int64_t unixSeconds) { return static_cast<uint32_t>(u
 // A FIT activity written record by record: local 0 file_id, 1 record, 2 lap, 3 session.
 class ActivityBytes {
  public:
-  explicit ActivityBytes(int64_t createdUnix, uint16_t manufacturer = 1, uint8_t fileType = 4) {
+  // A serial number of 0 is the invalid marker: the file then carries none.
+  explicit ActivityBytes(int64_t createdUnix, uint16_t manufacturer = 1, uint8_t fileType = 4, uint32_t serial = 99) {
     body_ = concat({definition(0, 0, {{0, 1, 0x00}, {1, 2, 0x84}, {2, 2, 0x84}, {3, 4, 0x8C}, {4, 4, 0x86}}),
-                    dataRecord(0x00, concat({{fileType}, le(manufacturer, 2), le(1, 2), le(99, 4),
+                    dataRecord(0x00, concat({{fileType}, le(manufacturer, 2), le(1, 2), le(serial, 4),
                                              le(fitSeconds(createdUnix), 4)})),
                     definition(1, 20, {{253, 4, 0x86}, {3, 1, 0x02}, {0, 4, 0x85}, {1, 4, 0x85}}),
                     lapDefinition(),

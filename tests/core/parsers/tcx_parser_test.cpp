@@ -141,9 +141,29 @@ TEST_F(Tcx, NoActivityDataGivesNoSession) {
   const std::string cases[] = {
       "<Other/>",
       R"(<TrainingCenterDatabase xmlns="http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2"/>)",
-      R"(<TrainingCenterDatabase xmlns="urn:some:other"><Activities/></TrainingCenterDatabase>)",
+      // Prefixed names count only in the Training Center namespace.
+      R"(<x:TrainingCenterDatabase xmlns:x="urn:some:other"><x:Activities/></x:TrainingCenterDatabase>)",
+      R"(<TrainingCenterDatabase xmlns:x="urn:some:other"><x:Activities><x:Activity/></x:Activities></TrainingCenterDatabase>)",
   };
   for (const auto& text : cases) EXPECT_EQ(parseTcx(text), std::nullopt) << text;
+}
+
+// Unprefixed names are read whatever the default namespace, as files without the current namespace always were.
+TEST_F(Tcx, UnprefixedElementsReadInAnyDefaultNamespace) {
+  const std::string body = "<Activities><Activity Sport=\"Biking\"><Lap StartTime=\"2024-05-04T06:00:00Z\">"
+                           "<Calories>7</Calories><Track>" + kPoint + "</Track></Lap></Activity></Activities>";
+  for (const char* ns : {"", R"( xmlns="http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v1")",
+                         R"( xmlns="urn:some:other")"}) {
+    const std::string text = std::string("<TrainingCenterDatabase") + ns + ">" + body + "</TrainingCenterDatabase>";
+    const auto s = parseTcx(text);
+    ASSERT_TRUE(s) << ns;
+    EXPECT_EQ(s->type, "Biking") << ns;
+    EXPECT_EQ(s->caloriesTotal, 7) << ns;
+    EXPECT_EQ(s->endTime, utc(6, 0, 5)) << ns;
+  }
+  // Activities in a foreign default namespace but without an Activity fail like any such file.
+  EXPECT_THROW(parseTcx(R"(<TrainingCenterDatabase xmlns="urn:some:other"><Activities/></TrainingCenterDatabase>)"),
+               FormatError);
 }
 
 TEST_F(Tcx, EachFailureRaises) {
@@ -160,11 +180,14 @@ TEST_F(Tcx, EachFailureRaises) {
       {"no laps at all", document("")},
       {"StartTime missing", document(lap("", kPoint, ""))},
       {"StartTime not a date-time", document(lap("", kPoint, R"( StartTime="yesterday")"))},
+      {"StartTime beyond the representable times", document(lap("", kPoint, R"( StartTime="+999999-01-01T00:00:00Z")"))},
       {"track without points", document("<Lap StartTime=\"2024-05-04T06:00:00Z\"><Track/></Lap>")},
       {"last track element without Time", document(lap("", kPoint + "<Trackpoint/>"))},
       {"last Time unreadable", document(lap("", "<Trackpoint><Time>soon</Time></Trackpoint>"))},
       {"empty Calories", document(lap("<Calories></Calories>", kPoint))},
       {"fractional Calories", document(lap("<Calories>12.5</Calories>", kPoint))},
+      {"Calories with two signs", document(lap("<Calories>+-12</Calories>", kPoint))},
+      {"Calories as a lone sign", document(lap("<Calories>+</Calories>", kPoint))},
       {"TotalTimeSeconds not a number", document(lap("<TotalTimeSeconds>long</TotalTimeSeconds>", kPoint))},
       {"TotalTimeSeconds out of range", document(lap("<TotalTimeSeconds>1e300</TotalTimeSeconds>", kPoint))},
       {"average heart rate not a number",
@@ -182,6 +205,18 @@ TEST_F(Tcx, EachFailureRaises) {
        document(lap("", "<Trackpoint><Time>2024-05-04T06:00:01Z</Time><DistanceMeters>inf</DistanceMeters></Trackpoint>"))},
   };
   for (const Case& c : cases) EXPECT_THROW(parseTcx(c.text), FormatError) << c.what;
+}
+
+// The session's date is the calendar day the start shows: the UTC day for a "Z" time, the local day otherwise.
+TEST_F(Tcx, DateIsTheDayTheStartShows) {
+  const std::string late = "<Trackpoint><Time>2024-05-04T23:40:00Z</Time></Trackpoint>";
+  const auto utcStart = parseTcx(document(lap("", late, R"( StartTime="2024-05-04T23:30:00Z")")));
+  ASSERT_TRUE(utcStart);
+  EXPECT_EQ(utcStart->date, DateTime::local(2024, 5, 4));  // 02:30 on 5 May in Helsinki
+  const std::string localLate = "<Trackpoint><Time>2024-05-05T02:40:00</Time></Trackpoint>";
+  const auto localStart = parseTcx(document(lap("", localLate, R"( StartTime="2024-05-05T02:30:00")")));
+  ASSERT_TRUE(localStart);
+  EXPECT_EQ(localStart->date, DateTime::local(2024, 5, 5));
 }
 
 TEST_F(Tcx, MissingSummaryElementsCountAsZero) {

@@ -88,6 +88,33 @@ TEST_F(WellnessFit, HrvArraysFeedTheFiguresWithoutPaddingOrSamples) {
   EXPECT_EQ(sleep->device.toString(), "ParsedDevice(Garmin, Unknown, Unknown)");
 }
 
+// Beat-to-beat intervals written by hand: whole milliseconds whose seconds are not exact binary fractions.
+TEST_F(WellnessFit, HrvArraysKeepEveryWholeMillisecond) {
+  const int64_t t = DateTime::local(2024, 3, 15, 1, 0).secondsSinceEpoch();
+  struct Case {
+    std::vector<uint16_t> raw;  // milliseconds; 0xFFFF pads
+    int64_t min, max, average;
+  };
+  const Case cases[] = {
+      {{1001, 1003}, 1001, 1003, 1002},
+      {{2002, 0xFFFF, 1015}, 1015, 2002, 1508},
+      {{799, 1023, 1009}, 799, 1023, 943},
+  };
+  for (const Case& c : cases) {
+    Bytes intervals;
+    for (uint16_t ms : c.raw) intervals = concat({intervals, le(ms, 2)});
+    const Bytes bytes = fit::test::fitFile(concat(
+        {definition(0, 0, {{0, 1, 0x00}}), dataRecord(0x00, {32}), definition(1, 275, {{253, 4, 0x86}, {0, 1, 0x00}}),
+         dataRecord(0x01, concat({le(fitSeconds(t), 4), {2}})),
+         definition(2, 78, {{0, static_cast<uint8_t>(2 * c.raw.size()), 0x84}}), dataRecord(0x02, intervals)}));
+    const auto sleep = parseSleep(bytes);
+    ASSERT_TRUE(sleep);
+    EXPECT_EQ(sleep->hrvMin, c.min) << c.raw[0];
+    EXPECT_EQ(sleep->hrvMax, c.max) << c.raw[0];
+    EXPECT_EQ(sleep->hrvAverage, c.average) << c.raw[0];
+  }
+}
+
 // file_id, then sleep levels written by hand: (minute after 00:00 local 2024-03-15, level or 0xFF for absent).
 Bytes sleepLevels(std::initializer_list<std::pair<int, uint8_t>> levels) {
   const int64_t midnight = DateTime::local(2024, 3, 15).secondsSinceEpoch();
@@ -127,6 +154,48 @@ TEST_F(WellnessFit, SleepLevelsAndPhaseTotals) {
     EXPECT_EQ(s->awakeDuration, 1200);
     EXPECT_EQ(s->lightSleepDuration, std::nullopt);
   }
+}
+
+// A night of two sleep levels (01:00 and 02:00 local) with extra messages after them.
+Bytes nightWith(const Bytes& extra) {
+  const int64_t one = DateTime::local(2024, 3, 15, 1, 0).secondsSinceEpoch();
+  return fit::test::fitFile(concat({definition(0, 0, {{0, 1, 0x00}}), dataRecord(0x00, {32}),
+                                    definition(1, 275, {{253, 4, 0x86}, {0, 1, 0x00}}),
+                                    dataRecord(0x01, concat({le(fitSeconds(one), 4), {2}})),
+                                    dataRecord(0x01, concat({le(fitSeconds(one + 3600), 4), {3}})), extra}));
+}
+
+TEST_F(WellnessFit, DeviceTypeCodes) {
+  const char* const names[] = {"watch",        "bike_computer",  "cycling_speed_sensor", "cycling_cadence_sensor",
+                               "cycling_power_sensor", "speed_sensor", "cadence_sensor", "power_meter",
+                               "unknown",      "unknown"};
+  for (uint8_t code = 0; code < 10; ++code) {
+    const auto s = parseSleep(nightWith(concat({definition(2, 23, {{1, 1, 0x02}, {2, 2, 0x84}, {3, 4, 0x8C}, {4, 2, 0x84}}),
+                                                dataRecord(0x02, concat({{code}, le(1, 2), le(123, 4), le(4375, 2)}))})));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->device.deviceType, names[code]) << int(code);
+    EXPECT_EQ(s->device.toString(), "ParsedDevice(1, 4375, 123)");
+  }
+  // Absent values: the type reads as 0, the texts as "Unknown".
+  const auto bare = parseSleep(nightWith(concat({definition(2, 23, {{1, 1, 0x02}, {2, 2, 0x84}, {3, 4, 0x8C}}),
+                                                 dataRecord(0x02, concat({{0xFF}, le(0xFFFF, 2), le(0, 4)}))})));
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->device.deviceType, "watch");
+  EXPECT_EQ(bare->device.toString(), "ParsedDevice(Unknown, Unknown, Unknown)");
+}
+
+TEST_F(WellnessFit, RecordHeartRatesWhenNoMonitoringRateFallsInTheNight) {
+  const int64_t one = DateTime::local(2024, 3, 15, 1, 0).secondsSinceEpoch();
+  auto rate = [](uint8_t local, int64_t at, uint8_t bpm) { return dataRecord(local, concat({le(fitSeconds(at), 4), {bpm}})); };
+  // A monitoring heart rate outside the night does not hold back the record heart rates inside it.
+  const auto s = parseSleep(nightWith(concat({definition(2, 55, {{253, 4, 0x86}, {27, 1, 0x02}}), rate(0x02, one - 60, 90),
+                                              definition(3, 20, {{253, 4, 0x86}, {3, 1, 0x02}}), rate(0x03, one + 60, 50),
+                                              rate(0x03, one + 3600, 55), rate(0x03, one + 3601, 99)})));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(entries(s->hrSamples), (IntEntries{{"2024-03-15T01:01:00.000", 50}, {"2024-03-15T02:00:00.000", 55}}));
+  EXPECT_EQ(s->hrAverage, 52);
+  EXPECT_EQ(s->hrMin, 50);
+  EXPECT_EQ(s->hrMax, 55);
 }
 
 TEST_F(WellnessFit, DailyActivityFromTheSdkFile) {

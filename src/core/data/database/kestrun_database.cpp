@@ -123,23 +123,33 @@ class KestrunDatabase::Opener : public sql::ConnectionOpener {
   }
 
   void migrate(sql::Connection& writer) override {
-    const int64_t stored = writer.select("PRAGMA user_version").front().requireInt("user_version");
+    auto readVersion = [&writer] { return writer.select("PRAGMA user_version").front().requireInt("user_version"); };
+    int64_t stored = readVersion();
     const int current = schema::kCurrentVersion;
-    if (stored > current)
-      throw StateError("Migration steps can only upgrade: the file has schema version " + std::to_string(stored) +
-                       ", newer than " + std::to_string(current));
+    auto refuseNewer = [&] {
+      if (stored > current)
+        throw StateError("Migration steps can only upgrade: the file has schema version " + std::to_string(stored) +
+                         ", newer than " + std::to_string(current));
+    };
+    refuseNewer();
     if (stored == 0) {
       // One transaction, so an interrupted creation leaves an empty file that is created again next time.
       writer.exec("BEGIN IMMEDIATE");
       try {
-        for (const auto& statement : newFileStatements()) writer.exec(statement);
-        writer.exec("PRAGMA user_version = " + std::to_string(current));
+        // Another process may have created the schema since the version was read.
+        stored = readVersion();
+        if (stored == 0) {
+          for (const auto& statement : newFileStatements()) writer.exec(statement);
+          writer.exec("PRAGMA user_version = " + std::to_string(current));
+        }
         writer.exec("COMMIT");
       } catch (...) {
         writer.exec("ROLLBACK");
         throw;
       }
-    } else if (stored < current) {
+      refuseNewer();
+    }
+    if (stored != 0 && stored < current) {
       SchemaUpgrade upgrade;
       {
         std::lock_guard lock(upgradeMutex);

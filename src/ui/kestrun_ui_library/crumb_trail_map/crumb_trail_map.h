@@ -5,13 +5,9 @@
 #include <functional>
 #include <vector>
 
-namespace kestrun {
+#include "core/common/crumb_trail_location.h"
 
-struct CrumbTrailLocation {
-  double latitude;
-  double longitude;
-  int64_t timestamp = 0;
-};
+namespace kestrun {
 
 class CrumbTrailMap : public QWidget {
   Q_OBJECT

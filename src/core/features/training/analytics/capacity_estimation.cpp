@@ -79,19 +79,28 @@ std::vector<ThresholdChange> ThresholdChangeDetector::detect(const CapacityThres
 
 void ThresholdChangeNotifier::addChanges(const std::vector<ThresholdChange>& changes) {
   if (changes.empty()) return;
-  std::vector<ThresholdChange> next = changes_;
-  next.insert(next.end(), changes.begin(), changes.end());
-  changes_ = std::move(next);
-  const auto listeners = listeners_;
+  std::vector<std::pair<int, std::function<void()>>> listeners;
+  {
+    std::lock_guard lock(mutex_);
+    changes_.insert(changes_.end(), changes.begin(), changes.end());
+    listeners = listeners_;
+  }
   for (const auto& [id, listener] : listeners) listener();
 }
 
+std::vector<ThresholdChange> ThresholdChangeNotifier::changes() const {
+  std::lock_guard lock(mutex_);
+  return changes_;
+}
+
 int ThresholdChangeNotifier::addListener(std::function<void()> listener) {
+  std::lock_guard lock(mutex_);
   listeners_.emplace_back(nextId_, std::move(listener));
   return nextId_++;
 }
 
 void ThresholdChangeNotifier::removeListener(int id) {
+  std::lock_guard lock(mutex_);
   std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
 }
 

@@ -2,6 +2,7 @@
 // Capacity estimates from a session (threshold pace, LTHR, VO2max) and detection of changes of 5 % or
 // more against the athlete's settings.
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,15 +67,17 @@ class ThresholdChangeDetector {
                                              const CapacityEstimationResult& result);
 };
 
-// Collects detected changes for the interface; listeners hear of every non-empty addition.
+// Collects detected changes for the interface; listeners hear of every non-empty addition. Saves add
+// from worker threads while views read: listeners are called on the adding thread.
 class ThresholdChangeNotifier {
  public:
   void addChanges(const std::vector<ThresholdChange>& changes);
-  const std::vector<ThresholdChange>& changes() const { return changes_; }
+  std::vector<ThresholdChange> changes() const;
   int addListener(std::function<void()> listener);
   void removeListener(int id);
 
  private:
+  mutable std::mutex mutex_;
   std::vector<ThresholdChange> changes_;
   std::vector<std::pair<int, std::function<void()>>> listeners_;
   int nextId_ = 1;

@@ -16,16 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/common/geo_point.h"
 #include "core/kernel/date_time.h"
 
 namespace kestrun {
 
-// Latitude then longitude, in degrees.
-struct GeoPoint {
-  double latitude = 0;
-  double longitude = 0;
-  bool operator==(const GeoPoint& o) const { return latitude == o.latitude && longitude == o.longitude; }
-};
 
 namespace detail {
 inline size_t hashValue(int64_t v) { return std::hash<int64_t>()(v); }

@@ -16,10 +16,10 @@ using xml::Element;
 const QString kTrainingCenter = QStringLiteral("http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2");
 const QString kActivityExtension = QStringLiteral("http://www.garmin.com/xmlschemas/ActivityExtension/v2");
 
-// A Training Center element: in its namespace, or in none and unprefixed.
+// A Training Center element: in its namespace under any prefix, or unprefixed whatever the default
+// namespace (files in no namespace or in an older or foreign default namespace were always read by name).
 bool isTcx(const Element& e, QStringView name) {
-  return e.localName == name &&
-         (e.namespaceUri == kTrainingCenter || (e.namespaceUri.isEmpty() && e.prefix.isEmpty()));
+  return e.localName == name && (e.namespaceUri == kTrainingCenter || e.prefix.isEmpty());
 }
 
 // An activity extension element: in its namespace, or under the customary prefix "ns3".
@@ -86,7 +86,8 @@ double readReal(std::string_view text, const char* what) {
 
 int64_t readInteger(std::string_view text, const char* what) {
   std::string_view t = trimmed(text);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  // One sign at most: from_chars reads a "-" itself, so a "+" is taken off only when no "-" follows it.
+  if (!t.empty() && t.front() == '+' && (t.size() < 2 || t[1] != '-')) t.remove_prefix(1);
   int64_t value = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   if (t.empty() || ec != std::errc() || end != t.data() + t.size())

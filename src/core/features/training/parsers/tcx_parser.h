@@ -2,8 +2,8 @@
 // TCX (Training Center XML) files to training sessions: one sport segment with one lap per lap element
 // that has a track, the trackpoints as per-sample series, and the device named by the creator.
 //
-// Elements are matched by namespace and local name: the Training Center namespace (or no namespace at
-// all), and for speed, run cadence and power the activity extension namespace or the customary "ns3"
+// Elements are matched by namespace and local name: the Training Center namespace under any prefix (an
+// unprefixed element is read whatever its default namespace), and for speed, run cadence and power the activity extension namespace or the customary "ns3"
 // prefix, declared or not. Laps are recognised by their local name alone.
 #include <optional>
 #include <string>

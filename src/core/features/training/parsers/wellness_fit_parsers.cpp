@@ -105,6 +105,10 @@ Summary heartRates(const fit::FitFile& file, Window w) {
   });
 }
 
+// Seconds to whole milliseconds, truncated. The intervals are stored in milliseconds and read back as
+// seconds, so a product such as 1.001 * 1000 lands a hair below 1001; the nudge keeps it from losing one.
+int64_t wholeMillis(double seconds) { return static_cast<int64_t>(std::floor(seconds * 1000.0 + 1e-6)); }
+
 Summary heartRateVariability(const fit::FitFile& file, Window w) {
   return guardedSeries([&](Summary& s) {
     for (const auto* m : file.messagesOf<fit::HrvValueMessage>()) {
@@ -116,7 +120,7 @@ Summary heartRateVariability(const fit::FitFile& file, Window w) {
     // Beat-to-beat intervals carry no time of their own: they feed the figures, not the samples.
     for (const auto* m : file.messagesOf<fit::HrvMessage>())
       for (const auto& seconds : arrayValues(*m, 0))
-        if (seconds) s.count_(static_cast<int64_t>(*seconds * 1000.0));
+        if (seconds) s.count_(wholeMillis(*seconds));
   });
 }
 

@@ -323,9 +323,4 @@ SaveTrainingSessionWithIdFunction saveTrainingSessionWithId(KestrunDatabase& dat
   };
 }
 
-void registerSaveTrainingSessionUseCase(KestrunDatabase& database) {
-  ServiceContainer::instance().lazyPut<SaveTrainingSessionUseCase>(
-      [&database] { return std::make_shared<SaveTrainingSessionUseCase>(database); });
-}
-
 }  // namespace kestrun

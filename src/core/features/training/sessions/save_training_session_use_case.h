@@ -75,7 +75,4 @@ SaveTrainingSessionWithIdFunction saveTrainingSessionWithId(KestrunDatabase& dat
 // every lap's power series (a later lap winning at an equal time) when that series is long enough.
 TrainingSession withNormalizedPower(TrainingSession session);
 
-// Registers the use case lazily in the service container, over the given database.
-void registerSaveTrainingSessionUseCase(KestrunDatabase& database);
-
 }  // namespace kestrun

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/athlete/athlete_settings.h"
+#include "core/common/crumb_trail_location.h"
 #include "core/features/training/sessions/training_samples_source.h"
 #include "core/kernel/json.h"
 
@@ -16,17 +17,6 @@ namespace kestrun {
 
 class KestrunDatabase;
 
-// One point of a session's track, as the route previews draw it.
-struct CrumbTrailLocation {
-  double latitude = 0;
-  double longitude = 0;
-  DateTime timestamp;
-
-  // {"latitude", "longitude", "timestamp" (ISO-8601 text)}: the form it takes inside a result map.
-  Json toMap() const;
-  static CrumbTrailLocation fromMap(const Json& map);
-  bool operator==(const CrumbTrailLocation&) const = default;
-};
 
 struct TrainingRangeMapOptions {
   // "training.distance", "distance", "training.hr_zone_3", ...; absent: only the base columns.
