@@ -229,6 +229,53 @@ TEST(MapTrainingSession, MilesModeStoredValues) {
   EXPECT_EQ(s.durationUnits, "seconds");
 }
 
+// Each record follows its own mark: a read segment (with its laps) placed in a session that was never
+// stored gets its values back in stored units, the new session's own values stay as given.
+TEST(MapTrainingSession, StoredUnitsFollowEachRecordsOwnMark) {
+  TrainingSamplesData w;
+  w.speedSamples = RealSeries{{utcS(kT0), 4.0}, {utcS(kT0 + 1), 0.0}};
+  w.distanceSamples = RealSeries{{utcS(kT0), 1000.0}, {utcS(kT0 + 1), 1000.0}};
+  SamplesMap samples{{"s-1", w}};
+  TrainingSessionEntity row = sessionRow();
+  row.totalDistance = 10000;
+  row.speedAvg = 5.0;
+  std::vector<TrainingSessionSessionEntity> segs{segmentRow("seg")};
+  segs[0].totalDistance = 9000;
+  segs[0].paceAverage = 300;
+  SessionLap lap = lapRow("l", "seg");
+  lap.speedAvg = 3.5;
+  std::vector<SessionLap> laps{lap};
+  const TrainingSession metres = mapTrainingSessionFromEntities(row, segs, laps, std::nullopt, {}, {}, false, &samples);
+  const TrainingSession miles = mapTrainingSessionFromEntities(row, segs, laps, std::nullopt, {}, {}, true, &samples);
+  ASSERT_EQ(miles.storedUnitConversion, StoredUnitConversion::miles);
+  EXPECT_FALSE(metres.storedUnitConversion);
+  EXPECT_EQ(sessionInStoredUnits(metres), metres);
+
+  TrainingSession fresh("new", "running", "kestrun", metres.date, metres.startTime, metres.endTime, metres.duration);
+  fresh.totalDistance = 42;
+  fresh.speedAvg = 4.2;
+  fresh.sessions = miles.sessions;
+  const TrainingSession back = sessionInStoredUnits(fresh);
+  EXPECT_EQ(back.totalDistance, 42);
+  EXPECT_EQ(back.speedAvg, 4.2);
+  const auto& segBack = back.sessions.at(0);
+  const auto& segKm = metres.sessions.at(0);
+  const Lap& lapBack = segBack.laps.at(0);
+  const Lap& lapKm = segKm.laps.at(0);
+  EXPECT_FALSE(segBack.storedUnitConversion);
+  EXPECT_FALSE(lapBack.storedUnitConversion);
+  const std::vector<std::pair<double, double>> values = {
+      {segBack.totalDistance, segKm.totalDistance}, {segBack.paceAverage, segKm.paceAverage},
+      {segBack.speedAvg, segKm.speedAvg},           {segBack.speedMax, segKm.speedMax},
+      {lapBack.speedAvg, lapKm.speedAvg},           {lapBack.speedMax, lapKm.speedMax},
+      {lapBack.paceAverage, lapKm.paceAverage},     {lapBack.paceMax, lapKm.paceMax},
+  };
+  for (size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i].first, values[i].second, 1e-9) << i;
+  for (RealSeries Lap::*series : {&Lap::speedSamples, &Lap::distanceSamples, &Lap::paceSamples})
+    for (size_t i = 0; i < 2; ++i) EXPECT_NEAR((lapBack.*series).at(i).second, (lapKm.*series).at(i).second, 1e-9);
+  EXPECT_EQ(miles.sessions[0].laps[0].storedUnitConversion, StoredUnitConversion::miles);
+}
+
 TEST(MapTrainingSession, ZoneTotalsSharesAndNames) {
   TrainingSessionEntity row = sessionRow();
   std::vector<TrainingSessionSessionEntity> segs = {segmentRow("seg")};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/features/training/model/sample_series.h"
+#include "core/features/training/model/stored_units.h"
 #include "core/features/training/model/zone_map.h"
 #include "core/kernel/date_time.h"
 #include "core/kernel/json.h"
@@ -77,6 +78,10 @@ struct Lap {
   RealSeries rightTorqueEffectivenessSamples;
   RealSeries leftPedalSmoothnessSamples;
   RealSeries rightPedalSmoothnessSamples;
+  // Set by the read from the store when it converted the lap's distance, speeds, paces and its distance,
+  // speed and pace series to the athlete's miles units; the save pipeline converts them back before storing.
+  // Takes no part in equality.
+  std::optional<StoredUnitConversion> storedUnitConversion;
 
   // A new lap with the given fields replaced; absent fields keep their values.
   Lap copyWith(const LapChanges& changes) const;

@@ -52,6 +52,15 @@ void warnFilteredOut(const SessionLap& row, const DateTime& start, const DateTim
 
 bool triggers(const std::optional<double>& stored) { return !stored || *stored == 0; }
 
+// Same keys in the same order, every value passed through `f`.
+RealSeries valuesMapped(const RealSeries& series, double (*f)(double)) {
+  RealSeries out;
+  if (series.empty()) return out;
+  out.reserve(series.size());
+  for (const auto& [t, v] : series) out.insert(t, f(v));
+  return out;
+}
+
 }  // namespace
 
 const HeartRateZone* heartRateZoneFor(int64_t v, const std::vector<HeartRateZone>& zones) {
@@ -113,7 +122,7 @@ Lap fromEntityLap(const SessionLap& row, const std::vector<HeartRateZone>& hrZon
     for (const auto& [t, s] : cut.speedSamples) {
       speed.insert(t, miles ? speedMetersPerSecondToMilesPerHour(s) : s);
       double p = s > 0 ? 1000.0 / s : 0.0;
-      if (miles && p > 0) p *= 1.60934;
+      if (miles) p = pacePerKilometreToPerMile(p);
       pace.insert(t, p);
       paceMax = std::max(paceMax, p);
     }
@@ -202,7 +211,7 @@ Lap fromEntityLap(const SessionLap& row, const std::vector<HeartRateZone>& hrZon
   } else {
     double stored = row.paceAverage.value_or(0);
     if (std::isinf(stored) && stored > 0) stored = 0;
-    lap.paceAverage = miles && stored > 0 ? stored * 1.60934 : stored;
+    lap.paceAverage = miles ? pacePerKilometreToPerMile(stored) : stored;
   }
   if (triggers(row.speedMax) && !speed.empty()) {
     double best = -INFINITY;
@@ -227,6 +236,21 @@ Lap fromEntityLap(const SessionLap& row, const std::vector<HeartRateZone>& hrZon
   lap.paceSamples = convertSamplesToLocalTime(pace, offsetSeconds);
   lap.hrDurationInZones = std::move(hrDurations);
   lap.paceDurationInZones = std::move(paceDurations);
+  if (miles) lap.storedUnitConversion = StoredUnitConversion::miles;
+  return lap;
+}
+
+Lap lapInStoredUnits(Lap lap) {
+  if (!lap.storedUnitConversion) return lap;
+  lap.storedUnitConversion.reset();
+  lap.totalDistance = distanceFromMilesUnits(lap.totalDistance);
+  lap.speedAvg = speedFromMilesUnits(lap.speedAvg);
+  lap.speedMax = speedFromMilesUnits(lap.speedMax);
+  lap.paceAverage = paceFromMilesUnits(lap.paceAverage);
+  lap.paceMax = paceFromMilesUnits(lap.paceMax);
+  lap.speedSamples = valuesMapped(lap.speedSamples, speedFromMilesUnits);
+  lap.distanceSamples = valuesMapped(lap.distanceSamples, distanceFromMilesUnits);
+  lap.paceSamples = valuesMapped(lap.paceSamples, paceFromMilesUnits);
   return lap;
 }
 

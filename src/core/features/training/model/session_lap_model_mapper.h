@@ -17,6 +17,10 @@ Lap fromEntityLap(const SessionLap& row, const std::vector<HeartRateZone>& hrZon
                   const std::vector<PaceZone>& paceZones, const TrainingSamplesData* samples, bool miles,
                   int64_t offsetSeconds);
 
+// The lap with what a miles read converted (distance, speed average and maximum, pace average and maximum,
+// the distance, speed and pace series) back in stored units and its mark cleared; an unmarked lap unchanged.
+Lap lapInStoredUnits(Lap lap);
+
 // The time moved forward by the offset; keeps its UTC or local marking.
 inline DateTime toLocalSessionTime(const DateTime& time, int64_t offsetSeconds) {
   return time.add(std::chrono::seconds(offsetSeconds));

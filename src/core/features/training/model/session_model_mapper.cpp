@@ -143,7 +143,7 @@ std::vector<Number> pacesFromSpeed(const RealSeries& speed, bool miles) {
 
 double storedPace(const std::optional<double>& stored, bool miles) {
   const double p = stored.value_or(0);
-  return miles && p > 0 ? p * 1.60934 : p;
+  return miles ? pacePerKilometreToPerMile(p) : p;
 }
 double storedSpeed(const std::optional<double>& stored, bool miles) {
   const double s = stored.value_or(0);
@@ -263,6 +263,7 @@ TrainingSubSession mapSubSessionFromEntity(const TrainingSessionSessionEntity& r
     for (const auto& [name, d] : lap.paceDurationInZones) seg.paceDurationInZones.add(name, d);
   }
   seg.laps = std::move(laps);
+  if (miles) seg.storedUnitConversion = StoredUnitConversion::miles;
   return seg;
 }
 
@@ -353,6 +354,7 @@ TrainingSession mapTrainingSessionFromEntities(const TrainingSessionEntity& row,
   session.device = device;
   if (device && device->id) session.deviceId = std::to_string(*device->id);
   session.distanceUnits = miles ? "mi" : "km";
+  if (miles) session.storedUnitConversion = StoredUnitConversion::miles;
   session.durationUnits = "seconds";
 
   for (const auto& seg : segments) {
@@ -371,6 +373,31 @@ TrainingSession mapTrainingSessionFromEntities(const TrainingSessionEntity& row,
           name, static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(d).count()) /
                     static_cast<double>(totalSeconds));
   session.sessions = std::move(segments);
+  return session;
+}
+
+TrainingSubSession subSessionInStoredUnits(TrainingSubSession segment) {
+  for (auto& lap : segment.laps) lap = lapInStoredUnits(std::move(lap));
+  if (!segment.storedUnitConversion) return segment;
+  segment.storedUnitConversion.reset();
+  segment.totalDistance = distanceFromMilesUnits(segment.totalDistance);
+  segment.speedAvg = speedFromMilesUnits(segment.speedAvg);
+  segment.speedMax = speedFromMilesUnits(segment.speedMax);
+  segment.paceAverage = paceFromMilesUnits(segment.paceAverage);
+  segment.paceMax = paceFromMilesUnits(segment.paceMax);
+  return segment;
+}
+
+TrainingSession sessionInStoredUnits(TrainingSession session) {
+  for (auto& segment : session.sessions) segment = subSessionInStoredUnits(std::move(segment));
+  if (!session.storedUnitConversion) return session;
+  session.storedUnitConversion.reset();
+  session.totalDistance = distanceFromMilesUnits(session.totalDistance);
+  session.speedAvg = speedFromMilesUnits(session.speedAvg);
+  session.speedMax = speedFromMilesUnits(session.speedMax);
+  session.paceAverage = paceFromMilesUnits(session.paceAverage);
+  session.paceMax = paceFromMilesUnits(session.paceMax);
+  session.distanceUnits = "km";
   return session;
 }
 

@@ -43,6 +43,12 @@ PaceSummary sessionPaceRule(const RealSeries& pace, const RealSeries& speed, con
 // Segment: as the session without the pace series, the maximum being the slowest derived pace.
 PaceSummary segmentPaceRule(const RealSeries& speed, const std::optional<double>& storedAverage, bool miles);
 
+// The record with everything a miles read converted put back in stored units (metres, metres per second,
+// seconds per kilometre) and the marks cleared; each of the session, its segments and their laps follows
+// its own mark, so unmarked parts (a fresh import) come back unchanged.
+TrainingSubSession subSessionInStoredUnits(TrainingSubSession segment);
+TrainingSession sessionInStoredUnits(TrainingSession session);
+
 // The device of a `devices` row, its six values unchanged.
 Device toModel(const DeviceEntity& row);
 

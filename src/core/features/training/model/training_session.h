@@ -90,6 +90,10 @@ struct TrainingSession {
   // so a read session saved again lands where it was. Absent for sessions that were never stored.
   // Takes no part in equality.
   std::optional<int64_t> storedTimeShift;
+  // Set by the read from the store when it converted the session's distance, speeds and paces to the
+  // athlete's miles units (segments and laps carry their own marks); the save pipeline converts them back
+  // before storing. Takes no part in equality.
+  std::optional<StoredUnitConversion> storedUnitConversion;
 
   // A new session with the given fields replaced; absent fields keep their values (nothing is cleared).
   TrainingSession copyWith(const TrainingSessionChanges& changes) const;

@@ -55,6 +55,10 @@ struct TrainingSubSession {
   ZoneDurations hrDurationInZones;
   ZoneShares pacePercentageInZones;
   ZoneDurations paceDurationInZones;
+  // Set by the read from the store when it converted the segment's distance, speeds and paces to the
+  // athlete's miles units (each lap carries its own mark); the save pipeline converts them back.
+  // Takes no part in equality.
+  std::optional<StoredUnitConversion> storedUnitConversion;
 
   // Always takes the new lap list; absent fields keep their values.
   TrainingSubSession copyWith(std::vector<Lap> newLaps, const TrainingSubSessionChanges& changes) const;

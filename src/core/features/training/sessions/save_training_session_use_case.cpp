@@ -18,6 +18,7 @@
 #include "core/features/training/analytics/session_analytics.h"
 #include "core/features/training/analytics/stores/capacity_repository.h"
 #include "core/features/training/analytics/stores/power_curve_repository.h"
+#include "core/features/training/model/session_model_mapper.h"
 #include "core/features/training/sessions/route_matching.h"
 #include "core/features/training/sessions/training_session_row_mapper.h"
 #include "core/kernel/clock.h"
@@ -206,8 +207,10 @@ SaveTrainingSessionResult SaveTrainingSessionUseCase::call(const SaveTrainingSes
 SaveTrainingSessionResult SaveTrainingSessionUseCase::run(const SaveTrainingSessionParams& params) {
   auto& log = getLogger();
   auto& container = ServiceContainer::instance();
-  // A session read from the store carries times moved to local time; it is stored as it was read.
-  TrainingSession session = sessionInStoredTime(params.session);
+  // A session read from the store carries times moved to local time and, for a miles athlete, distances,
+  // speeds and paces in miles units; both are undone first so that everything below sees (and stores)
+  // stored units and times.
+  TrainingSession session = sessionInStoredUnits(sessionInStoredTime(params.session));
 
   if (params.forcedId) session = withForcedId(session, *params.forcedId, clock_);
   applyEfficiency(session);
