@@ -63,6 +63,35 @@ Lap lapShiftedBy(Lap lap, int64_t seconds) {
   return lap;
 }
 
+// The summary columns sessions, segments and laps share.
+template <class Row, class Model>
+void copySummaryColumns(Row& r, const Model& m) {
+  r.startTime = m.startTime;
+  r.endTime = m.endTime;
+  r.notes = m.notes;
+  r.triggerMethod = m.triggerMethod;
+  r.durationSeconds = wholeSeconds(m.duration);
+  r.caloriesTotal = m.caloriesTotal;
+  r.totalDistance = m.totalDistance;
+  r.paceAverage = m.paceAverage;
+  r.altitudeAverage = m.altitudeAverage;
+  r.altitudeMax = m.altitudeMax;
+  r.altitudeMin = m.altitudeMin;
+  r.ascentTotal = m.ascentTotal;
+  r.descentTotal = m.descentTotal;
+  r.cadenceAverage = m.cadenceAverage;
+  r.cadenceMax = m.cadenceMax;
+  r.speedMax = m.speedMax;
+  r.speedAvg = m.speedAvg;
+  r.powerAverage = m.powerAverage;
+  r.powerMax = m.powerMax;
+  r.stepsTotal = m.stepsTotal;
+  r.stridesTotal = m.stridesTotal;
+  r.strideLengthAverage = m.strideLengthAverage;
+  r.hrAverage = m.hrAverage;
+  r.hrMax = m.hrMax;
+}
+
 }  // namespace
 
 TrainingSessionEntity fromModelSession(const TrainingSession& s) {
@@ -71,31 +100,8 @@ TrainingSessionEntity fromModelSession(const TrainingSession& s) {
   r.type = lowerCased(s.type);
   r.integration = s.integration;
   r.day = dayText(s.date);
-  r.startTime = s.startTime;
+  copySummaryColumns(r, s);
   r.startTimeUtcOffset = s.startTimeUtcOffset;
-  r.endTime = s.endTime;
-  r.notes = s.notes;
-  r.triggerMethod = s.triggerMethod;
-  r.durationSeconds = wholeSeconds(s.duration);
-  r.caloriesTotal = s.caloriesTotal;
-  r.totalDistance = s.totalDistance;
-  r.paceAverage = s.paceAverage;
-  r.altitudeAverage = s.altitudeAverage;
-  r.altitudeMax = s.altitudeMax;
-  r.altitudeMin = s.altitudeMin;
-  r.ascentTotal = s.ascentTotal;
-  r.descentTotal = s.descentTotal;
-  r.cadenceAverage = s.cadenceAverage;
-  r.cadenceMax = s.cadenceMax;
-  r.speedMax = s.speedMax;
-  r.speedAvg = s.speedAvg;
-  r.powerAverage = s.powerAverage;
-  r.powerMax = s.powerMax;
-  r.stepsTotal = s.stepsTotal;
-  r.stridesTotal = s.stridesTotal;
-  r.strideLengthAverage = s.strideLengthAverage;
-  r.hrAverage = s.hrAverage;
-  r.hrMax = s.hrMax;
   r.deviceId = s.device && s.device->id ? *s.device->id : kPlaceholderDeviceId;
   r.polarCardioLoad = s.polarCardioLoad;
   r.polarMuscleLoad = s.polarMuscleLoad;
@@ -130,30 +136,7 @@ TrainingSessionSessionEntity fromModelSubSession(const TrainingSubSession& g, co
   r.id = toStoredRowId(sessionId, g.id);
   r.sessionId = sessionId;
   r.type = g.type;
-  r.startTime = g.startTime;
-  r.endTime = g.endTime;
-  r.notes = g.notes;
-  r.triggerMethod = g.triggerMethod;
-  r.durationSeconds = wholeSeconds(g.duration);
-  r.caloriesTotal = g.caloriesTotal;
-  r.totalDistance = g.totalDistance;
-  r.paceAverage = g.paceAverage;
-  r.altitudeAverage = g.altitudeAverage;
-  r.altitudeMax = g.altitudeMax;
-  r.altitudeMin = g.altitudeMin;
-  r.ascentTotal = g.ascentTotal;
-  r.descentTotal = g.descentTotal;
-  r.cadenceAverage = g.cadenceAverage;
-  r.cadenceMax = g.cadenceMax;
-  r.speedMax = g.speedMax;
-  r.speedAvg = g.speedAvg;
-  r.powerAverage = g.powerAverage;
-  r.powerMax = g.powerMax;
-  r.stepsTotal = g.stepsTotal;
-  r.stridesTotal = g.stridesTotal;
-  r.strideLengthAverage = g.strideLengthAverage;
-  r.hrAverage = g.hrAverage;
-  r.hrMax = g.hrMax;
+  copySummaryColumns(r, g);
   r.exerciseLoad = g.exerciseLoad;
   r.primaryBenefit = g.primaryBenefit;
   r.anaerobicTrainingEffect = g.anaerobicTrainingEffect;
@@ -167,31 +150,8 @@ SessionLap fromModelLap(const std::string& sessionId, const Lap& l) {
   r.id = toStoredRowId(sessionId, l.id);
   r.sessionId = sessionId;
   r.subSessionId = toStoredRowId(sessionId, l.subSessionId);
-  r.startTime = l.startTime;
-  r.endTime = l.endTime;
   r.type = lowerCased(l.type);
-  r.notes = l.notes;
-  r.triggerMethod = l.triggerMethod;
-  r.durationSeconds = wholeSeconds(l.duration);
-  r.caloriesTotal = l.caloriesTotal;
-  r.cadenceAverage = l.cadenceAverage;
-  r.totalDistance = l.totalDistance;
-  r.paceAverage = l.paceAverage;
-  r.altitudeAverage = l.altitudeAverage;
-  r.altitudeMax = l.altitudeMax;
-  r.altitudeMin = l.altitudeMin;
-  r.ascentTotal = l.ascentTotal;
-  r.descentTotal = l.descentTotal;
-  r.cadenceMax = l.cadenceMax;
-  r.speedMax = l.speedMax;
-  r.speedAvg = l.speedAvg;
-  r.powerAverage = l.powerAverage;
-  r.powerMax = l.powerMax;
-  r.stepsTotal = l.stepsTotal;
-  r.stridesTotal = l.stridesTotal;
-  r.strideLengthAverage = l.strideLengthAverage;
-  r.hrAverage = l.hrAverage;
-  r.hrMax = l.hrMax;
+  copySummaryColumns(r, l);
   return r;
 }
 
