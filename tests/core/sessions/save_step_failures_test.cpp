@@ -113,5 +113,22 @@ TEST_F(SaveStepFailuresTest, AReadSessionCopiedUnderAForcedIdKeepsItsStoredTimes
   EXPECT_EQ(readCopy->sessions.at(0).laps.at(0).hrSamples, read->sessions.at(0).laps.at(0).hrSamples);
 }
 
+TEST_F(SaveStepFailuresTest, ASessionListingNoDeviceLinksKeepsTheStoredOnes) {
+  auto linked = makeSession();
+  Device strap;
+  strap.manufacturer = "polar";
+  strap.product = "h10";
+  strap.deviceType = "hr_monitor";
+  linked.sessionDevices =
+      std::vector<SessionDevice>{{"", 0, SessionDeviceRole::hrMonitor, strap, std::nullopt, std::nullopt}};
+  ASSERT_TRUE(save(linked).isSuccess());
+  for (const auto& links : {std::optional<std::vector<SessionDevice>>{}, std::optional(std::vector<SessionDevice>{})}) {
+    auto again = makeSession();
+    again.sessionDevices = links;
+    ASSERT_TRUE(save(again).isSuccess());
+    EXPECT_EQ(deviceLinksOfSession(db(), "s1").size(), 1u) << (links ? "empty list" : "no list");
+  }
+}
+
 }  // namespace
 }  // namespace kestrun
