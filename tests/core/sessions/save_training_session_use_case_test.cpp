@@ -318,6 +318,41 @@ TEST_F(SaveTrainingSessionTest, AResaveKeepsWhatBelongsToTheSessionOutsideItsRec
   EXPECT_EQ(trainingSessionById(db(), "s1")->notes, "easy run");
 }
 
+TEST_F(SaveTrainingSessionTest, AResaveKeepsStoredValuesTheViewsDoNotShow) {
+  auto s = makeSession();
+  s.stridesTotal = 1800;
+  s.strideLengthAverage = 1.21;
+  s.vo2Max = 52.5;
+  s.sessions[0].stridesTotal = 1800;
+  s.sessions[0].strideLengthAverage = 1.21;
+  s.sessions[0].vo2Max = 52.5;
+  ASSERT_TRUE(save(s).isSuccess());
+  const std::string columns = "strides_total, stride_length_average, vo2_max, hr_pace_factor, decoupling";
+  const auto sessionRow = [&] { return db().select("SELECT " + columns + " FROM training_sessions")[0]; };
+  const auto segmentRow = [&] {
+    return db().select("SELECT strides_total, stride_length_average, vo2_max FROM training_session_sessions")[0];
+  };
+  const auto before = sessionRow();
+  const auto segmentBefore = segmentRow();
+  ASSERT_EQ(before.readInt("strides_total"), 1800);
+  ASSERT_TRUE(before.readReal("hr_pace_factor"));  // computed from the samples at the first save
+
+  auto read = getTrainingSessionById(db(), "s1");
+  ASSERT_TRUE(read);
+  read->notes = "edited";
+  ASSERT_TRUE(save(*read, true).isSuccess());
+  const auto after = sessionRow();
+  for (const char* column : {"strides_total", "stride_length_average", "vo2_max", "hr_pace_factor", "decoupling"}) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(after.readReal(column), before.readReal(column));
+  }
+  const auto segmentAfter = segmentRow();
+  for (const char* column : {"strides_total", "stride_length_average", "vo2_max"}) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(segmentAfter.readReal(column), segmentBefore.readReal(column));
+  }
+}
+
 TEST_F(SaveTrainingSessionTest, ReadThenSaveAgainChangesNoTime) {
   auto s = makeSession({.lapCount = 2, .lapSeconds = 120, .utcOffset = 7200});
   ASSERT_TRUE(save(s).isSuccess());
