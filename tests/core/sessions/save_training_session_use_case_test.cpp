@@ -201,7 +201,7 @@ TEST_F(SaveTrainingSessionTest, SampleStoreOutcomes) {
     EXPECT_EQ(rows("training_sessions", "s1"), 1);
   }
   {
-    SCOPED_TRACE("no store, required, opening on demand fails: the caller is told, the rows stay");
+    SCOPED_TRACE("no store, required, opening on demand fails: database error with the text, the rows stay");
     useNoStore();
     db().execute("DELETE FROM training_sessions");
     auto failing = [] {
@@ -211,7 +211,7 @@ TEST_F(SaveTrainingSessionTest, SampleStoreOutcomes) {
     };
     const auto result = save(makeSession(), false, true, failing);
     ASSERT_TRUE(result.isFailure());
-    EXPECT_TRUE(result.failure().isDuckDbSamplesError());
+    EXPECT_TRUE(result.failure().isDatabaseError());  // as with a store that never initialised
     EXPECT_EQ(result.failure().message, required);
     EXPECT_EQ(rows("training_sessions", "s1"), 1);
     EXPECT_FALSE(ServiceContainer::instance().isRegistered<AbstractDuckDbService>());
