@@ -353,6 +353,48 @@ TEST_F(SaveTrainingSessionTest, AResaveKeepsStoredValuesTheViewsDoNotShow) {
   }
 }
 
+TEST_F(SaveTrainingSessionTest, AResaveKeepsTheSampleColumnsReadsDoNotLoad) {
+  auto s = makeSession({.utcOffset = 7200});
+  for (auto& lap : s.sessions[0].laps) {
+    for (const auto& [t, v] : lap.hrSamples) {
+      lap.runningStrideLengthSamples.insert(t, 1.1 + 0.001 * v);
+      lap.leftPedalSmoothnessSamples.insert(t, 20.0);
+    }
+  }
+  ASSERT_TRUE(save(s).isSuccess());
+  // Per column: rows with a value, and their sum (effort scores are recomputed by every save).
+  const auto columns = [&] {
+    return store_->getConnection()
+        .query("SELECT count(running_stride_length), sum(running_stride_length), count(left_pedal_smoothness), "
+               "count(*) FROM training_samples")
+        .rows[0];
+  };
+  const auto before = columns();
+  ASSERT_EQ(before[0], before[3]);
+
+  auto read = getTrainingSessionById(db(), "s1");
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(read->sessions[0].laps[0].runningStrideLengthSamples.empty());  // reads do not load it
+  read->notes = "edited";
+  ASSERT_TRUE(save(*read, true).isSuccess());
+  EXPECT_EQ(columns(), before);
+
+  // A trimmed session keeps them only at the times it still has.
+  auto trimmed = *getTrainingSessionById(db(), "s1");
+  auto& lap = trimmed.sessions[0].laps.back();
+  lap.hrSamples = IntSeries{};
+  lap.speedSamples = RealSeries{};
+  lap.powerSamples = RealSeries{};
+  lap.positionSamples = PositionSeries{};
+  lap.distanceSamples = RealSeries{};
+  lap.altitudeSamples = RealSeries{};
+  ASSERT_TRUE(save(trimmed, true).isSuccess());
+  const auto after = columns();
+  EXPECT_LT(std::get<int64_t>(after[3]), std::get<int64_t>(before[3]));
+  EXPECT_EQ(after[0], after[3]);  // every row left keeps its values
+  EXPECT_EQ(after[2], after[3]);
+}
+
 TEST_F(SaveTrainingSessionTest, ReadThenSaveAgainChangesNoTime) {
   auto s = makeSession({.lapCount = 2, .lapSeconds = 120, .utcOffset = 7200});
   ASSERT_TRUE(save(s).isSuccess());

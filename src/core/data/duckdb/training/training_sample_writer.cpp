@@ -114,6 +114,27 @@ Rows buildRows(const TrainingSession& session) {
   return rows;
 }
 
+// The stored columns from "effort_score" on: reads never bring them back.
+constexpr size_t kFirstUnreadColumn = 12;
+
+void keepUnreadColumns(const DuckDbConnection& c, int64_t key, Rows& rows) {
+  const auto& names = insertColumns();
+  std::string select = "SELECT timestamp";
+  for (size_t i = kFirstUnreadColumn; i < names.size(); ++i) select += ", " + names[i];
+  select += " FROM training_samples WHERE duckdb_session_id = $1";
+  c.forEachRow(select, {key}, [&](const DuckDbRow& row) {
+    const auto time = row.timestamp(0);
+    if (!time) return;
+    const auto at = std::lower_bound(rows.times.begin(), rows.times.end(), time->micros);
+    if (at == rows.times.end() || *at != time->micros) return;  // a time the session no longer has
+    const auto i = static_cast<size_t>(at - rows.times.begin());
+    for (size_t k = 0; kFirstUnreadColumn + k < names.size(); ++k) {
+      auto& cell = rows.reals[kEffortIndex + k][i];
+      if (!cell && !row.isNull(1 + k)) cell = row.real(1 + k);
+    }
+  });
+}
+
 void insert(const DuckDbConnection& c, int64_t key, const Rows& rows) {
   using T = DuckDbColumnType;
   std::vector<T> types = {T::integer, T::timestamp, T::utinyint, T::real,   T::double_, T::double_,
@@ -139,13 +160,15 @@ void insert(const DuckDbConnection& c, int64_t key, const Rows& rows) {
 
 }  // namespace
 
-void saveTrainingSessionSamplesToDuckDB(AbstractDuckDbService& service, const TrainingSession& session) {
+void saveTrainingSessionSamplesToDuckDB(AbstractDuckDbService& service, const TrainingSession& session,
+                                        bool keepUnread) {
   if (!service.isInitialized()) throw StateError("DuckDB is not initialized");
   try {
     service.executeInTransaction([&](DuckDbConnection& c) {
       const int64_t key = getOrCreateDuckDbSessionId(c, session.id);
+      Rows rows = buildRows(session);
+      if (keepUnread) keepUnreadColumns(c, key, rows);
       c.execute("DELETE FROM training_samples WHERE duckdb_session_id = $1", {key});
-      const Rows rows = buildRows(session);
       if (rows.times.empty()) {
         getLogger().debug("No samples to save for session " + session.id);
         return;

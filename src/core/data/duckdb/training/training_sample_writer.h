@@ -10,6 +10,10 @@ struct TrainingSession;
 // so a lap's values are raised by the finals of the laps before it); the daily effort relies on that.
 // Throws StateError "DuckDB is not initialized" without a store; any failure rolls back and is rethrown,
 // so the session keeps the samples it had.
-void saveTrainingSessionSamplesToDuckDB(AbstractDuckDbService& service, const TrainingSession& session);
+// `keepUnreadColumns`: the session was read back from the stores, which bring back only some columns; the
+// stored values of the others (effort, running dynamics, balance, pedal columns) are kept at every sample
+// time the session still has, so a re-save loses none of them.
+void saveTrainingSessionSamplesToDuckDB(AbstractDuckDbService& service, const TrainingSession& session,
+                                        bool keepUnreadColumns = false);
 
 }  // namespace kestrun

@@ -210,6 +210,8 @@ SaveTrainingSessionResult SaveTrainingSessionUseCase::run(const SaveTrainingSess
   // A session read from the store carries times moved to local time and, for a miles athlete, distances,
   // speeds and paces in miles units; both are undone first so that everything below sees (and stores)
   // stored units and times.
+  // A session read back from the stores lacks the sample columns reads do not load; the writer keeps them.
+  const bool readBack = params.session.storedTimeShift.has_value();
   TrainingSession session = sessionInStoredUnits(sessionInStoredTime(params.session));
 
   if (params.forcedId) session = withForcedId(session, *params.forcedId, clock_);
@@ -282,7 +284,7 @@ SaveTrainingSessionResult SaveTrainingSessionUseCase::run(const SaveTrainingSess
       throw StateError("DuckDB is not initialized but samples are required for session " + session.id);
   } else if (store->isInitialized()) {
     try {
-      saveTrainingSessionSamplesToDuckDB(*store, session);
+      saveTrainingSessionSamplesToDuckDB(*store, session, readBack);
       matchRoutes(database_, store.get(), session, clock_);
     } catch (const std::exception& e) {
       log.error("Failed to save samples to DuckDB for session " + session.id, whatOf(e));
