@@ -189,7 +189,14 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
         partFile->remove();  // an error answer is never left where the target should be
       }
     }
-    if (cancelled || !status.isValid()) {
+    // A connection that breaks or times out after the status line arrived fails the request: the body
+    // is incomplete. Errors Qt derives from the status itself (4xx, 5xx) are left to the status check.
+    const QNetworkReply::NetworkError failure = reply->error();
+    const bool transportFailed = failure != QNetworkReply::NoError &&
+                                 ((failure < QNetworkReply::ContentAccessDenied &&
+                                   failure != QNetworkReply::ProxyAuthenticationRequiredError) ||
+                                  failure == QNetworkReply::ProtocolFailure);
+    if (cancelled || !status.isValid() || transportFailed) {
       HttpError error;
       error.request = request;
       error.message = cancelled ? request.cancelToken->reason() : reply->errorString().toStdString();

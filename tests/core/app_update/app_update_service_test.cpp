@@ -70,6 +70,13 @@ class AppUpdateServiceTest : public ::testing::Test {
       r.status = 404;
       r.set_content("not here", "text/plain");
     });
+    server.server().Get("/downloads/cut-off.AppImage", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content_provider(300'000, "application/octet-stream",
+                             [](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset > 0) return false;  // the connection drops after 1,000 bytes
+                               return sink.write(std::string(1000, 'k').data(), 1000);
+                             });
+    });
     server.server().Get("/downloads/slow.AppImage", [](const httplib::Request&, httplib::Response& r) {
       r.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -240,4 +247,28 @@ TEST_F(AppUpdateServiceTest, ASecondDownloadWhileOneRunsDoesNothing) {
   EXPECT_FALSE(presenter->dialogOpen);  // no second dialog
   presenter->cancel.onPressed();
   waitUntil([&] { return !presenter->snackbarMessage.empty(); });
+}
+
+TEST_F(AppUpdateServiceTest, AFailedDownloadIsNeitherSavedNorShownAsDone) {
+  const struct {
+    const char* path;
+    const char* message;
+  } cases[] = {
+      {"/downloads/missing.AppImage", "Failed to download update. Please try again later."},
+      {"/downloads/cut-off.AppImage", "Connection error. Please check your internet connection."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    presenter->snackbarMessage.clear();
+    presenter->messageTitle.clear();
+    service->downloadAndInstall(server.baseUrl() + c.path);
+    waitUntil([&] { return !service->isDownloading(); });
+    EXPECT_FALSE(QFile::exists(dir.filePath("update.AppImage")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("update.AppImage.part")));
+    EXPECT_EQ(presenter->snackbarTitle, "Update Error");
+    EXPECT_EQ(presenter->snackbarMessage, c.message);
+    EXPECT_TRUE(presenter->messageTitle.empty());
+    EXPECT_TRUE(presenter->revealed.empty());
+    EXPECT_TRUE(service->downloadedPath().empty());
+  }
 }
