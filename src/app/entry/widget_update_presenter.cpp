@@ -9,6 +9,7 @@
 #include "core/kernel/service_container.h"
 #include "core/ui_rules/text_rules.h"
 #include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
+#include "ui/shared/l10n/app_language.h"
 #include "ui/shared/notifications/notification_controller.h"
 
 namespace kestrun {
@@ -17,7 +18,8 @@ WidgetUpdatePresenter::~WidgetUpdatePresenter() {
   if (progress_) progress_->deleteLater();
 }
 
-bool WidgetUpdatePresenter::useFinnish() const { return QLocale().language() == QLocale::Finnish; }
+// The texts of the app's own tables: English until the app has installed its language.
+bool WidgetUpdatePresenter::useFinnish() const { return isFinnish(window_); }
 
 void WidgetUpdatePresenter::showUpdateNotification(const std::string& title, const std::string& message,
                                                    std::vector<Action> actions) {

@@ -12,6 +12,8 @@
 
 #include "app/shell/kestrun_app.h"
 #include "app/shell/restart_widget.h"
+#include "app/entry/widget_update_presenter.h"
+#include "ui/shared/l10n/app_language.h"
 #include "core/kernel/errors.h"
 #include "core/kernel/worker_pool.h"
 #include "core/logging/kestrun_logger.h"
@@ -139,4 +141,19 @@ TEST_F(EntryTest, ErrorThrownInAWorkerTaskIsLoggedAndThePoolGoesOn) {
   EXPECT_EQ(answer, 42);
   EXPECT_NE(logText().find("Uncaught zone error: type=kestrun::StateError, message=worker went wrong"),
             std::string::npos);
+}
+
+TEST(WidgetUpdatePresenter, UpdateTextsFollowTheAppsLanguageNotTheSystems) {
+  const QLocale system = QLocale();
+  QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
+  QWidget window;
+  WidgetUpdatePresenter presenter(&window);
+  const std::pair<std::optional<AppLanguage>, bool> cases[] = {
+      {std::nullopt, false}, {AppLanguage::en, false}, {AppLanguage::fi, true}};
+  for (const auto& [language, finnish] : cases) {
+    setAppLanguageResolver([language = language](const QWidget*) { return language; });
+    EXPECT_EQ(presenter.useFinnish(), finnish);
+  }
+  setAppLanguageResolver({});
+  QLocale::setDefault(system);
 }
