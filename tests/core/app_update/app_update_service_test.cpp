@@ -12,6 +12,7 @@
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/preferences.h"
 #include "support/fake_http_server.h"
+#include "support/log_capture.h"
 
 using namespace kestrun;
 
@@ -270,5 +271,27 @@ TEST_F(AppUpdateServiceTest, AFailedDownloadIsNeitherSavedNorShownAsDone) {
     EXPECT_TRUE(presenter->messageTitle.empty());
     EXPECT_TRUE(presenter->revealed.empty());
     EXPECT_TRUE(service->downloadedPath().empty());
+  }
+}
+
+TEST_F(AppUpdateServiceTest, AnUnreadableVersionsAnswerIsLoggedAndOffersNothing) {
+  const struct {
+    const char* body;
+    bool logged;
+  } cases[] = {
+      {R"({"downloadUrlLinux":"/x"})", false},
+      {R"({"version":null,"downloadUrlLinux":"/x"})", false},
+      {R"({"version":"1.2.3","downloadUrlLinux":"/x"})", false},
+      {R"(["not","an","object"])", true},
+      {R"({"version":"1.3.0-beta","downloadUrlLinux":"/x"})", true},
+      {R"({"version":2,"downloadUrlLinux":"/x"})", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    kestrun::testing::LogCapture log;
+    feed = c.body;
+    checkAndWait();
+    EXPECT_TRUE(presenter->notificationTitle.empty());
+    EXPECT_EQ(log.contains("Error checking for updates"), c.logged);
   }
 }
