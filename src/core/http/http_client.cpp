@@ -98,7 +98,8 @@ void HttpClient::runResponseInterceptors(std::shared_ptr<Call> call, size_t inde
   interceptors_[index]->onResponse(
       std::move(response),
       {[self, call, index](HttpResponse r) { self->runResponseInterceptors(call, index + 1, std::move(r)); },
-       [self, call, index](HttpError e) { self->runErrorInterceptors(call, index + 1, std::move(e)); }});
+       [self, call, index](HttpError e) { self->runErrorInterceptors(call, index + 1, std::move(e)); },
+       [call](HttpResponse r) { call->finish(std::move(r)); }});
 }
 
 void HttpClient::runErrorInterceptors(std::shared_ptr<Call> call, size_t index, HttpError error) {
@@ -110,7 +111,8 @@ void HttpClient::runErrorInterceptors(std::shared_ptr<Call> call, size_t index, 
   interceptors_[index]->onError(
       std::move(error),
       {[self, call, index](HttpError e) { self->runErrorInterceptors(call, index + 1, std::move(e)); },
-       [self, call, index](HttpResponse r) { self->runResponseInterceptors(call, index + 1, std::move(r)); }});
+       [self, call, index](HttpResponse r) { self->runResponseInterceptors(call, index + 1, std::move(r)); },
+       [call](HttpResponse r) { call->finish(std::move(r)); }});
 }
 
 void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {

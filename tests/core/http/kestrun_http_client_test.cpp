@@ -166,6 +166,24 @@ TEST_F(KestrunHttpClientTest, ConcurrentUnauthorisedAnswersShareOneRefreshAndRet
   EXPECT_EQ(auth->refreshCalls, 1);
   EXPECT_EQ(protectedHits, 4);  // two first tries, two retries with the new token
   EXPECT_EQ(AuthInterceptor::pendingRefreshes(), 0u);
+  // Each retry is traced and logged once; the first tries stay in the sent state.
+  size_t traced = 0;
+  for (size_t at = trace.find("*** Response ***"); at != std::string::npos;
+       at = trace.find("*** Response ***", at + 1))
+    ++traced;
+  EXPECT_EQ(traced, 2u);
+  const auto entries = log->logs();
+  ASSERT_EQ(entries.size(), 4u);
+  int finished = 0;
+  for (const auto& e : entries) {
+    EXPECT_EQ(e.requestHeaders.at("Authorization").rfind("Bearer ", 0), 0u);
+    EXPECT_EQ(e.requestHeaders.at("Authorization").find("new"), std::string::npos);
+    if (e.statusCode) {
+      EXPECT_EQ(*e.statusCode, 200);
+      ++finished;
+    }
+  }
+  EXPECT_EQ(finished, 2);
 }
 
 TEST_F(KestrunHttpClientTest, RefusedRefreshLeavesTheAnswerAndTheNextStartsAnew) {
