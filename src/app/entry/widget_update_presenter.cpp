@@ -1,6 +1,8 @@
 #include "app/entry/widget_update_presenter.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -13,6 +15,32 @@
 #include "ui/shared/notifications/notification_controller.h"
 
 namespace kestrun {
+namespace {
+
+// The download's progress: only its Cancel button or the service closes it. Escape and the window's close
+// button do nothing, and closing it after the download has ended is not a cancel.
+class UpdateProgressDialog final : public QProgressDialog {
+ public:
+  using QProgressDialog::QProgressDialog;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape) {
+      event->accept();
+      return;
+    }
+    QProgressDialog::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    if (event->spontaneous()) {
+      event->ignore();
+      return;
+    }
+    QDialog::closeEvent(event);  // not the base's, which reports a cancel
+  }
+};
+
+}  // namespace
 
 WidgetUpdatePresenter::~WidgetUpdatePresenter() {
   if (progress_) progress_->deleteLater();
@@ -37,7 +65,7 @@ void WidgetUpdatePresenter::dismissAllNotifications() {
 
 void WidgetUpdatePresenter::showProgressDialog(const std::string& title, Action cancel) {
   if (progress_) progress_->deleteLater();
-  progress_ = new QProgressDialog(window_);
+  progress_ = new UpdateProgressDialog(window_);
   progress_->setWindowTitle(QString::fromStdString(title));
   progress_->setCancelButtonText(QString::fromStdString(cancel.label));
   progress_->setRange(0, 1000);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QEventLoop>
 #include <QTimer>
@@ -156,4 +160,31 @@ TEST(WidgetUpdatePresenter, UpdateTextsFollowTheAppsLanguageNotTheSystems) {
   }
   setAppLanguageResolver({});
   QLocale::setDefault(system);
+}
+
+TEST(WidgetUpdatePresenter, TheProgressDialogClosesOnlyThroughCancelOrTheService) {
+  QWidget window;
+  WidgetUpdatePresenter presenter(&window);
+  int cancels = 0;
+  presenter.showProgressDialog("Downloading Update", {"Cancel", [&] { ++cancels; }});
+  auto* dialog = window.findChild<QProgressDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(dialog, &escape);
+  EXPECT_TRUE(presenter.isDialogOpen());
+  EXPECT_EQ(cancels, 0);
+
+  presenter.closeDialog();  // the download has ended: closing is no cancel
+  EXPECT_FALSE(presenter.isDialogOpen());
+  EXPECT_EQ(cancels, 0);
+
+  presenter.showProgressDialog("Downloading Update", {"Cancel", [&] { ++cancels; }});
+  QProgressDialog* second = nullptr;
+  for (auto* d : window.findChildren<QProgressDialog*>())
+    if (d->isVisible()) second = d;
+  ASSERT_NE(second, nullptr);
+  auto* button = second->findChild<QPushButton*>();
+  ASSERT_NE(button, nullptr);
+  button->click();
+  EXPECT_EQ(cancels, 1);
 }
