@@ -201,7 +201,7 @@ TEST_F(SaveTrainingSessionTest, SampleStoreOutcomes) {
     EXPECT_EQ(rows("training_sessions", "s1"), 1);
   }
   {
-    SCOPED_TRACE("no store, required, opening on demand fails: the caller is told, the rows stay");
+    SCOPED_TRACE("no store, required, opening on demand fails: database error with the text, the rows stay");
     useNoStore();
     db().execute("DELETE FROM training_sessions");
     auto failing = [] {
@@ -211,7 +211,7 @@ TEST_F(SaveTrainingSessionTest, SampleStoreOutcomes) {
     };
     const auto result = save(makeSession(), false, true, failing);
     ASSERT_TRUE(result.isFailure());
-    EXPECT_TRUE(result.failure().isDuckDbSamplesError());
+    EXPECT_TRUE(result.failure().isDatabaseError());  // as with a store that never initialised
     EXPECT_EQ(result.failure().message, required);
     EXPECT_EQ(rows("training_sessions", "s1"), 1);
     EXPECT_FALSE(ServiceContainer::instance().isRegistered<AbstractDuckDbService>());
@@ -316,6 +316,41 @@ TEST_F(SaveTrainingSessionTest, AResaveKeepsWhatBelongsToTheSessionOutsideItsRec
   ASSERT_TRUE(save(*read, true).isSuccess());
   EXPECT_EQ(dependants("s1"), before);
   EXPECT_EQ(trainingSessionById(db(), "s1")->notes, "easy run");
+}
+
+TEST_F(SaveTrainingSessionTest, AResaveKeepsStoredValuesTheViewsDoNotShow) {
+  auto s = makeSession();
+  s.stridesTotal = 1800;
+  s.strideLengthAverage = 1.21;
+  s.vo2Max = 52.5;
+  s.sessions[0].stridesTotal = 1800;
+  s.sessions[0].strideLengthAverage = 1.21;
+  s.sessions[0].vo2Max = 52.5;
+  ASSERT_TRUE(save(s).isSuccess());
+  const std::string columns = "strides_total, stride_length_average, vo2_max, hr_pace_factor, decoupling";
+  const auto sessionRow = [&] { return db().select("SELECT " + columns + " FROM training_sessions")[0]; };
+  const auto segmentRow = [&] {
+    return db().select("SELECT strides_total, stride_length_average, vo2_max FROM training_session_sessions")[0];
+  };
+  const auto before = sessionRow();
+  const auto segmentBefore = segmentRow();
+  ASSERT_EQ(before.readInt("strides_total"), 1800);
+  ASSERT_TRUE(before.readReal("hr_pace_factor"));  // computed from the samples at the first save
+
+  auto read = getTrainingSessionById(db(), "s1");
+  ASSERT_TRUE(read);
+  read->notes = "edited";
+  ASSERT_TRUE(save(*read, true).isSuccess());
+  const auto after = sessionRow();
+  for (const char* column : {"strides_total", "stride_length_average", "vo2_max", "hr_pace_factor", "decoupling"}) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(after.readReal(column), before.readReal(column));
+  }
+  const auto segmentAfter = segmentRow();
+  for (const char* column : {"strides_total", "stride_length_average", "vo2_max"}) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(segmentAfter.readReal(column), segmentBefore.readReal(column));
+  }
 }
 
 TEST_F(SaveTrainingSessionTest, ReadThenSaveAgainChangesNoTime) {

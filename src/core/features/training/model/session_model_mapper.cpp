@@ -252,6 +252,9 @@ TrainingSubSession mapSubSessionFromEntity(const TrainingSessionSessionEntity& r
   seg.ascentTotal = s.ascentTotal;
   seg.descentTotal = s.descentTotal;
   seg.stepsTotal = row.stepsTotal.value_or(0);
+  seg.stridesTotal = row.stridesTotal.value_or(0);
+  seg.strideLengthAverage = row.strideLengthAverage.value_or(0);
+  seg.vo2Max = row.vo2Max;
   seg.aerobicTrainingEffect = row.aerobicTrainingEffect.value_or(0);
   seg.anaerobicTrainingEffect = row.anaerobicTrainingEffect.value_or(0);
   seg.exerciseLoad = row.exerciseLoad.value_or(0);
@@ -330,6 +333,14 @@ TrainingSession mapTrainingSessionFromEntities(const TrainingSessionEntity& row,
   session.ascentTotal = s.ascentTotal;
   session.descentTotal = s.descentTotal;
   session.stepsTotal = row.stepsTotal.value_or(0);
+  // Stored values the views do not show still come back, so a re-save keeps them.
+  session.stridesTotal = row.stridesTotal.value_or(0);
+  session.strideLengthAverage = row.strideLengthAverage.value_or(0);
+  session.vo2Max = row.vo2Max;
+  session.hrPaceFactor = row.hrPaceFactor;
+  session.hrPowerFactor = row.hrPowerFactor;
+  session.decoupling = row.decoupling;
+  session.runningEconomy = row.runningEconomy;
   session.aerobicTrainingEffect = row.aerobicTrainingEffect.value_or(0);
   session.anaerobicTrainingEffect = row.anaerobicTrainingEffect.value_or(0);
   session.exerciseLoad = row.exerciseLoad.value_or(0);

@@ -276,12 +276,10 @@ SaveTrainingSessionResult SaveTrainingSessionUseCase::run(const SaveTrainingSess
 
   if (!store) {
     if (container.isRegistered<UuidGenerator>()) matchRoutes(database_, nullptr, session, clock_);
-    if (params.requireDuckDbSamples) {
-      // The rows are stored; the caller must still learn that the samples are not.
-      const auto error = std::make_exception_ptr(
-          StateError("DuckDB is not initialized but samples are required for session " + session.id));
-      return SaveTrainingSessionResult::failure(SaveTrainingSessionFailure::duckDbSamplesError(error));
-    }
+    // The rows are stored; the caller must still learn that the samples are not (as with a store that
+    // never initialised, below).
+    if (params.requireDuckDbSamples)
+      throw StateError("DuckDB is not initialized but samples are required for session " + session.id);
   } else if (store->isInitialized()) {
     try {
       saveTrainingSessionSamplesToDuckDB(*store, session);
