@@ -180,13 +180,18 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
     if (request.cancelToken) request.cancelToken->setOnCancel(nullptr);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool cancelled = request.cancelToken && request.cancelToken->isCancelled();
+    std::optional<std::string> saveFailure;  // the answer arrived but could not be stored as the target
     if (partFile) {
       partFile->write(reply->readAll());
+      const bool written = partFile->error() == QFileDevice::NoError;
       partFile->close();
       const int code = status.isValid() ? status.toInt() : 0;
       if (!cancelled && reply->error() == QNetworkReply::NoError && code >= 200 && code < 300) {
         QFile::remove(QString::fromStdString(request.saveToPath));
-        partFile->rename(QString::fromStdString(request.saveToPath));
+        if (!written || !partFile->rename(QString::fromStdString(request.saveToPath))) {
+          saveFailure = "Cannot write " + request.saveToPath + ": " + partFile->errorString().toStdString();
+          partFile->remove();
+        }
       } else {
         partFile->remove();  // an error answer is never left where the target should be
       }
@@ -210,6 +215,14 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
         error.kind = HttpError::Kind::receiveTimeout;  // the transfer time-out aborts this way
       else
         error.kind = HttpError::Kind::connectionError;
+      self->runErrorInterceptors(call, 0, std::move(error));
+      return;
+    }
+    if (saveFailure) {
+      HttpError error;
+      error.kind = HttpError::Kind::unknown;
+      error.message = *saveFailure;
+      error.request = request;
       self->runErrorInterceptors(call, 0, std::move(error));
       return;
     }

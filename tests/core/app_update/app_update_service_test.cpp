@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -294,4 +295,16 @@ TEST_F(AppUpdateServiceTest, AnUnreadableVersionsAnswerIsLoggedAndOffersNothing)
     EXPECT_TRUE(presenter->notificationTitle.empty());
     EXPECT_EQ(log.contains("Error checking for updates"), c.logged);
   }
+}
+
+TEST_F(AppUpdateServiceTest, ADownloadThatCannotBeStoredIsNotShownAsDone) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("update.AppImage"));  // the target name is taken by a folder
+  service->downloadAndInstall(server.baseUrl() + "/downloads/kestrun.AppImage");
+  waitUntil([&] { return !service->isDownloading(); });
+  EXPECT_EQ(presenter->snackbarTitle, "Update Error");
+  EXPECT_EQ(presenter->snackbarMessage, "Failed to download update. Please try again later.");
+  EXPECT_TRUE(presenter->messageTitle.empty());
+  EXPECT_TRUE(presenter->revealed.empty());
+  EXPECT_TRUE(service->downloadedPath().empty());
+  EXPECT_FALSE(QFile::exists(dir.filePath("update.AppImage.part")));
 }
