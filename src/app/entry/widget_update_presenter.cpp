@@ -1,6 +1,8 @@
 #include "app/entry/widget_update_presenter.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -9,15 +11,43 @@
 #include "core/kernel/service_container.h"
 #include "core/ui_rules/text_rules.h"
 #include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
+#include "ui/shared/l10n/app_language.h"
 #include "ui/shared/notifications/notification_controller.h"
 
 namespace kestrun {
+namespace {
+
+// The download's progress: only its Cancel button or the service closes it. Escape and the window's close
+// button do nothing, and closing it after the download has ended is not a cancel.
+class UpdateProgressDialog final : public QProgressDialog {
+ public:
+  using QProgressDialog::QProgressDialog;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape) {
+      event->accept();
+      return;
+    }
+    QProgressDialog::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    if (event->spontaneous()) {
+      event->ignore();
+      return;
+    }
+    QDialog::closeEvent(event);  // not the base's, which reports a cancel
+  }
+};
+
+}  // namespace
 
 WidgetUpdatePresenter::~WidgetUpdatePresenter() {
   if (progress_) progress_->deleteLater();
 }
 
-bool WidgetUpdatePresenter::useFinnish() const { return QLocale().language() == QLocale::Finnish; }
+// The texts of the app's own tables: English until the app has installed its language.
+bool WidgetUpdatePresenter::useFinnish() const { return isFinnish(window_); }
 
 void WidgetUpdatePresenter::showUpdateNotification(const std::string& title, const std::string& message,
                                                    std::vector<Action> actions) {
@@ -35,7 +65,7 @@ void WidgetUpdatePresenter::dismissAllNotifications() {
 
 void WidgetUpdatePresenter::showProgressDialog(const std::string& title, Action cancel) {
   if (progress_) progress_->deleteLater();
-  progress_ = new QProgressDialog(window_);
+  progress_ = new UpdateProgressDialog(window_);
   progress_->setWindowTitle(QString::fromStdString(title));
   progress_->setCancelButtonText(QString::fromStdString(cancel.label));
   progress_->setRange(0, 1000);

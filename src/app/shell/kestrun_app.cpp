@@ -15,6 +15,7 @@
 #include "ui/kestrun_ui_library/kestrun_icon/kestrun_icon_svg.h"
 #include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
+#include "ui/shared/l10n/app_language.h"
 #include "ui/shared/notifications/floating_notifications.h"
 
 namespace kestrun {
@@ -65,6 +66,8 @@ KestrunApp::KestrunApp(std::optional<std::string> windowId, Json windowArguments
 
 void KestrunApp::showContent(AppInitializationData data) {
   data_ = std::move(data);
+  // The views' texts follow the language the user saved (else the system's).
+  bindAppLanguageToLocaleProvider(data_->localeProvider);
   ServiceContainer& c = ServiceContainer::instance();
   c.put(std::make_shared<analytics::ThresholdChangeNotifier>());
   // The onboarding wizard and the navigation shell (main window) or the record of a secondary window take

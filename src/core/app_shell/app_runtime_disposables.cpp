@@ -28,7 +28,7 @@ void AppRuntimeDisposables::disposeAll() {
     try {
       callback();
     } catch (const std::exception& e) {
-      getLogger().warning("Soft restart: a disposer failed", e.what());
+      getLogger().warning("Disposer failed during soft restart", e.what());
     }
   }
 }

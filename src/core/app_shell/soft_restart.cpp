@@ -6,6 +6,7 @@
 #include "core/app_shell/app_runtime_disposables.h"
 #include "core/app_shell/http_api_server_control.h"
 #include "core/app_update/app_update_service.h"
+#include "core/data/database/kestrun_database.h"
 #include "core/data/duckdb/abstract_duckdb_service.h"
 #include "core/http/http_logs/request_log_provider.h"
 #include "core/http/kestrun_http_client.h"
@@ -61,7 +62,9 @@ void tearDownForSoftRestart() {
   stepIfRegistered<AbstractDuckDbService>(
       c, [](AbstractDuckDbService& store) { store.close(); }, "Soft restart: DuckDB closed",
       "Soft restart: failed to close DuckDB");
-  // The relational store is closed here once it is registered by the start-up sequence.
+  stepIfRegistered<KestrunDatabase>(
+      c, [](KestrunDatabase& database) { database.close(); }, "Soft restart: SQLite closed",
+      "Soft restart: failed to close SQLite");
 
   AppRuntimeDisposables::disposeAll();
   try {

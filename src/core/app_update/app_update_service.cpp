@@ -162,6 +162,8 @@ void AppUpdateService::checkForUpdates() {
         if (!response) throw StateError(std::get<http::HttpError>(outcome).message);
         if (!response->data.is_object()) throw FormatError("The versions answer is not a JSON object");
         const auto version = response->data.find("version");
+        if (version != response->data.end() && !version->is_null() && !version->is_string())
+          throw FormatError("The versions answer's \"version\" is not a text");
         if (version != response->data.end() && version->is_string()) {
           const std::string latest = version->get<std::string>();
           const auto url = response->data.find("downloadUrlLinux");

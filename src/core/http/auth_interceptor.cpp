@@ -59,8 +59,9 @@ void AuthInterceptor::onResponse(HttpResponse response, ResponseHandler handler)
   handleAuthFailure(
       request, status, body, [handler, shared] { handler.next(*shared); },
       [handler](Outcome retried) {
+        // The retry went through the whole chain already: its answer ends the request as it is.
         if (auto* r = std::get_if<HttpResponse>(&retried))
-          handler.next(std::move(*r));
+          handler.complete(std::move(*r));
         else
           handler.reject(std::get<HttpError>(std::move(retried)));
       });
@@ -75,7 +76,7 @@ void AuthInterceptor::onError(HttpError error, ErrorHandler handler) {
       request, status, body, [handler, shared] { handler.next(*shared); },
       [handler](Outcome retried) {
         if (auto* r = std::get_if<HttpResponse>(&retried))
-          handler.resolve(std::move(*r));
+          handler.complete(std::move(*r));
         else
           handler.next(std::get<HttpError>(std::move(retried)));
       });

@@ -98,7 +98,8 @@ void HttpClient::runResponseInterceptors(std::shared_ptr<Call> call, size_t inde
   interceptors_[index]->onResponse(
       std::move(response),
       {[self, call, index](HttpResponse r) { self->runResponseInterceptors(call, index + 1, std::move(r)); },
-       [self, call, index](HttpError e) { self->runErrorInterceptors(call, index + 1, std::move(e)); }});
+       [self, call, index](HttpError e) { self->runErrorInterceptors(call, index + 1, std::move(e)); },
+       [call](HttpResponse r) { call->finish(std::move(r)); }});
 }
 
 void HttpClient::runErrorInterceptors(std::shared_ptr<Call> call, size_t index, HttpError error) {
@@ -110,7 +111,8 @@ void HttpClient::runErrorInterceptors(std::shared_ptr<Call> call, size_t index, 
   interceptors_[index]->onError(
       std::move(error),
       {[self, call, index](HttpError e) { self->runErrorInterceptors(call, index + 1, std::move(e)); },
-       [self, call, index](HttpResponse r) { self->runResponseInterceptors(call, index + 1, std::move(r)); }});
+       [self, call, index](HttpResponse r) { self->runResponseInterceptors(call, index + 1, std::move(r)); },
+       [call](HttpResponse r) { call->finish(std::move(r)); }});
 }
 
 void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
@@ -178,18 +180,30 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
     if (request.cancelToken) request.cancelToken->setOnCancel(nullptr);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool cancelled = request.cancelToken && request.cancelToken->isCancelled();
+    std::optional<std::string> saveFailure;  // the answer arrived but could not be stored as the target
     if (partFile) {
       partFile->write(reply->readAll());
+      const bool written = partFile->error() == QFileDevice::NoError;
       partFile->close();
       const int code = status.isValid() ? status.toInt() : 0;
       if (!cancelled && reply->error() == QNetworkReply::NoError && code >= 200 && code < 300) {
         QFile::remove(QString::fromStdString(request.saveToPath));
-        partFile->rename(QString::fromStdString(request.saveToPath));
+        if (!written || !partFile->rename(QString::fromStdString(request.saveToPath))) {
+          saveFailure = "Cannot write " + request.saveToPath + ": " + partFile->errorString().toStdString();
+          partFile->remove();
+        }
       } else {
         partFile->remove();  // an error answer is never left where the target should be
       }
     }
-    if (cancelled || !status.isValid()) {
+    // A connection that breaks or times out after the status line arrived fails the request: the body
+    // is incomplete. Errors Qt derives from the status itself (4xx, 5xx) are left to the status check.
+    const QNetworkReply::NetworkError failure = reply->error();
+    const bool transportFailed = failure != QNetworkReply::NoError &&
+                                 ((failure < QNetworkReply::ContentAccessDenied &&
+                                   failure != QNetworkReply::ProxyAuthenticationRequiredError) ||
+                                  failure == QNetworkReply::ProtocolFailure);
+    if (cancelled || !status.isValid() || transportFailed) {
       HttpError error;
       error.request = request;
       error.message = cancelled ? request.cancelToken->reason() : reply->errorString().toStdString();
@@ -201,6 +215,14 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
         error.kind = HttpError::Kind::receiveTimeout;  // the transfer time-out aborts this way
       else
         error.kind = HttpError::Kind::connectionError;
+      self->runErrorInterceptors(call, 0, std::move(error));
+      return;
+    }
+    if (saveFailure) {
+      HttpError error;
+      error.kind = HttpError::Kind::unknown;
+      error.message = *saveFailure;
+      error.request = request;
       self->runErrorInterceptors(call, 0, std::move(error));
       return;
     }

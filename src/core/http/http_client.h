@@ -29,10 +29,14 @@ class Interceptor {
   struct ResponseHandler {
     std::function<void(HttpResponse)> next;
     std::function<void(HttpError)> reject;
+    // Ends the request with this answer; no later interceptor sees it.
+    std::function<void(HttpResponse)> complete;
   };
   struct ErrorHandler {
     std::function<void(HttpError)> next;
     std::function<void(HttpResponse)> resolve;
+    // Ends the request with this answer; no later interceptor sees it.
+    std::function<void(HttpResponse)> complete;
   };
   virtual void onRequest(HttpRequest request, RequestHandler handler) { handler.next(std::move(request)); }
   virtual void onResponse(HttpResponse response, ResponseHandler handler) { handler.next(std::move(response)); }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QEventLoop>
 #include <QTimer>
@@ -12,6 +16,8 @@
 
 #include "app/shell/kestrun_app.h"
 #include "app/shell/restart_widget.h"
+#include "app/entry/widget_update_presenter.h"
+#include "ui/shared/l10n/app_language.h"
 #include "core/kernel/errors.h"
 #include "core/kernel/worker_pool.h"
 #include "core/logging/kestrun_logger.h"
@@ -139,4 +145,46 @@ TEST_F(EntryTest, ErrorThrownInAWorkerTaskIsLoggedAndThePoolGoesOn) {
   EXPECT_EQ(answer, 42);
   EXPECT_NE(logText().find("Uncaught zone error: type=kestrun::StateError, message=worker went wrong"),
             std::string::npos);
+}
+
+TEST(WidgetUpdatePresenter, UpdateTextsFollowTheAppsLanguageNotTheSystems) {
+  const QLocale system = QLocale();
+  QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
+  QWidget window;
+  WidgetUpdatePresenter presenter(&window);
+  const std::pair<std::optional<AppLanguage>, bool> cases[] = {
+      {std::nullopt, false}, {AppLanguage::en, false}, {AppLanguage::fi, true}};
+  for (const auto& [language, finnish] : cases) {
+    setAppLanguageResolver([language = language](const QWidget*) { return language; });
+    EXPECT_EQ(presenter.useFinnish(), finnish);
+  }
+  setAppLanguageResolver({});
+  QLocale::setDefault(system);
+}
+
+TEST(WidgetUpdatePresenter, TheProgressDialogClosesOnlyThroughCancelOrTheService) {
+  QWidget window;
+  WidgetUpdatePresenter presenter(&window);
+  int cancels = 0;
+  presenter.showProgressDialog("Downloading Update", {"Cancel", [&] { ++cancels; }});
+  auto* dialog = window.findChild<QProgressDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(dialog, &escape);
+  EXPECT_TRUE(presenter.isDialogOpen());
+  EXPECT_EQ(cancels, 0);
+
+  presenter.closeDialog();  // the download has ended: closing is no cancel
+  EXPECT_FALSE(presenter.isDialogOpen());
+  EXPECT_EQ(cancels, 0);
+
+  presenter.showProgressDialog("Downloading Update", {"Cancel", [&] { ++cancels; }});
+  QProgressDialog* second = nullptr;
+  for (auto* d : window.findChildren<QProgressDialog*>())
+    if (d->isVisible()) second = d;
+  ASSERT_NE(second, nullptr);
+  auto* button = second->findChild<QPushButton*>();
+  ASSERT_NE(button, nullptr);
+  button->click();
+  EXPECT_EQ(cancels, 1);
 }

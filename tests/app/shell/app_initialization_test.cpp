@@ -5,9 +5,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <nlohmann/json.hpp>
 
 #include "app/shell/app_initialization.h"
 #include "app/shell/content_gate.h"
+#include "app/shell/kestrun_app.h"
 #include "core/account/auth_notifier.h"
 #include "core/account/auth_repository.h"
 #include "core/account/onboarding_completion_store.h"
@@ -18,11 +22,13 @@
 #include "core/kernel/service_container.h"
 #include "core/settings/app_directory.h"
 #include "core/settings/athlete/athlete_settings_notifier.h"
+#include "core/settings/locale_provider.h"
 #include "core/settings/preferences.h"
 #include "core/settings/settings_notifier.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
 #include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
+#include "ui/shared/l10n/app_language.h"
 
 namespace kestrun {
 namespace {
@@ -213,4 +219,23 @@ TEST_F(AppInitializationTest, AStartUpNoticeIsShownOnceWithSignInAndCleared) {
 }
 
 }  // namespace
+TEST_F(AppInitializationTest, TheViewsFollowTheLanguageTheUserSaved) {
+  testing::LogCapture log;
+  QWidget window;
+  auto* app = new KestrunApp(std::nullopt, Json::object(), &window);
+  QEventLoop loop;
+  QObject::connect(app, &KestrunApp::initialized, &loop, &QEventLoop::quit);
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+  if (!app->initializationData()) loop.exec();
+  ASSERT_TRUE(app->initializationData());
+  const auto provider = app->initializationData()->localeProvider;
+  ASSERT_TRUE(provider);
+  const std::pair<const char*, AppLanguage> cases[] = {{"fi", AppLanguage::fi}, {"en", AppLanguage::en}};
+  for (const auto& [code, language] : cases) {
+    provider->setLocaleCode(std::string(code));
+    EXPECT_EQ(appLanguageOf(app), language) << code;
+  }
+  setAppLanguageResolver({});
+}
+
 }  // namespace kestrun

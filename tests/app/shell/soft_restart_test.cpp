@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,13 @@
 #include "core/account/auth_repository.h"
 #include "core/app_shell/app_runtime_disposables.h"
 #include "core/app_shell/http_api_server_control.h"
+#include "core/data/database/kestrun_database.h"
 #include "core/http/http_logs/request_log_provider.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/kernel/service_container.h"
 #include "core/kernel/worker_pool.h"
 #include "core/logging/kestrun_logger.h"
+#include "support/log_capture.h"
 
 using namespace kestrun;
 
@@ -92,4 +95,36 @@ TEST_F(SoftRestartTest, WithoutARestartWidgetNothingIsTornDown) {
   AppRestartCoordinator::softRestart(&orphan);
   EXPECT_TRUE(c.isRegistered<Recorder>());
   EXPECT_TRUE(order.empty());
+}
+
+TEST_F(SoftRestartTest, ClosesTheRelationalStoreAndLogsEveryStepInOrder) {
+  kestrun::testing::LogCapture logs;
+  auto& c = ServiceContainer::instance();
+  QTemporaryDir folder;
+  auto database = c.put(std::make_shared<KestrunDatabase>(folder.path().toStdString()));
+  database->ensureOpen();
+  c.put(std::make_shared<WorkerPool>());
+  bool serverRunning = true;
+  httpApiServerControl() = {[&] { return serverRunning; }, [&] { serverRunning = false; }};
+  AppRuntimeDisposables::addSync([] { throw std::runtime_error("a broken disposer"); });
+
+  RestartWidget root([](QWidget* parent) { return new QLabel("app", parent); });
+  AppRestartCoordinator::softRestart(root.child());
+
+  EXPECT_TRUE(database->isClosed());
+  EXPECT_FALSE(c.isRegistered<KestrunDatabase>());
+  const std::vector<std::string> expected = {"AppRestartCoordinator: beginning soft restart",
+                                             "Soft restart: HTTP API server stopped",
+                                             "Soft restart: worker pool turned off",
+                                             "Soft restart: SQLite closed",
+                                             "Disposer failed during soft restart",
+                                             "Soft restart: rebuilding app subtree",
+                                             "AppRestartCoordinator: key swap triggered"};
+  const auto lines = logs.lines();
+  size_t at = 0;
+  for (const auto& text : expected) {
+    while (at < lines.size() && lines[at].find(text) == std::string::npos) ++at;
+    EXPECT_LT(at, lines.size()) << "missing or out of order: " << text;
+    if (at < lines.size()) ++at;
+  }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/preferences.h"
 #include "support/fake_http_server.h"
+#include "support/log_capture.h"
 
 using namespace kestrun;
 
@@ -69,6 +71,13 @@ class AppUpdateServiceTest : public ::testing::Test {
     server.server().Get("/downloads/missing.AppImage", [](const httplib::Request&, httplib::Response& r) {
       r.status = 404;
       r.set_content("not here", "text/plain");
+    });
+    server.server().Get("/downloads/cut-off.AppImage", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content_provider(300'000, "application/octet-stream",
+                             [](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset > 0) return false;  // the connection drops after 1,000 bytes
+                               return sink.write(std::string(1000, 'k').data(), 1000);
+                             });
     });
     server.server().Get("/downloads/slow.AppImage", [](const httplib::Request&, httplib::Response& r) {
       r.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
@@ -240,4 +249,62 @@ TEST_F(AppUpdateServiceTest, ASecondDownloadWhileOneRunsDoesNothing) {
   EXPECT_FALSE(presenter->dialogOpen);  // no second dialog
   presenter->cancel.onPressed();
   waitUntil([&] { return !presenter->snackbarMessage.empty(); });
+}
+
+TEST_F(AppUpdateServiceTest, AFailedDownloadIsNeitherSavedNorShownAsDone) {
+  const struct {
+    const char* path;
+    const char* message;
+  } cases[] = {
+      {"/downloads/missing.AppImage", "Failed to download update. Please try again later."},
+      {"/downloads/cut-off.AppImage", "Connection error. Please check your internet connection."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    presenter->snackbarMessage.clear();
+    presenter->messageTitle.clear();
+    service->downloadAndInstall(server.baseUrl() + c.path);
+    waitUntil([&] { return !service->isDownloading(); });
+    EXPECT_FALSE(QFile::exists(dir.filePath("update.AppImage")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("update.AppImage.part")));
+    EXPECT_EQ(presenter->snackbarTitle, "Update Error");
+    EXPECT_EQ(presenter->snackbarMessage, c.message);
+    EXPECT_TRUE(presenter->messageTitle.empty());
+    EXPECT_TRUE(presenter->revealed.empty());
+    EXPECT_TRUE(service->downloadedPath().empty());
+  }
+}
+
+TEST_F(AppUpdateServiceTest, AnUnreadableVersionsAnswerIsLoggedAndOffersNothing) {
+  const struct {
+    const char* body;
+    bool logged;
+  } cases[] = {
+      {R"({"downloadUrlLinux":"/x"})", false},
+      {R"({"version":null,"downloadUrlLinux":"/x"})", false},
+      {R"({"version":"1.2.3","downloadUrlLinux":"/x"})", false},
+      {R"(["not","an","object"])", true},
+      {R"({"version":"1.3.0-beta","downloadUrlLinux":"/x"})", true},
+      {R"({"version":2,"downloadUrlLinux":"/x"})", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    kestrun::testing::LogCapture log;
+    feed = c.body;
+    checkAndWait();
+    EXPECT_TRUE(presenter->notificationTitle.empty());
+    EXPECT_EQ(log.contains("Error checking for updates"), c.logged);
+  }
+}
+
+TEST_F(AppUpdateServiceTest, ADownloadThatCannotBeStoredIsNotShownAsDone) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("update.AppImage"));  // the target name is taken by a folder
+  service->downloadAndInstall(server.baseUrl() + "/downloads/kestrun.AppImage");
+  waitUntil([&] { return !service->isDownloading(); });
+  EXPECT_EQ(presenter->snackbarTitle, "Update Error");
+  EXPECT_EQ(presenter->snackbarMessage, "Failed to download update. Please try again later.");
+  EXPECT_TRUE(presenter->messageTitle.empty());
+  EXPECT_TRUE(presenter->revealed.empty());
+  EXPECT_TRUE(service->downloadedPath().empty());
+  EXPECT_FALSE(QFile::exists(dir.filePath("update.AppImage.part")));
 }

@@ -82,6 +82,14 @@ class KestrunHttpClientTest : public ::testing::Test {
       for (int i = 0; i < 20000; ++i) body += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
       r.set_content(body + "]", "application/json");
     });
+    s.Get("/cut-off", [](const httplib::Request&, httplib::Response& r) {
+      // Promises 100,000 bytes, sends 1,000 and drops the connection.
+      r.set_content_provider(100'000, "application/octet-stream",
+                             [](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset > 0) return false;
+                               return sink.write(std::string(1000, 'x').data(), 1000);
+                             });
+    });
     server.start();
     client = createKestrunHttpClient(log, auth, server.baseUrl());
   }
@@ -158,6 +166,24 @@ TEST_F(KestrunHttpClientTest, ConcurrentUnauthorisedAnswersShareOneRefreshAndRet
   EXPECT_EQ(auth->refreshCalls, 1);
   EXPECT_EQ(protectedHits, 4);  // two first tries, two retries with the new token
   EXPECT_EQ(AuthInterceptor::pendingRefreshes(), 0u);
+  // Each retry is traced and logged once; the first tries stay in the sent state.
+  size_t traced = 0;
+  for (size_t at = trace.find("*** Response ***"); at != std::string::npos;
+       at = trace.find("*** Response ***", at + 1))
+    ++traced;
+  EXPECT_EQ(traced, 2u);
+  const auto entries = log->logs();
+  ASSERT_EQ(entries.size(), 4u);
+  int finished = 0;
+  for (const auto& e : entries) {
+    EXPECT_EQ(e.requestHeaders.at("Authorization").rfind("Bearer ", 0), 0u);
+    EXPECT_EQ(e.requestHeaders.at("Authorization").find("new"), std::string::npos);
+    if (e.statusCode) {
+      EXPECT_EQ(*e.statusCode, 200);
+      ++finished;
+    }
+  }
+  EXPECT_EQ(finished, 2);
 }
 
 TEST_F(KestrunHttpClientTest, RefusedRefreshLeavesTheAnswerAndTheNextStartsAnew) {
@@ -248,4 +274,13 @@ TEST_F(KestrunHttpClientTest, TheLogKeepsTheNewest1000AndTrimmedEntriesAreNoErro
   ASSERT_EQ(entries.size(), 1000u);
   EXPECT_EQ(entries.front().statusCode, 404);
   EXPECT_GT(entries.front().timestamp, entries.back().timestamp.subtract(std::chrono::hours(1)));
+}
+
+TEST_F(KestrunHttpClientTest, AnAnswerCutOffAfterItsStatusIsAnErrorNotAnAnswer) {
+  const Outcome outcome = client->sendAndWait(get("/cut-off"));
+  ASSERT_TRUE(std::holds_alternative<HttpError>(outcome)) << "status " << statusOf(outcome);
+  EXPECT_EQ(std::get<HttpError>(outcome).kind, HttpError::Kind::connectionError);
+  ASSERT_FALSE(log->logs().empty());
+  EXPECT_TRUE(log->logs().front().errorMessage.has_value());
+  EXPECT_NE(trace.find("*** Error Response ***"), std::string::npos);
 }
