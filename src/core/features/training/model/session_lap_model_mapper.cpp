@@ -241,13 +241,7 @@ Lap fromEntityLap(const SessionLap& row, const std::vector<HeartRateZone>& hrZon
 }
 
 Lap lapInStoredUnits(Lap lap) {
-  if (!lap.storedUnitConversion) return lap;
-  lap.storedUnitConversion.reset();
-  lap.totalDistance = distanceFromMilesUnits(lap.totalDistance);
-  lap.speedAvg = speedFromMilesUnits(lap.speedAvg);
-  lap.speedMax = speedFromMilesUnits(lap.speedMax);
-  lap.paceAverage = paceFromMilesUnits(lap.paceAverage);
-  lap.paceMax = paceFromMilesUnits(lap.paceMax);
+  if (!summaryInStoredUnits(lap)) return lap;
   lap.speedSamples = valuesMapped(lap.speedSamples, speedFromMilesUnits);
   lap.distanceSamples = valuesMapped(lap.distanceSamples, distanceFromMilesUnits);
   lap.paceSamples = valuesMapped(lap.paceSamples, paceFromMilesUnits);

@@ -389,26 +389,13 @@ TrainingSession mapTrainingSessionFromEntities(const TrainingSessionEntity& row,
 
 TrainingSubSession subSessionInStoredUnits(TrainingSubSession segment) {
   for (auto& lap : segment.laps) lap = lapInStoredUnits(std::move(lap));
-  if (!segment.storedUnitConversion) return segment;
-  segment.storedUnitConversion.reset();
-  segment.totalDistance = distanceFromMilesUnits(segment.totalDistance);
-  segment.speedAvg = speedFromMilesUnits(segment.speedAvg);
-  segment.speedMax = speedFromMilesUnits(segment.speedMax);
-  segment.paceAverage = paceFromMilesUnits(segment.paceAverage);
-  segment.paceMax = paceFromMilesUnits(segment.paceMax);
+  summaryInStoredUnits(segment);
   return segment;
 }
 
 TrainingSession sessionInStoredUnits(TrainingSession session) {
   for (auto& segment : session.sessions) segment = subSessionInStoredUnits(std::move(segment));
-  if (!session.storedUnitConversion) return session;
-  session.storedUnitConversion.reset();
-  session.totalDistance = distanceFromMilesUnits(session.totalDistance);
-  session.speedAvg = speedFromMilesUnits(session.speedAvg);
-  session.speedMax = speedFromMilesUnits(session.speedMax);
-  session.paceAverage = paceFromMilesUnits(session.paceAverage);
-  session.paceMax = paceFromMilesUnits(session.paceMax);
-  session.distanceUnits = "km";
+  if (summaryInStoredUnits(session)) session.distanceUnits = "km";
   return session;
 }
 

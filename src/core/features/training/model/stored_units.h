@@ -17,4 +17,18 @@ inline double paceFromMilesUnits(double pace) { return pace > 0 ? pace / 1.60934
 inline double speedFromMilesUnits(double speed) { return speed / 2.23694; }
 inline double distanceFromMilesUnits(double distance) { return distance / 0.621371; }
 
+// Puts back the stored units of the summary values a session, segment or lap shares, and clears the mark;
+// true when the record was marked.
+template <class Record>
+bool summaryInStoredUnits(Record& r) {
+  if (!r.storedUnitConversion) return false;
+  r.storedUnitConversion.reset();
+  r.totalDistance = distanceFromMilesUnits(r.totalDistance);
+  r.speedAvg = speedFromMilesUnits(r.speedAvg);
+  r.speedMax = speedFromMilesUnits(r.speedMax);
+  r.paceAverage = paceFromMilesUnits(r.paceAverage);
+  r.paceMax = paceFromMilesUnits(r.paceMax);
+  return true;
+}
+
 }  // namespace kestrun
