@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <memory>
+
+#include "core/settings/secret_store.h"
 
 #ifdef KESTRUN_TESTS_WITH_WIDGETS
 #include "app/entry/app_entry.h"
@@ -24,5 +27,7 @@ int main(int argc, char** argv) {
 #else
   QCoreApplication app(argc, argv);
 #endif
+  // Nor the user's keychain: secrets stay in memory unless a test asks for the keychain itself.
+  kestrun::SecretStore::setShared(std::make_shared<kestrun::InMemorySecretStore>());
   return RUN_ALL_TESTS();
 }
