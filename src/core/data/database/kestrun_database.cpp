@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/config/kestrun_config.h"
+#include "core/data/database/migration/schema_snapshot.h"
 #include "core/data/database/migration/schema_upgrade.h"
 #include "core/data/database/sqlite/sqlite_error.h"
 #include "core/kernel/errors.h"
@@ -200,11 +201,8 @@ std::vector<SchemaEntity> KestrunDatabase::allSchemaEntities() {
   std::vector<SchemaEntity> out;
   for (auto t : schema::tablesAt(schema::kCurrentVersion))
     out.push_back({SchemaEntity::Kind::table, t->name, t->createSql()});
-  for (auto index : schema::indexesAt(schema::kCurrentVersion)) {
-    std::string_view name = index.substr(13);  // after "CREATE INDEX "
-    name = name.substr(0, name.find(' '));
-    out.push_back({SchemaEntity::Kind::index, name, std::string(index)});
-  }
+  for (auto index : schema::indexesAt(schema::kCurrentVersion))
+    out.push_back({SchemaEntity::Kind::index, migration::indexNameOf(index), std::string(index)});
   return out;
 }
 
