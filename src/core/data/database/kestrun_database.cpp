@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/config/kestrun_config.h"
+#include "core/data/database/migration/schema_snapshot.h"
 #include "core/data/database/migration/schema_upgrade.h"
 #include "core/data/database/sqlite/sqlite_error.h"
 #include "core/kernel/errors.h"
@@ -23,20 +24,6 @@ constexpr std::string_view kConnectionPragmas[] = {
     "PRAGMA busy_timeout = 5000", "PRAGMA journal_mode = WAL",  "PRAGMA synchronous = NORMAL",
     "PRAGMA mmap_size = 268435456", "PRAGMA temp_store = MEMORY", "PRAGMA cache_size = -10000",
     "PRAGMA foreign_keys = ON",
-};
-
-// Created after a new file's schema (the zone indexes that upgraded files get from their steps).
-constexpr std::string_view kCreatedFileIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS idx_zone_definitions_revision_id ON zone_definitions (zone_revision_id)",
-    "CREATE INDEX IF NOT EXISTS idx_capacity_revisions_revision_id ON capacity_revisions (zone_revision_id)",
-    "CREATE INDEX IF NOT EXISTS idx_training_sessions_zone_revision_id ON training_sessions (zone_revision_id)",
-};
-
-// Ensured on every open: upgraded files have them, and the power-curve queries need them everywhere.
-constexpr std::string_view kEveryOpenIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS idx_power_best_efforts_session_id ON power_best_efforts (session_id)",
-    "CREATE INDEX IF NOT EXISTS idx_power_best_efforts_sport_duration_start ON power_best_efforts (sport_type, "
-    "duration_seconds, session_start_at)",
 };
 
 std::mutex upgradeMutex;
@@ -72,7 +59,8 @@ std::vector<std::string> newFileStatements() {
   std::vector<std::string> out;
   for (auto t : schema::tablesAt(schema::kCurrentVersion)) out.push_back(t->createSql());
   for (auto index : schema::indexesAt(schema::kCurrentVersion)) out.emplace_back(index);
-  for (auto index : kCreatedFileIndexes) out.emplace_back(index);
+  // The zone-revision indexes that upgraded files get from their steps.
+  for (auto index : migration::kZoneRevisionIndexes) out.emplace_back(index);
   return out;
 }
 
@@ -158,7 +146,8 @@ class KestrunDatabase::Opener : public sql::ConnectionOpener {
       if (stored < 4 || !upgrade) throw ArgumentError("Unknown migration from " + std::to_string(stored));
       upgrade(writer, static_cast<int>(stored), current);
     }
-    for (auto index : kEveryOpenIndexes)
+    // Upgraded files have them, and the power-curve queries need them everywhere.
+    for (auto index : migration::kPowerBestEffortIndexes)
       if (tableExists(writer, indexTable(index))) writer.exec(index);
     ensurePlaceholderDevice(writer);
     if (stored != current) writer.exec("PRAGMA user_version = " + std::to_string(current));
@@ -212,11 +201,8 @@ std::vector<SchemaEntity> KestrunDatabase::allSchemaEntities() {
   std::vector<SchemaEntity> out;
   for (auto t : schema::tablesAt(schema::kCurrentVersion))
     out.push_back({SchemaEntity::Kind::table, t->name, t->createSql()});
-  for (auto index : schema::indexesAt(schema::kCurrentVersion)) {
-    std::string_view name = index.substr(13);  // after "CREATE INDEX "
-    name = name.substr(0, name.find(' '));
-    out.push_back({SchemaEntity::Kind::index, name, std::string(index)});
-  }
+  for (auto index : schema::indexesAt(schema::kCurrentVersion))
+    out.push_back({SchemaEntity::Kind::index, migration::indexNameOf(index), std::string(index)});
   return out;
 }
 

@@ -39,12 +39,6 @@ constexpr std::string_view kDroppedSampleColumns[] = {
     "ALTER TABLE oura_sleeps DROP COLUMN movement30_sec",
 };
 
-constexpr std::string_view kZoneRevisionIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS idx_zone_definitions_revision_id ON zone_definitions (zone_revision_id)",
-    "CREATE INDEX IF NOT EXISTS idx_capacity_revisions_revision_id ON capacity_revisions (zone_revision_id)",
-    "CREATE INDEX IF NOT EXISTS idx_training_sessions_zone_revision_id ON training_sessions (zone_revision_id)",
-};
-
 constexpr std::string_view kSyncRecordsCreate =
     "CREATE TABLE IF NOT EXISTS sync_records (sync_id TEXT NOT NULL PRIMARY KEY, domain TEXT NOT NULL, local_key "
     "TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, content_hash TEXT NOT NULL, updated_at TEXT NOT NULL)";
@@ -254,10 +248,7 @@ void applyStep(int from, Migrator& m) {
     case 33:
       addAppleHealthVitalsDeviceIdIfMissing(m);
       m.createTable("power_best_efforts");
-      m.execute("CREATE INDEX IF NOT EXISTS idx_power_best_efforts_session_id ON power_best_efforts (session_id)");
-      m.execute(
-          "CREATE INDEX IF NOT EXISTS idx_power_best_efforts_sport_duration_start ON power_best_efforts (sport_type, "
-          "duration_seconds, session_start_at)");
+      for (auto statement : kPowerBestEffortIndexes) m.execute(statement);
       break;
     case 34:
       addAppleHealthVitalsDeviceIdIfMissing(m);

@@ -40,6 +40,19 @@ inline constexpr std::array<std::string_view, 21> kTrainingSessionColumnsAddedAt
     "hr_zone8",
     "start_time_utc_offset"};
 
+// Indexes that steps create by statements of their own (step 33 to 34, step 38 to 39). A new file gets the
+// zone-revision ones after its schema; every opening ensures the power-best-effort ones.
+inline constexpr std::array<std::string_view, 2> kPowerBestEffortIndexes = {
+    "CREATE INDEX IF NOT EXISTS idx_power_best_efforts_session_id ON power_best_efforts (session_id)",
+    "CREATE INDEX IF NOT EXISTS idx_power_best_efforts_sport_duration_start ON power_best_efforts (sport_type, "
+    "duration_seconds, session_start_at)",
+};
+inline constexpr std::array<std::string_view, 3> kZoneRevisionIndexes = {
+    "CREATE INDEX IF NOT EXISTS idx_zone_definitions_revision_id ON zone_definitions (zone_revision_id)",
+    "CREATE INDEX IF NOT EXISTS idx_capacity_revisions_revision_id ON capacity_revisions (zone_revision_id)",
+    "CREATE INDEX IF NOT EXISTS idx_training_sessions_zone_revision_id ON training_sessions (zone_revision_id)",
+};
+
 struct UpgradeOptions {
   StatementHook beforeStatement;  // tests inject failures here
 };

@@ -22,6 +22,23 @@ void Batch::execute(std::string sql, Args args, TableSet updates) {
   items_.push_back(Item{std::move(sql), std::move(args), std::move(updates)});
 }
 
+namespace {
+
+// The tables the writer changed since the last take, with those the callers named (writer lock held).
+TableSet takeWritten(Connection& writer, TableSet& named) {
+  TableSet written = writer.takeWrittenTables();
+  written.insert(named.begin(), named.end());
+  named.clear();
+  return written;
+}
+
+void discardWritten(Connection& writer, TableSet& named) {
+  writer.discardWrittenTables();
+  named.clear();
+}
+
+}  // namespace
+
 Database::Database(std::unique_ptr<ConnectionOpener> opener, int readerCount)
     : opener_(std::move(opener)), readerCount_(readerCount) {}
 
@@ -73,30 +90,21 @@ auto Database::onWriter(F&& f) -> decltype(f(std::declval<Connection&>())) {
   if (!writer_) throw StateError("The database has been closed");
   const bool standalone = transactionDepth_ == 0;
   if (!standalone) return f(*writer_);
-  auto takeWritten = [&] {
-    TableSet written = writer_->takeWrittenTables();
-    written.insert(pendingUpdates_.begin(), pendingUpdates_.end());
-    pendingUpdates_.clear();
-    return written;
-  };
   try {
     if constexpr (std::is_void_v<decltype(f(*writer_))>) {
       f(*writer_);
-      TableSet written = takeWritten();
+      TableSet written = takeWritten(*writer_, pendingUpdates_);
       lock.unlock();
       notifier_.notify(written);
     } else {
       auto result = f(*writer_);
-      TableSet written = takeWritten();
+      TableSet written = takeWritten(*writer_, pendingUpdates_);
       lock.unlock();
       notifier_.notify(written);
       return result;
     }
   } catch (...) {
-    if (lock.owns_lock()) {
-      writer_->discardWrittenTables();
-      pendingUpdates_.clear();
-    }
+    if (lock.owns_lock()) discardWritten(*writer_, pendingUpdates_);
     throw;
   }
 }
@@ -139,8 +147,7 @@ void Database::beginTransaction() {
     if (!writer_) throw StateError("The database has been closed");
     if (transactionDepth_ == 0) {
       writer_->exec("BEGIN IMMEDIATE");
-      writer_->discardWrittenTables();
-      pendingUpdates_.clear();
+      discardWritten(*writer_, pendingUpdates_);
       writerOwner_ = std::this_thread::get_id();
     } else {
       writer_->exec("SAVEPOINT kestrun_nested_" + std::to_string(transactionDepth_));
@@ -162,9 +169,7 @@ void Database::commitTransaction() {
   // A failed COMMIT leaves the transaction open; the caller's rollback ends it.
   writer_->exec("COMMIT");
   transactionDepth_ = 0;
-  TableSet written = writer_->takeWrittenTables();
-  written.insert(pendingUpdates_.begin(), pendingUpdates_.end());
-  pendingUpdates_.clear();
+  TableSet written = takeWritten(*writer_, pendingUpdates_);
   writerOwner_ = std::thread::id{};
   writerMutex_.unlock();
   notifier_.notify(written);
@@ -188,8 +193,7 @@ void Database::rollbackTransaction() {
     } catch (...) {
     }
     transactionDepth_ = 0;
-    writer_->discardWrittenTables();
-    pendingUpdates_.clear();
+    discardWritten(*writer_, pendingUpdates_);
     writerOwner_ = std::thread::id{};
   }
   writerMutex_.unlock();

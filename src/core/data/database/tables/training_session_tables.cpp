@@ -4,13 +4,19 @@
 
 namespace kestrun {
 
+namespace {
+void deleteSessionRows(KestrunDatabase& db, const std::string& sessionId) {
+  db.trainingSessions().deleteWhere("id = ?", {sessionId});
+  db.trainingSessionSessions().deleteWhere("session_id = ?", {sessionId});
+  db.trainingSessionLaps().deleteWhere("session_id = ?", {sessionId});
+}
+}  // namespace
+
 void saveTrainingSessionRows(KestrunDatabase& db, const TrainingSessionEntity& session,
                              const std::vector<TrainingSessionSessionEntity>& segments,
                              const std::vector<SessionLap>& laps, sql::InsertMode mode) {
   db.transaction([&] {
-    db.trainingSessions().deleteWhere("id = ?", {session.id});
-    db.trainingSessionSessions().deleteWhere("session_id = ?", {session.id});
-    db.trainingSessionLaps().deleteWhere("session_id = ?", {session.id});
+    deleteSessionRows(db, session.id);
     db.trainingSessions().insertRecord(session, mode);
     for (const auto& segment : segments) db.trainingSessionSessions().insertRecord(segment, mode);
     for (const auto& lap : laps) db.trainingSessionLaps().insertRecord(lap, mode);
@@ -18,11 +24,7 @@ void saveTrainingSessionRows(KestrunDatabase& db, const TrainingSessionEntity& s
 }
 
 void deleteTrainingSession(KestrunDatabase& db, const std::string& sessionId) {
-  db.transaction([&] {
-    db.trainingSessions().deleteWhere("id = ?", {sessionId});
-    db.trainingSessionSessions().deleteWhere("session_id = ?", {sessionId});
-    db.trainingSessionLaps().deleteWhere("session_id = ?", {sessionId});
-  });
+  db.transaction([&] { deleteSessionRows(db, sessionId); });
 }
 
 void replaceSessionDeviceLinks(KestrunDatabase& db, const std::string& sessionId,
