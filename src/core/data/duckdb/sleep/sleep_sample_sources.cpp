@@ -1,14 +1,13 @@
 #include "core/data/duckdb/sleep/sleep_sample_sources.h"
 
-#include "core/common/text.h"
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 
+#include "core/common/text.h"
+#include "core/data/duckdb/payload_number.h"
 #include "core/data/duckdb/sleep/sleep_sample_writer.h"
 #include "core/kernel/json.h"
 
@@ -18,28 +17,6 @@ namespace {
 using Format = SleepSamplesFormatException;
 using std::chrono::microseconds;
 using std::chrono::seconds;
-
-std::optional<int64_t> readInteger(std::string_view text) {
-  const std::string t = trimmed(text);
-  int64_t v = 0;
-  const char* b = t.data();
-  const char* e = t.data() + t.size();
-  if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, v);
-  if (t.empty() || ec != std::errc() || p != e) return std::nullopt;
-  return v;
-}
-
-std::optional<double> readReal(std::string_view text) {
-  const std::string t = trimmed(text);
-  double v = 0;
-  const char* b = t.data();
-  const char* e = t.data() + t.size();
-  if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, v);
-  if (t.empty() || ec != std::errc() || p != e) return std::nullopt;
-  return v;
-}
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
 
@@ -60,7 +37,7 @@ Json decodeSeriesMap(const std::string& text, const std::string& label) {
 // ---- Garmin ----
 
 DateTime parseGarminTimestamp(const std::string& key, const DateTime& sleepStart) {
-  const auto v = readInteger(key);
+  const auto v = readPayloadNumber<int64_t>(key);
   if (!v) throw Format("Invalid Garmin timestamp: " + key);
   if (*v < 100'000'000'000LL) return sleepStart.add(seconds(*v));
   return DateTime::fromMillisecondsSinceEpoch(*v, true);
@@ -74,7 +51,7 @@ std::map<DateTime, int> parseGarminIntSeries(const std::string& text, const std:
     const DateTime t = parseGarminTimestamp(key, sleepStart);
     std::optional<int64_t> v;
     if (value.is_number()) v = static_cast<int64_t>(std::trunc(value.get<double>()));
-    if (value.is_string()) v = readInteger(value.get<std::string>());
+    if (value.is_string()) v = readPayloadNumber<int64_t>(value.get<std::string>());
     if (!v) throw Format("Invalid Garmin " + label + " value: " + textOf(value));
     out[t] = static_cast<int>(*v);
   }
@@ -115,11 +92,11 @@ std::map<DateTime, T> parseTimestampSeries(const std::string& text, const std::s
   if (!body.empty() && body.front() == '{') {
     const Json decoded = decodeSeriesMap(text, label);
     for (const auto& [key, value] : decoded.items()) {
-      const auto ms = readInteger(key);
+      const auto ms = readPayloadNumber<int64_t>(key);
       if (!ms) throw Format("Invalid " + label + " timestamp: " + key);
       std::optional<double> v;
       if (value.is_number()) v = value.template get<double>();
-      if (value.is_string()) v = readReal(value.template get<std::string>());
+      if (value.is_string()) v = readPayloadNumber<double>(value.template get<std::string>());
       if (!v) throw Format("Invalid " + label + " value: " + textOf(value));
       put(*ms, numberFor<T>(*v));
     }
@@ -134,9 +111,9 @@ std::map<DateTime, T> parseTimestampSeries(const std::string& text, const std::s
     if (semi == std::string::npos || sample.find(';', semi + 1) != std::string::npos)
       throw Format("Invalid " + label + " sample: " + sample);
     const std::string timePart = sample.substr(0, semi), valuePart = sample.substr(semi + 1);
-    const auto ms = readInteger(timePart);
+    const auto ms = readPayloadNumber<int64_t>(timePart);
     if (!ms) throw Format("Invalid " + label + " timestamp: " + timePart);
-    const auto v = readReal(valuePart);
+    const auto v = readPayloadNumber<double>(valuePart);
     if (!v) throw Format("Invalid " + label + " value: " + valuePart);
     put(*ms, numberFor<T>(*v));
   }
@@ -162,7 +139,7 @@ std::map<DateTime, int> parseOuraIntSeries(const std::string& text, const std::s
     std::string lower = item;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     if (item.empty() || lower == "null") continue;
-    const auto v = readInteger(item);
+    const auto v = readPayloadNumber<int64_t>(item);
     if (!v) throw Format("Invalid Oura " + label + " sample at index " + std::to_string(i) + ": " + item);
     out[offsetBy(*start, static_cast<double>(i) * *interval)] = static_cast<int>(*v);
   }
@@ -205,7 +182,7 @@ SleepSampleWriteBatch garminSleepBatch(const std::string& summaryId, const std::
       const DateTime t = parseGarminTimestamp(key, sleepStart);
       std::optional<double> v;
       if (value.is_number()) v = value.get<double>();
-      if (value.is_string()) v = readReal(value.get<std::string>());
+      if (value.is_string()) v = readPayloadNumber<double>(value.get<std::string>());
       if (!v) throw Format("Invalid " + label + " value: " + textOf(value));
       b.breathingRate[t] = *v;
     }
