@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <type_traits>
 
 #include "core/common/text.h"
 #include "core/data/duckdb/payload_number.h"
@@ -43,17 +44,24 @@ DateTime parseGarminTimestamp(const std::string& key, const DateTime& sleepStart
   return DateTime::fromMillisecondsSinceEpoch(*v, true);
 }
 
-std::map<DateTime, int> parseGarminIntSeries(const std::string& text, const std::string& label,
-                                             const DateTime& sleepStart) {
-  std::map<DateTime, int> out;
+// T is int (numbers truncated, texts must be whole) or double.
+template <class T>
+std::map<DateTime, T> parseGarminSeries(const std::string& text, const std::string& label, const DateTime& sleepStart) {
+  using Read = std::conditional_t<std::is_same_v<T, int>, int64_t, double>;
+  std::map<DateTime, T> out;
   const Json decoded = decodeSeriesMap(text, "Garmin " + label);
   for (const auto& [key, value] : decoded.items()) {
     const DateTime t = parseGarminTimestamp(key, sleepStart);
-    std::optional<int64_t> v;
-    if (value.is_number()) v = static_cast<int64_t>(std::trunc(value.get<double>()));
-    if (value.is_string()) v = readPayloadNumber<int64_t>(value.get<std::string>());
+    std::optional<Read> v;
+    if (value.is_number()) {
+      if constexpr (std::is_same_v<T, int>)
+        v = static_cast<int64_t>(std::trunc(value.template get<double>()));
+      else
+        v = value.template get<double>();
+    }
+    if (value.is_string()) v = readPayloadNumber<Read>(value.template get<std::string>());
     if (!v) throw Format("Invalid Garmin " + label + " value: " + textOf(value));
-    out[t] = static_cast<int>(*v);
+    out[t] = static_cast<T>(*v);
   }
   return out;
 }
@@ -163,29 +171,20 @@ SleepSampleWriteBatch garminSleepBatch(const std::string& summaryId, const std::
                                        const std::optional<std::string>& spo2, const DateTime& sleepStart) {
   SleepSampleWriteBatch b;
   b.key = {"garmin", summaryId};
-  if (hrv) b.hrv = parseGarminIntSeries(*hrv, "HRV", sleepStart), b.columns.push_back(SleepSampleColumn::hrv);
+  if (hrv) b.hrv = parseGarminSeries<int>(*hrv, "HRV", sleepStart), b.columns.push_back(SleepSampleColumn::hrv);
   if (stress)
-    b.stress = parseGarminIntSeries(*stress, "stress", sleepStart), b.columns.push_back(SleepSampleColumn::stress);
+    b.stress = parseGarminSeries<int>(*stress, "stress", sleepStart), b.columns.push_back(SleepSampleColumn::stress);
   if (heartRate)
-    b.hr = parseGarminIntSeries(*heartRate, "heart rate", sleepStart), b.columns.push_back(SleepSampleColumn::hr);
+    b.hr = parseGarminSeries<int>(*heartRate, "heart rate", sleepStart), b.columns.push_back(SleepSampleColumn::hr);
   if (sleepLevels) {
     const Json decoded = decodeSeriesMap(*sleepLevels, "Garmin sleep levels");
     for (const auto& [key, value] : decoded.items())
       b.sleepPhase[parseGarminTimestamp(key, sleepStart)] = parseGarminPhase(value);
     b.columns.push_back(SleepSampleColumn::sleepPhase);
   }
-  if (spo2) b.spo2 = parseGarminIntSeries(*spo2, "SpO2", sleepStart), b.columns.push_back(SleepSampleColumn::spo2);
+  if (spo2) b.spo2 = parseGarminSeries<int>(*spo2, "SpO2", sleepStart), b.columns.push_back(SleepSampleColumn::spo2);
   if (breathingRate) {
-    const std::string label = "Garmin breathing rate";
-    const Json decoded = decodeSeriesMap(*breathingRate, label);
-    for (const auto& [key, value] : decoded.items()) {
-      const DateTime t = parseGarminTimestamp(key, sleepStart);
-      std::optional<double> v;
-      if (value.is_number()) v = value.get<double>();
-      if (value.is_string()) v = readPayloadNumber<double>(value.get<std::string>());
-      if (!v) throw Format("Invalid " + label + " value: " + textOf(value));
-      b.breathingRate[t] = *v;
-    }
+    b.breathingRate = parseGarminSeries<double>(*breathingRate, "breathing rate", sleepStart);
     b.columns.push_back(SleepSampleColumn::breathingRate);
   }
   return b;
