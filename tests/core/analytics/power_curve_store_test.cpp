@@ -103,6 +103,19 @@ TEST_F(PowerCurveStore, RankingsOrderByPowerThenNewerSessionThenId) {
   EXPECT_EQ(repo.getPrimarySportWithData(), "cycling");
 }
 
+TEST_F(PowerCurveStore, PrimarySportIsTheMostFrequentAndOfEqualCountsTheOneStoredFirst) {
+  const DateTime d = DateTime::utc(2024, 2, 1);
+  for (const char* id : {"r1", "c1", "r2", "c2", "c3"}) addSession({id, "cycling", d});
+  PowerCurveRepository repo(*db_, uuids_, &clock_);
+  repo.replaceSessionBestEfforts({point("r1", 60, 300, d, "running")}, "r1");
+  repo.replaceSessionBestEfforts({point("c1", 60, 300, d)}, "c1");
+  repo.replaceSessionBestEfforts({point("r2", 60, 300, d, "running")}, "r2");
+  repo.replaceSessionBestEfforts({point("c2", 60, 300, d)}, "c2");
+  EXPECT_EQ(repo.getPrimarySportWithData(), "running");
+  repo.replaceSessionBestEfforts({point("c3", 60, 300, d)}, "c3");
+  EXPECT_EQ(repo.getPrimarySportWithData(), "cycling");
+}
+
 TEST_F(PowerCurveStore, EmptyTableHasNoSportsAndNothingToBackfill) {
   PowerCurveRepository repo(*db_, uuids_, &clock_);
   EXPECT_TRUE(repo.getSportsWithData().empty());

@@ -158,11 +158,6 @@ void DuckDBService::close() {
   }
 }
 
-}  // namespace kestrun
-
-namespace kestrun {
-
-// The training-sample reader lands with the training-sample writer; until then sessions read without series.
 std::map<std::string, LapSamplesData> DuckDBService::getSessionSamples(const std::vector<std::string>& sessionIds,
                                                                        const std::set<SampleColumn>& columns) {
   return readSessionSamples(*this, sessionIds, columns);

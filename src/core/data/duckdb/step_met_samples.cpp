@@ -16,13 +16,12 @@ struct Series {
   const char* table;
   const char* valueColumn;
   DuckDbColumnType valueType;
-  const char* noun;        // "step" / "MET"
+  const char* noun;         // "step" / "MET"
   const char* readerLabel;  // "[Step Samples]"
-  const char* queryNoun;   // "step" / "MET"
 };
 
-constexpr Series kSteps{"step_samples", "steps", DuckDbColumnType::usmallint, "step", "[Step Samples]", "step"};
-constexpr Series kMet{"met_samples", "met", DuckDbColumnType::real, "MET", "[MET Samples]", "MET"};
+constexpr Series kSteps{"step_samples", "steps", DuckDbColumnType::usmallint, "step", "[Step Samples]"};
+constexpr Series kMet{"met_samples", "met", DuckDbColumnType::real, "MET", "[MET Samples]"};
 
 template <class Sample, class ValueOf>
 void save(const Series& series, const std::vector<Sample>& samples, ValueOf valueOf) {
@@ -89,7 +88,7 @@ std::vector<Record> read(const Series& series, const DateTime& start, const Date
     printSampleStoreTiming(std::string(series.readerLabel) + " DuckDB: " + std::to_string(elapsedMilliseconds(t0)) +
                            "ms (" + std::to_string(out.size()) + " samples)");
   } catch (const std::exception& e) {
-    getLogger().warning(std::string("DuckDB ") + series.queryNoun + " query failed: " + e.what());
+    getLogger().warning(std::string("DuckDB ") + series.noun + " query failed: " + e.what());
     out.clear();
   }
   return out;

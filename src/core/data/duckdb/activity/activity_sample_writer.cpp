@@ -1,16 +1,15 @@
 #include "core/data/duckdb/activity/activity_sample_writer.h"
 
-#include "core/common/text.h"
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <map>
 
+#include "core/common/text.h"
 #include "core/data/duckdb/abstract_duckdb_service.h"
+#include "core/data/duckdb/payload_number.h"
 #include "core/data/duckdb/sample_store_access.h"
 #include "core/data/duckdb/sample_store_keys.h"
 #include "core/kernel/json.h"
@@ -20,18 +19,6 @@ namespace kestrun {
 namespace {
 
 constexpr int64_t kMicros = 1'000'000;
-
-template <class T>
-std::optional<T> readNumber(std::string_view text) {
-  const std::string t = trimmed(text);
-  T v{};
-  const char* b = t.data();
-  const char* e = b + t.size();
-  if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, v);
-  if (t.empty() || ec != std::errc() || p != e) return std::nullopt;
-  return v;
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -118,7 +105,7 @@ std::vector<ActivitySample> garminActivitySamples(const DateTime& day, const std
   try {
     const Json decoded = Json::parse(heartRateJson);
     for (const auto& [key, value] : decoded.items()) {
-      const auto offset = readNumber<int64_t>(key);
+      const auto offset = readPayloadNumber<int64_t>(key);
       if (!offset || !value.is_number()) break;
       const int hr = value.is_number_integer() ? value.get<int>() : static_cast<int>(std::trunc(value.get<double>()));
       const DuckDbTimestamp t{base.micros + *offset * kMicros};
@@ -137,7 +124,7 @@ std::vector<ActivitySample> ouraActivitySamples(const std::string& metText, cons
   if (!metText.empty()) {
     const auto items = split(metText, ',');
     for (size_t i = 0; i < items.size(); ++i) {
-      const auto met = readNumber<double>(items[i]);
+      const auto met = readPayloadNumber<double>(items[i]);
       if (!met) continue;
       const auto seconds = static_cast<int64_t>(std::trunc(metIntervalSeconds * static_cast<double>(i)));
       byTime[{base.micros + seconds * kMicros}].met = *met;
@@ -158,8 +145,8 @@ std::vector<ActivitySample> polarActivitySamples(const std::string& stepsText, c
     for (const auto& item : split(stepsText, ',')) {
       const auto parts = split(item, ';');
       if (parts.size() != 2) continue;
-      const auto ms = readNumber<int64_t>(parts[0]);
-      const auto steps = readNumber<int64_t>(parts[1]);
+      const auto ms = readPayloadNumber<int64_t>(parts[0]);
+      const auto steps = readPayloadNumber<int64_t>(parts[1]);
       if (!ms || !steps) continue;
       byTime[at(*ms)].steps = static_cast<int>(*steps);
     }
@@ -168,9 +155,9 @@ std::vector<ActivitySample> polarActivitySamples(const std::string& stepsText, c
     for (const auto& item : split(zonesText, ',')) {
       const auto parts = split(item, ';');
       if (parts.size() != 3) continue;
-      const auto ms = readNumber<int64_t>(parts[0]);
-      const auto zone = readNumber<int64_t>(parts[1]);
-      const auto seconds = readNumber<int64_t>(parts[2]);
+      const auto ms = readPayloadNumber<int64_t>(parts[0]);
+      const auto zone = readPayloadNumber<int64_t>(parts[1]);
+      const auto seconds = readPayloadNumber<int64_t>(parts[2]);
       if (!ms || !zone || !seconds) continue;
       auto& s = byTime[at(*ms)];
       s.zoneIndex = static_cast<int>(*zone);

@@ -1,14 +1,14 @@
 #include "core/data/duckdb/sleep/sleep_sample_sources.h"
 
-#include "core/common/text.h"
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
+#include <type_traits>
 
+#include "core/common/text.h"
+#include "core/data/duckdb/payload_number.h"
 #include "core/data/duckdb/sleep/sleep_sample_writer.h"
 #include "core/kernel/json.h"
 
@@ -18,28 +18,6 @@ namespace {
 using Format = SleepSamplesFormatException;
 using std::chrono::microseconds;
 using std::chrono::seconds;
-
-std::optional<int64_t> readInteger(std::string_view text) {
-  const std::string t = trimmed(text);
-  int64_t v = 0;
-  const char* b = t.data();
-  const char* e = t.data() + t.size();
-  if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, v);
-  if (t.empty() || ec != std::errc() || p != e) return std::nullopt;
-  return v;
-}
-
-std::optional<double> readReal(std::string_view text) {
-  const std::string t = trimmed(text);
-  double v = 0;
-  const char* b = t.data();
-  const char* e = t.data() + t.size();
-  if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, v);
-  if (t.empty() || ec != std::errc() || p != e) return std::nullopt;
-  return v;
-}
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
 
@@ -60,23 +38,30 @@ Json decodeSeriesMap(const std::string& text, const std::string& label) {
 // ---- Garmin ----
 
 DateTime parseGarminTimestamp(const std::string& key, const DateTime& sleepStart) {
-  const auto v = readInteger(key);
+  const auto v = readPayloadNumber<int64_t>(key);
   if (!v) throw Format("Invalid Garmin timestamp: " + key);
   if (*v < 100'000'000'000LL) return sleepStart.add(seconds(*v));
   return DateTime::fromMillisecondsSinceEpoch(*v, true);
 }
 
-std::map<DateTime, int> parseGarminIntSeries(const std::string& text, const std::string& label,
-                                             const DateTime& sleepStart) {
-  std::map<DateTime, int> out;
+// T is int (numbers truncated, texts must be whole) or double.
+template <class T>
+std::map<DateTime, T> parseGarminSeries(const std::string& text, const std::string& label, const DateTime& sleepStart) {
+  using Read = std::conditional_t<std::is_same_v<T, int>, int64_t, double>;
+  std::map<DateTime, T> out;
   const Json decoded = decodeSeriesMap(text, "Garmin " + label);
   for (const auto& [key, value] : decoded.items()) {
     const DateTime t = parseGarminTimestamp(key, sleepStart);
-    std::optional<int64_t> v;
-    if (value.is_number()) v = static_cast<int64_t>(std::trunc(value.get<double>()));
-    if (value.is_string()) v = readInteger(value.get<std::string>());
+    std::optional<Read> v;
+    if (value.is_number()) {
+      if constexpr (std::is_same_v<T, int>)
+        v = static_cast<int64_t>(std::trunc(value.template get<double>()));
+      else
+        v = value.template get<double>();
+    }
+    if (value.is_string()) v = readPayloadNumber<Read>(value.template get<std::string>());
     if (!v) throw Format("Invalid Garmin " + label + " value: " + textOf(value));
-    out[t] = static_cast<int>(*v);
+    out[t] = static_cast<T>(*v);
   }
   return out;
 }
@@ -115,11 +100,11 @@ std::map<DateTime, T> parseTimestampSeries(const std::string& text, const std::s
   if (!body.empty() && body.front() == '{') {
     const Json decoded = decodeSeriesMap(text, label);
     for (const auto& [key, value] : decoded.items()) {
-      const auto ms = readInteger(key);
+      const auto ms = readPayloadNumber<int64_t>(key);
       if (!ms) throw Format("Invalid " + label + " timestamp: " + key);
       std::optional<double> v;
       if (value.is_number()) v = value.template get<double>();
-      if (value.is_string()) v = readReal(value.template get<std::string>());
+      if (value.is_string()) v = readPayloadNumber<double>(value.template get<std::string>());
       if (!v) throw Format("Invalid " + label + " value: " + textOf(value));
       put(*ms, numberFor<T>(*v));
     }
@@ -134,9 +119,9 @@ std::map<DateTime, T> parseTimestampSeries(const std::string& text, const std::s
     if (semi == std::string::npos || sample.find(';', semi + 1) != std::string::npos)
       throw Format("Invalid " + label + " sample: " + sample);
     const std::string timePart = sample.substr(0, semi), valuePart = sample.substr(semi + 1);
-    const auto ms = readInteger(timePart);
+    const auto ms = readPayloadNumber<int64_t>(timePart);
     if (!ms) throw Format("Invalid " + label + " timestamp: " + timePart);
-    const auto v = readReal(valuePart);
+    const auto v = readPayloadNumber<double>(valuePart);
     if (!v) throw Format("Invalid " + label + " value: " + valuePart);
     put(*ms, numberFor<T>(*v));
   }
@@ -162,7 +147,7 @@ std::map<DateTime, int> parseOuraIntSeries(const std::string& text, const std::s
     std::string lower = item;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     if (item.empty() || lower == "null") continue;
-    const auto v = readInteger(item);
+    const auto v = readPayloadNumber<int64_t>(item);
     if (!v) throw Format("Invalid Oura " + label + " sample at index " + std::to_string(i) + ": " + item);
     out[offsetBy(*start, static_cast<double>(i) * *interval)] = static_cast<int>(*v);
   }
@@ -186,29 +171,20 @@ SleepSampleWriteBatch garminSleepBatch(const std::string& summaryId, const std::
                                        const std::optional<std::string>& spo2, const DateTime& sleepStart) {
   SleepSampleWriteBatch b;
   b.key = {"garmin", summaryId};
-  if (hrv) b.hrv = parseGarminIntSeries(*hrv, "HRV", sleepStart), b.columns.push_back(SleepSampleColumn::hrv);
+  if (hrv) b.hrv = parseGarminSeries<int>(*hrv, "HRV", sleepStart), b.columns.push_back(SleepSampleColumn::hrv);
   if (stress)
-    b.stress = parseGarminIntSeries(*stress, "stress", sleepStart), b.columns.push_back(SleepSampleColumn::stress);
+    b.stress = parseGarminSeries<int>(*stress, "stress", sleepStart), b.columns.push_back(SleepSampleColumn::stress);
   if (heartRate)
-    b.hr = parseGarminIntSeries(*heartRate, "heart rate", sleepStart), b.columns.push_back(SleepSampleColumn::hr);
+    b.hr = parseGarminSeries<int>(*heartRate, "heart rate", sleepStart), b.columns.push_back(SleepSampleColumn::hr);
   if (sleepLevels) {
     const Json decoded = decodeSeriesMap(*sleepLevels, "Garmin sleep levels");
     for (const auto& [key, value] : decoded.items())
       b.sleepPhase[parseGarminTimestamp(key, sleepStart)] = parseGarminPhase(value);
     b.columns.push_back(SleepSampleColumn::sleepPhase);
   }
-  if (spo2) b.spo2 = parseGarminIntSeries(*spo2, "SpO2", sleepStart), b.columns.push_back(SleepSampleColumn::spo2);
+  if (spo2) b.spo2 = parseGarminSeries<int>(*spo2, "SpO2", sleepStart), b.columns.push_back(SleepSampleColumn::spo2);
   if (breathingRate) {
-    const std::string label = "Garmin breathing rate";
-    const Json decoded = decodeSeriesMap(*breathingRate, label);
-    for (const auto& [key, value] : decoded.items()) {
-      const DateTime t = parseGarminTimestamp(key, sleepStart);
-      std::optional<double> v;
-      if (value.is_number()) v = value.get<double>();
-      if (value.is_string()) v = readReal(value.get<std::string>());
-      if (!v) throw Format("Invalid " + label + " value: " + textOf(value));
-      b.breathingRate[t] = *v;
-    }
+    b.breathingRate = parseGarminSeries<double>(*breathingRate, "breathing rate", sleepStart);
     b.columns.push_back(SleepSampleColumn::breathingRate);
   }
   return b;

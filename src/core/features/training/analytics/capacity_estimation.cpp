@@ -14,13 +14,7 @@ std::optional<int> FtpaEstimator::estimate(const TimedSeries& paceSamples) {
   }
   if (usable.size() < 2) return std::nullopt;
   usable = sortedByTime(std::move(usable));
-  std::vector<DateTime> times;
-  std::vector<double> values;
-  for (const TimedValue& s : usable) {
-    times.push_back(s.time);
-    values.push_back(s.value);
-  }
-  const auto best = WindowSearch(times, values).best(kWindowSeconds, WindowPreference::lowestMean);
+  const auto best = WindowSearch(usable).best(kWindowSeconds, WindowPreference::lowestMean);
   if (!best) return std::nullopt;
   return static_cast<int>(std::lround(best->mean * kFactor));
 }

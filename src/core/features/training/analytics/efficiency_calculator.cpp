@@ -7,6 +7,32 @@
 
 namespace kestrun::analytics {
 
+namespace {
+
+// First half against second half of samples in time order.
+std::optional<EfficiencyDecouplingResult> decouplingOf(const std::vector<EfficiencyRatioSample>& samples) {
+  if (samples.size() < 4) return std::nullopt;
+  const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+  const auto first = EfficiencyCalculator::averageRatio({samples.begin(), middle});
+  const auto second = EfficiencyCalculator::averageRatio({middle, samples.end()});
+  if (!first || !second || *first == 0) return std::nullopt;
+  return EfficiencyDecouplingResult{*first, *second, (*first - *second) / *first * 100};
+}
+
+// The factor and the decoupling percentage of one output, from a single matching of its samples.
+struct OutputEfficiency {
+  std::optional<double> factor;
+  std::optional<double> decoupling;
+};
+
+OutputEfficiency measure(const TimedSeries& heartRate, const TimedSeries& output) {
+  const std::vector<EfficiencyRatioSample> samples = EfficiencyCalculator::buildRatioSamples(heartRate, output);
+  const auto d = decouplingOf(samples);
+  return {EfficiencyCalculator::averageRatio(samples), d ? std::optional<double>(d->decouplingPercent) : std::nullopt};
+}
+
+}  // namespace
+
 std::optional<size_t> EfficiencyCalculator::findNearestTime(const std::vector<DateTime>& sortedTimes,
                                                             const DateTime& t) {
   if (sortedTimes.empty()) return std::nullopt;
@@ -77,13 +103,7 @@ std::optional<double> EfficiencyCalculator::calculateHrPaceFactor(const TimedSer
 
 std::optional<EfficiencyDecouplingResult> EfficiencyCalculator::calculateDecoupling(const TimedSeries& heartRate,
                                                                                     const TimedSeries& output) {
-  const std::vector<EfficiencyRatioSample> samples = buildRatioSamples(heartRate, output);  // in time order
-  if (samples.size() < 4) return std::nullopt;
-  const size_t half = samples.size() / 2;
-  const auto first = averageRatio({samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(half)});
-  const auto second = averageRatio({samples.begin() + static_cast<std::ptrdiff_t>(half), samples.end()});
-  if (!first || !second || *first == 0) return std::nullopt;
-  return EfficiencyDecouplingResult{*first, *second, (*first - *second) / *first * 100};
+  return decouplingOf(buildRatioSamples(heartRate, output));
 }
 
 TimedSeries EfficiencyCalculator::buildPaceSamplesFromSpeed(const TimedSeries& speed) {
@@ -165,31 +185,28 @@ std::optional<EfficiencyMetrics> computeEfficiencyMetrics(const EfficiencySessio
   if (running) {
     const TimedSeries output = paceOutput();
     if (!output.empty()) {
-      m.hrPaceFactor = EfficiencyCalculator::calculateHrPaceFactor(series.heartRate, output);
-      if (auto d = EfficiencyCalculator::calculateDecoupling(series.heartRate, output)) {
-        paceDecoupling = d->decouplingPercent;
-      }
+      const OutputEfficiency pace = measure(series.heartRate, output);
+      m.hrPaceFactor = pace.factor;
+      paceDecoupling = pace.decoupling;
     }
   }
   if (cycling && !series.power.empty()) {
-    m.hrPowerFactor = EfficiencyCalculator::calculateHrPaceFactor(series.heartRate, series.power);
-    const auto d = EfficiencyCalculator::calculateDecoupling(series.heartRate, series.power);
-    m.decoupling = d ? std::optional<double>(d->decouplingPercent) : paceDecoupling;
+    const OutputEfficiency power = measure(series.heartRate, series.power);
+    m.hrPowerFactor = power.factor;
+    m.decoupling = power.decoupling ? power.decoupling : paceDecoupling;
   } else if (running) {
     m.decoupling = paceDecoupling;
   } else if (!cycling) {
     if (!series.power.empty()) {
-      m.hrPowerFactor = EfficiencyCalculator::calculateHrPaceFactor(series.heartRate, series.power);
-      if (auto d = EfficiencyCalculator::calculateDecoupling(series.heartRate, series.power)) {
-        m.decoupling = d->decouplingPercent;
-      }
+      const OutputEfficiency power = measure(series.heartRate, series.power);
+      m.hrPowerFactor = power.factor;
+      m.decoupling = power.decoupling;
     } else {
       const TimedSeries output = paceOutput();
       if (!output.empty()) {
-        m.hrPaceFactor = EfficiencyCalculator::calculateHrPaceFactor(series.heartRate, output);
-        if (auto d = EfficiencyCalculator::calculateDecoupling(series.heartRate, output)) {
-          m.decoupling = d->decouplingPercent;
-        }
+        const OutputEfficiency pace = measure(series.heartRate, output);
+        m.hrPaceFactor = pace.factor;
+        m.decoupling = pace.decoupling;
       }
     }
   }

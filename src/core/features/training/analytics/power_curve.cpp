@@ -38,15 +38,7 @@ std::vector<PowerCurvePoint> PowerCurveMmpCalculator::calculate(const TimedSerie
   }
   if (usable.size() < 2) return {};
   usable = sortedByTime(std::move(usable));
-  std::vector<DateTime> times;
-  std::vector<double> values;
-  times.reserve(usable.size());
-  values.reserve(usable.size());
-  for (const TimedValue& s : usable) {
-    times.push_back(s.time);
-    values.push_back(s.value);
-  }
-  const WindowSearch search(times, values);
+  const WindowSearch search(usable);
   std::vector<PowerCurvePoint> points;
   for (int duration : kPowerCurveDurations) {
     const auto best = search.best(duration, WindowPreference::highestMean);

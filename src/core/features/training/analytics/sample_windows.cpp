@@ -18,6 +18,23 @@ WindowSearch::WindowSearch(const std::vector<DateTime>& times, const std::vector
   for (const DateTime& t : times) micros_.push_back(t.microsecondsSinceEpoch());
 }
 
+namespace {
+std::vector<DateTime> timesOf(const TimedSeries& series) {
+  std::vector<DateTime> times;
+  times.reserve(series.size());
+  for (const TimedValue& s : series) times.push_back(s.time);
+  return times;
+}
+std::vector<double> valuesOf(const TimedSeries& series) {
+  std::vector<double> values;
+  values.reserve(series.size());
+  for (const TimedValue& s : series) values.push_back(s.value);
+  return values;
+}
+}  // namespace
+
+WindowSearch::WindowSearch(const TimedSeries& sorted) : WindowSearch(timesOf(sorted), valuesOf(sorted)) {}
+
 std::optional<BestWindow> WindowSearch::best(int durationSeconds, WindowPreference preference) const {
   const size_t n = micros_.size();
   if (n == 0) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/features/training/analytics/sample_series.h"
 #include "core/kernel/date_time.h"
 
 namespace kestrun::analytics {
@@ -24,6 +25,7 @@ enum class WindowPreference { highestMean, lowestMean };
 class WindowSearch {
  public:
   WindowSearch(const std::vector<DateTime>& times, const std::vector<double>& values);
+  explicit WindowSearch(const TimedSeries& sorted);
 
   std::optional<BestWindow> best(int durationSeconds, WindowPreference preference) const;
   double samplingInterval() const { return interval_; }

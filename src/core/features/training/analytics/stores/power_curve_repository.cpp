@@ -140,23 +140,11 @@ std::vector<std::string> PowerCurveRepository::getSportsWithData() {
 }
 
 std::optional<std::string> PowerCurveRepository::getPrimarySportWithData() {
-  // Counted in row order so that, of equal counts, the sport met first wins.
-  std::vector<std::pair<std::string, int>> counts;
-  for (const sql::Row& row : db_.select("SELECT sport_type FROM power_best_efforts ORDER BY rowid")) {
-    const std::string sport = row.requireText("sport_type");
-    auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == sport; });
-    if (it == counts.end()) {
-      counts.emplace_back(sport, 1);
-    } else {
-      ++it->second;
-    }
-  }
-  if (counts.empty()) return std::nullopt;
-  auto best = counts.begin();
-  for (auto it = counts.begin(); it != counts.end(); ++it) {
-    if (it->second > best->second) best = it;
-  }
-  return best->first;
+  // Of equal counts, the sport met first (lowest row) wins.
+  const auto rows = db_.select(
+      "SELECT sport_type FROM power_best_efforts GROUP BY sport_type ORDER BY COUNT(*) DESC, MIN(rowid) ASC LIMIT 1");
+  if (rows.empty()) return std::nullopt;
+  return rows.front().requireText("sport_type");
 }
 
 PowerCurveBackfillResult PowerCurveRepository::backfillBestEffortsFromDuckDb(AbstractDuckDbService& sampleStore) {
