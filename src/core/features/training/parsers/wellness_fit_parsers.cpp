@@ -347,11 +347,7 @@ std::optional<ParsedDailyActivity> parseMonitoring(std::span<const uint8_t> byte
 }
 
 std::optional<ParsedDailyActivity> parseDailyActivity(std::span<const uint8_t> bytes) noexcept {
-  try {
-    return parseMonitoring(bytes);
-  } catch (...) {
-    return std::nullopt;
-  }
+  return parseMonitoring(bytes);
 }
 
 }  // namespace kestrun
