@@ -46,6 +46,24 @@ std::optional<std::string> firstNonEmptyText(std::optional<std::string> text) {
   return text;
 }
 
+// The totals session and lap messages share, under the same field names.
+template <class Message, class Target>
+void copyTotals(const Message& m, Target& t) {
+  t.speedMax = m.enhancedMaxSpeed() ? *m.enhancedMaxSpeed() : realOr0(m.maxSpeed());
+  t.speedAvg = m.enhancedAvgSpeed() ? *m.enhancedAvgSpeed() : realOr0(m.avgSpeed());
+  t.totalDistance = realOr0(m.totalDistance());
+  t.caloriesTotal = m.totalCalories().value_or(0);
+  t.ascentTotal = realOr0(m.totalAscent());
+  t.descentTotal = realOr0(m.totalDescent());
+  t.hrAverage = m.avgHeartRate().value_or(0);
+  t.hrMax = m.maxHeartRate().value_or(0);
+  t.powerAverage = realOr0(m.avgPower());
+  t.powerMax = realOr0(m.maxPower());
+  if (auto np = m.normalizedPower()) t.normalizedPower = static_cast<double>(*np);
+  t.cadenceAverage = realOr0(m.avgCadence());
+  t.cadenceMax = realOr0(m.maxCadence());
+}
+
 }  // namespace
 
 bool isValidFile(std::optional<int64_t> fileType) {
@@ -136,19 +154,7 @@ TrainingSubSession fromSessionMessage(const fit::SessionMessage& m) {
   std::string type = name;
   for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   s.type = type;
-  s.speedMax = m.enhancedMaxSpeed() ? *m.enhancedMaxSpeed() : realOr0(m.maxSpeed());
-  s.speedAvg = m.enhancedAvgSpeed() ? *m.enhancedAvgSpeed() : realOr0(m.avgSpeed());
-  s.totalDistance = realOr0(m.totalDistance());
-  s.caloriesTotal = m.totalCalories().value_or(0);
-  s.ascentTotal = realOr0(m.totalAscent());
-  s.descentTotal = realOr0(m.totalDescent());
-  s.hrAverage = m.avgHeartRate().value_or(0);
-  s.hrMax = m.maxHeartRate().value_or(0);
-  s.powerAverage = realOr0(m.avgPower());
-  s.powerMax = realOr0(m.maxPower());
-  if (auto np = m.normalizedPower()) s.normalizedPower = static_cast<double>(*np);
-  s.cadenceAverage = realOr0(m.avgCadence());
-  s.cadenceMax = realOr0(m.maxCadence());
+  copyTotals(m, s);
   s.triggerMethod = m.trigger() ? std::to_string(*m.trigger()) : std::string();
   s.exerciseLoad = realOr0(m.trainingLoadPeak());
   s.aerobicTrainingEffect = realOr0(m.totalTrainingEffect());
@@ -164,19 +170,7 @@ Lap fromLapMessage(const fit::LapMessage& m) {
   const DateTime startTime = utcMillis(*start);
   const Duration duration = wholeSeconds(*elapsed);
   Lap lap(std::to_string(*start), startTime, startTime.add(duration), duration);
-  lap.speedMax = m.enhancedMaxSpeed() ? *m.enhancedMaxSpeed() : realOr0(m.maxSpeed());
-  lap.speedAvg = m.enhancedAvgSpeed() ? *m.enhancedAvgSpeed() : realOr0(m.avgSpeed());
-  lap.totalDistance = realOr0(m.totalDistance());
-  lap.caloriesTotal = m.totalCalories().value_or(0);
-  lap.ascentTotal = realOr0(m.totalAscent());
-  lap.descentTotal = realOr0(m.totalDescent());
-  lap.hrAverage = m.avgHeartRate().value_or(0);
-  lap.hrMax = m.maxHeartRate().value_or(0);
-  lap.powerAverage = realOr0(m.avgPower());
-  lap.powerMax = realOr0(m.maxPower());
-  if (auto np = m.normalizedPower()) lap.normalizedPower = static_cast<double>(*np);
-  lap.cadenceAverage = realOr0(m.avgCadence());
-  lap.cadenceMax = realOr0(m.maxCadence());
+  copyTotals(m, lap);
   lap.type = m.sport() ? std::to_string(*m.sport()) : std::string("Unknown");
   lap.triggerMethod = m.lapTrigger() ? std::to_string(*m.lapTrigger()) : std::string();
   return lap;

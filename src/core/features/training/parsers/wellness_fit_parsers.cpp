@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #include "core/common/date_helpers.h"
@@ -191,12 +190,6 @@ ParsedSleepPhase phaseOf(int64_t code) {
 
 std::optional<int64_t> positive(int64_t seconds) { return seconds > 0 ? std::optional<int64_t>(seconds) : std::nullopt; }
 
-std::string twoDigits(int v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", v);
-  return buf;
-}
-
 std::optional<ParsedSleep> sleepOf(const fit::FitFile& file) {
   if (!hasFileId(file)) throw FormatError("No FileIdMessage found");
   ParsedSleep sleep;
@@ -251,8 +244,7 @@ std::optional<ParsedSleep> sleepOf(const fit::FitFile& file) {
   Summary st = stress(file, window);
 
   // Hour and minute zero-padded, so two sleeps starting on one day never share an id.
-  sleep.id = "garmin_sleep_" + wellnessDayText(sleep.date) + "_" + twoDigits(sleep.startTime.hour()) +
-             twoDigits(sleep.startTime.minute());
+  sleep.id = "garmin_sleep_" + formatDate(sleep.date) + "_" + formatDate(sleep.startTime, "HHmm");
   sleep.integration = "garmin";
   sleep.hrAverage = hr.average().value_or(0);
   sleep.hrMax = hr.max.value_or(0);
@@ -322,7 +314,7 @@ std::optional<ParsedDailyActivity> monitoringOf(const fit::FitFile& file) {
     day.activeTimeInSeconds += c.activeTime;
     calories += c.calories;
   }
-  day.summaryId = "garmin_activity_" + wellnessDayText(day.date);
+  day.summaryId = "garmin_activity_" + formatDate(day.date);
   day.activeKilocalories = activeCalories;
   day.bmrKilocalories = calories - activeCalories;
   day.minHeartRateInBeatsPerMinute = minHr.value_or(0);
@@ -335,12 +327,6 @@ std::optional<ParsedDailyActivity> monitoringOf(const fit::FitFile& file) {
 }
 
 }  // namespace
-
-std::string wellnessDayText(const DateTime& day) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", day.year(), day.month(), day.day());
-  return buf;
-}
 
 std::optional<ParsedSleep> parseSleep(std::span<const uint8_t> bytes) noexcept {
   try {
@@ -361,11 +347,7 @@ std::optional<ParsedDailyActivity> parseMonitoring(std::span<const uint8_t> byte
 }
 
 std::optional<ParsedDailyActivity> parseDailyActivity(std::span<const uint8_t> bytes) noexcept {
-  try {
-    return parseMonitoring(bytes);
-  } catch (...) {
-    return std::nullopt;
-  }
+  return parseMonitoring(bytes);
 }
 
 }  // namespace kestrun

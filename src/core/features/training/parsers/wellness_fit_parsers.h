@@ -14,7 +14,4 @@ std::optional<ParsedSleep> parseSleep(std::span<const uint8_t> bytes) noexcept;
 std::optional<ParsedDailyActivity> parseDailyActivity(std::span<const uint8_t> bytes) noexcept;
 std::optional<ParsedDailyActivity> parseMonitoring(std::span<const uint8_t> bytes) noexcept;
 
-// "2024-03-15": the calendar day the (local) time shows.
-std::string wellnessDayText(const DateTime& day);
-
 }  // namespace kestrun
