@@ -60,12 +60,13 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 struct Column {
   std::string name;
   ColumnValueType type;
+  std::string key;                       // the variable name of the column, or the column name itself
+  std::vector<std::string> outputNames;  // "training." + key, then each requested variable stored in this column
 };
 
 struct Plan {
   std::vector<Column> columns;
   bool hr = false, speed = false, position = false, power = false, paceMax = false, splits = false;
-  std::set<std::string> requestedKeys;
 };
 
 Plan plan(const KestrunDatabase& db, const std::optional<std::vector<std::string>>& variables) {
@@ -76,11 +77,11 @@ Plan plan(const KestrunDatabase& db, const std::optional<std::vector<std::string
   };
   for (const char* base : {"id", "start_time", "end_time", "integration", "device_id", "type", "zone_revision_id"})
     add(base);
-  if (!variables) return p;
-  for (const auto& variable : *variables) {
+  std::set<std::string> requestedKeys;
+  for (const auto& variable : variables.value_or(std::vector<std::string>{})) {
     const std::string key = keyOf(variable);
     const std::string last = lastSegmentOf(variable);
-    p.requestedKeys.insert(key);
+    requestedKeys.insert(key);
     bool paceMaxRow = false;
     if (const VariableColumn* row = findVariableColumn(key)) {
       if (row->calculated) {
@@ -96,6 +97,15 @@ Plan plan(const KestrunDatabase& db, const std::optional<std::vector<std::string
     p.power = p.power || key == "power_samples" || startsWith(last, "power_zone");
     p.splits = p.splits || variable.find("split_type") != std::string::npos ||
                variable.find("split_difference") != std::string::npos;
+  }
+  // The names each column's value is written under, resolved once rather than for every row.
+  for (auto& column : p.columns) {
+    const auto variable = columnToVariable(column.name);
+    column.key = variable ? std::string(*variable) : column.name;
+    column.outputNames.push_back("training." + column.key);
+    for (const auto& entry : variableToColumnMap())
+      if (entry.column == column.name && requestedKeys.contains(std::string(entry.variable)))
+        column.outputNames.push_back("training." + std::string(entry.variable));
   }
   return p;
 }
@@ -271,13 +281,8 @@ TrainingSessionsForRangeMap getTrainingSessionsForRangeMap(KestrunDatabase& data
         for (const auto& column : p.columns) {
           Json value = readValue(row, column);
           if (value.is_null()) continue;
-          const auto variable = columnToVariable(column.name);
-          const std::string key = variable ? std::string(*variable) : column.name;
-          if (miles && column.type == ColumnValueType::real) value = toMiles(key, value.get<double>());
-          map["training." + key] = value;
-          for (const auto& entry : variableToColumnMap())
-            if (entry.column == column.name && p.requestedKeys.contains(std::string(entry.variable)))
-              map["training." + std::string(entry.variable)] = value;
+          if (miles && column.type == ColumnValueType::real) value = toMiles(column.key, value.get<double>());
+          for (const auto& name : column.outputNames) map[name] = value;
         }
 
         const std::string id = row.requireText("id");
