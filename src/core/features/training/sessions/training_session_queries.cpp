@@ -6,6 +6,7 @@
 
 #include "core/athlete/athlete_settings.h"
 #include "core/data/database/kestrun_database.h"
+#include "core/data/database/tables/sql_lists.h"
 #include "core/data/database/tables/training_session_tables.h"
 #include "core/kernel/errors.h"
 #include "core/kernel/service_container.h"
@@ -26,12 +27,6 @@ const std::string& joinedSelect() {
                                  " LEFT OUTER JOIN training_session_laps AS \"l\" ON \"l\".session_id = \"s\".id"
                                  " LEFT OUTER JOIN devices AS \"d\" ON \"d\".id = \"s\".device_id";
   return sql;
-}
-
-std::string placeholders(size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) out += i ? ",?" : "?";
-  return out;
 }
 
 // The rows of one read, grouped by session in first-seen order.
@@ -212,7 +207,7 @@ std::vector<TrainingSession> getTrainingSessionsByIds(KestrunDatabase& database,
   if (ids.empty()) return {};
   sql::Args args(ids.begin(), ids.end());
   const Grouped g =
-      group(database.select(joinedSelect() + " WHERE \"s\".id IN (" + placeholders(ids.size()) + ")", args));
+      group(database.select(joinedSelect() + " WHERE \"s\".id IN " + placeholders(ids.size()), args));
   if (g.order.empty()) return {};
   SamplesMap loaded;
   try {
