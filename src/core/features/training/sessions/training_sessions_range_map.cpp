@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "core/common/numeric_helpers.h"
 #include "core/common/variable_column_map.h"
 #include "core/common/zone_durations.h"
 #include "core/data/database/kestrun_database.h"
@@ -14,6 +15,7 @@
 #include "core/features/training/analytics/stores/split_analysis_repository.h"
 #include "core/features/training/analytics/zone_revision.h"
 #include "core/features/training/model/session_model_mapper.h"
+#include "core/features/training/model/stored_units.h"
 #include "core/features/training/session_tools/training_samples_loader.h"
 #include "core/kernel/service_container.h"
 #include "core/logging/kestrun_logger.h"
@@ -40,9 +42,6 @@ CrumbTrailLocation CrumbTrailLocation::fromMap(const Json& map) {
 namespace {
 
 constexpr const char* kLogPrefix = "[getTrainingSessionsForRangeMap] ";
-constexpr double kMetersPerSecondToMph = 2.23694;
-constexpr double kKilometresToMiles = 0.621371;
-constexpr double kPerKilometreToPerMile = 1.60934;
 
 std::string keyOf(const std::string& variable) {
   const auto dot = variable.find('.');
@@ -150,9 +149,9 @@ Json readValue(const sql::Row& row, const Column& c) {
 }
 
 double toMiles(const std::string& key, double v) {
-  if (key == "speed_average" || key == "speed_max") return v * kMetersPerSecondToMph;
-  if (key == "distance") return v / 1000 * kKilometresToMiles;
-  if (key == "pace_average") return v * kPerKilometreToPerMile;
+  if (key == "speed_average" || key == "speed_max") return speedMetersPerSecondToMilesPerHour(v);
+  if (key == "distance") return convertValueToMiles(v / 1000);
+  if (key == "pace_average") return pacePerKilometreToPerMile(v);
   return v;
 }
 
@@ -317,7 +316,7 @@ TrainingSessionsForRangeMap getTrainingSessionsForRangeMap(KestrunDatabase& data
               for (const auto& [t, v] : s.speedSamples)
                 if (v > 0) paceMax = std::max(paceMax, 1000.0 / v);
               // Seconds per mile for miles users, like the average pace.
-              map["training.pace_max"] = miles ? paceMax * kPerKilometreToPerMile : paceMax;
+              map["training.pace_max"] = miles ? pacePerKilometreToPerMile(paceMax) : paceMax;
             }
             setZoneSeconds(map, "pace_zone_", calculatePaceZoneDurations(entries(s.speedSamples), zones.pace, miles));
           }
