@@ -34,7 +34,7 @@ struct Grouped {
   struct Session {
     TrainingSessionEntity row;
     std::vector<TrainingSessionSessionEntity> segments;  // first-seen order; a repeated id keeps the last row
-    std::map<std::string, size_t> segmentIndex;
+    std::map<std::string, size_t> segmentIndex;          // by segment id, into `segments`
     std::vector<SessionLap> laps;
     std::set<std::string> lapIds;
   };
@@ -44,6 +44,17 @@ struct Grouped {
 
   std::vector<std::string> ids() const { return order; }
 };
+
+// Adds a segment row in first-seen order; a repeated id replaces the earlier row in its place.
+void addSegment(std::vector<TrainingSessionSessionEntity>& segments, std::map<std::string, size_t>& index,
+                TrainingSessionSessionEntity segment) {
+  if (auto at = index.find(segment.id); at != index.end()) {
+    segments[at->second] = std::move(segment);
+  } else {
+    index.emplace(segment.id, segments.size());
+    segments.push_back(std::move(segment));
+  }
+}
 
 Grouped group(const std::vector<sql::Row>& rows) {
   Grouped g;
@@ -62,13 +73,7 @@ Grouped group(const std::vector<sql::Row>& rows) {
     }
     if (row.isNull("g.id")) continue;
     auto& session = it->second;
-    auto segment = TrainingSessionSessionEntity::fromRow(row, "g");
-    if (auto at = session.segmentIndex.find(segment.id); at != session.segmentIndex.end()) {
-      session.segments[at->second] = std::move(segment);
-    } else {
-      session.segmentIndex.emplace(segment.id, session.segments.size());
-      session.segments.push_back(std::move(segment));
-    }
+    addSegment(session.segments, session.segmentIndex, TrainingSessionSessionEntity::fromRow(row, "g"));
     if (row.isNull("l.id")) continue;
     auto lap = SessionLap::fromRow(row, "l");
     if (session.lapIds.insert(lap.id).second) session.laps.push_back(std::move(lap));
@@ -118,6 +123,17 @@ void checkSampleColumns(const std::vector<std::string>& columns) {
     if (!acceptedSampleColumns().contains(c)) throw ArgumentError("Invalid sample column: " + c);
 }
 
+// Every sample column of the sessions; a failed load is logged with `warning` and leaves the sessions without series.
+SamplesMap loadSamplesOrWarn(const TrainingSamplesLoader& samples, const std::vector<std::string>& ids,
+                             const std::string& warning) {
+  try {
+    return orDefault(samples)(ids, allSampleColumns());
+  } catch (const std::exception& e) {
+    getLogger().warning(warning, std::string(e.what()));
+    return {};
+  }
+}
+
 std::string describeTime(const std::optional<DateTime>& t) { return t ? t->toIso8601String() : "null"; }
 
 // The type name of a script's return value, as the script's runtime names it.
@@ -155,13 +171,8 @@ std::optional<TrainingSession> getTrainingSessionById(KestrunDatabase& database,
                                                       const TrainingSamplesLoader& samples) {
   const Grouped g = group(database.select(joinedSelect() + " WHERE \"s\".id = ?", {id}));
   if (g.order.empty()) return std::nullopt;
-  SamplesMap loaded;
-  try {
-    loaded = orDefault(samples)({id}, allSampleColumns());
-  } catch (const std::exception& e) {
-    getLogger().warning("[getTrainingSessionById] Sample loading failed, will use fallback in mapper",
-                        std::string(e.what()));
-  }
+  const SamplesMap loaded =
+      loadSamplesOrWarn(samples, {id}, "[getTrainingSessionById] Sample loading failed, will use fallback in mapper");
   const auto& row = g.sessions.at(g.order.front()).row;
   if (auto it = loaded.find(id); it == loaded.end() || it->second.isEmpty())
     getLogger().warning("[getTrainingSessionById] No samples loaded for session " + id +
@@ -182,23 +193,12 @@ std::optional<TrainingSession> getTrainingSessionByIdWithSamples(KestrunDatabase
     if (auto d = database.devices().selectFirst("WHERE id = ?", {row->deviceId})) device = toModel(*d);
   std::vector<TrainingSessionSessionEntity> segments;
   std::map<std::string, size_t> index;
-  for (auto& s : database.trainingSessionSessions().select("WHERE session_id = ?", {id})) {
-    if (auto at = index.find(s.id); at != index.end()) {
-      segments[at->second] = std::move(s);
-    } else {
-      index.emplace(s.id, segments.size());
-      segments.push_back(std::move(s));
-    }
-  }
+  for (auto& s : database.trainingSessionSessions().select("WHERE session_id = ?", {id}))
+    addSegment(segments, index, std::move(s));
   auto laps = database.trainingSessionLaps().select("WHERE session_id = ?", {id});
   const MapperSettings m = mapperSettings();
-  SamplesMap loaded;
-  try {
-    loaded = orDefault(samples)({row->id}, allSampleColumns());
-  } catch (const std::exception& e) {
-    getLogger().warning("[getTrainingSessionByIdWithSamples] Sample loading failed, will use fallback in mapper",
-                        std::string(e.what()));
-  }
+  const SamplesMap loaded = loadSamplesOrWarn(
+      samples, {row->id}, "[getTrainingSessionByIdWithSamples] Sample loading failed, will use fallback in mapper");
   return mapOne(*row, std::move(segments), std::move(laps), device, m, &loaded);
 }
 
@@ -209,12 +209,8 @@ std::vector<TrainingSession> getTrainingSessionsByIds(KestrunDatabase& database,
   const Grouped g =
       group(database.select(joinedSelect() + " WHERE \"s\".id IN " + placeholders(ids.size()), args));
   if (g.order.empty()) return {};
-  SamplesMap loaded;
-  try {
-    loaded = orDefault(samples)(g.ids(), allSampleColumns());
-  } catch (const std::exception& e) {
-    getLogger().warning("Sample loading failed, will use fallback in mapper", std::string(e.what()));
-  }
+  const SamplesMap loaded =
+      loadSamplesOrWarn(samples, g.ids(), "Sample loading failed, will use fallback in mapper");
   const MapperSettings m = mapperSettings();
   return mapAll(g, m, &loaded);
 }
