@@ -8,6 +8,7 @@
 
 #include "core/common/date_helpers.h"
 #include "core/data/database/kestrun_database.h"
+#include "core/data/database/tables/sql_lists.h"
 #include "core/features/tags/sql_tag_repository.h"
 #include "core/features/training/model/model_map_codec.h"
 #include "core/kernel/clock.h"
@@ -94,7 +95,7 @@ std::vector<TrainingSessionSearchResult> searchTraining(sql::Database& db, Kestr
   for (const auto& [tagId, sessions] : SqlTagRepository(database).getTrainingSessionIdsByTags(tagIds))
     tagged.insert(tagged.end(), sessions.begin(), sessions.end());
   if (!tagged.empty()) {
-    where += " OR id IN (" + placeholders(tagged.size()) + ")";
+    where += " OR id IN " + placeholders(tagged.size());
     args.insert(args.end(), tagged.begin(), tagged.end());
   }
   where += tagRanges("start_time", tags, args, [](const FoundTag& t) {
@@ -367,12 +368,12 @@ std::vector<Json> performGenericSearch(KestrunDatabase& database, const std::str
     sql::Args args;
     std::vector<std::string> alternatives;
     if (!ids.empty()) {
-      alternatives.push_back("t.session_id IN (" + placeholders(ids.size()) + ")");
+      alternatives.push_back("t.session_id IN " + placeholders(ids.size()));
       args.insert(args.end(), ids.begin(), ids.end());
     }
     if (!days.empty()) {
       for (const char* column : {"t.start_day", "t.end_day"}) {
-        alternatives.push_back(std::string(column) + " IN (" + placeholders(days.size()) + ")");
+        alternatives.push_back(std::string(column) + " IN " + placeholders(days.size()));
         for (int64_t d : days) args.push_back(sql::toSql(DateTime::fromMicrosecondsSinceEpoch(d)));
       }
     }

@@ -7,6 +7,7 @@
 
 #include "core/settings/local_first/icloud_config_sync.h"
 #include "core/data/database/kestrun_database.h"
+#include "core/data/database/tables/sql_lists.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/errors.h"
 #include "core/kernel/service_container.h"
@@ -20,32 +21,17 @@ std::string lower(const std::string& s) { return QString::fromStdString(s).toLow
 
 std::string trimmed(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
 
-template <class Table>
-void appendAliasedColumns(std::string& sql, const char* alias) {
-  for (const auto& column : Table::columns) {
-    if (sql.back() != ' ') sql += ", ";
-    sql += std::string(alias) + ".\"" + std::string(column) + "\" AS \"" + alias + "." + std::string(column) + "\"";
-  }
-}
-
-std::string joinedSelect(const char* tagsAlias = "t") {
-  std::string sql = "SELECT ";
-  appendAliasedColumns<TagsTable>(sql, tagsAlias);
-  appendAliasedColumns<AbstractTagsTable>(sql, "a");
-  sql += std::string(" FROM tags ") + tagsAlias + " INNER JOIN abstract_tags a ON a.id = " + tagsAlias +
-         ".abstract_tag_id";
+// Rows read back with fromRow(row, "t") and fromRow(row, "a").
+const std::string& joinedSelect() {
+  static const std::string sql = "SELECT " + TableRef<TagsTable>::aliasedColumns("t") + ", " +
+                                 TableRef<AbstractTagsTable>::aliasedColumns("a") +
+                                 " FROM tags t INNER JOIN abstract_tags a ON a.id = t.abstract_tag_id";
   return sql;
 }
 
 std::string newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
 }  // namespace
-
-std::string placeholders(size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) out += i ? ", ?" : "?";
-  return out;
-}
 
 std::vector<TypedTag> selectTypedTags(KestrunDatabase& database, const std::string& whereTail, const sql::Args& args) {
   sql::Database& db = database;
@@ -106,7 +92,7 @@ std::vector<TagModel> SqlTagRepository::getTagsForSessions(const std::vector<std
   std::vector<TagModel> out;
   if (sessionIds.empty()) return out;
   sql::Args args(sessionIds.begin(), sessionIds.end());
-  for (const auto& typed : selectTypedTags(database_, "WHERE t.session_id IN (" + placeholders(args.size()) + ")", args))
+  for (const auto& typed : selectTypedTags(database_, "WHERE t.session_id IN " + placeholders(args.size()), args))
     out.push_back(tagModelFromEntity(typed));
   return out;
 }
@@ -136,8 +122,8 @@ std::map<std::string, std::vector<std::string>> SqlTagRepository::getTrainingSes
   try {
     sql::Database& db = database_;
     sql::Args args(tagIds.begin(), tagIds.end());
-    for (const auto& row : db.select("SELECT id, session_id FROM tags WHERE id IN (" + placeholders(args.size()) +
-                                         ") AND session_id IS NOT NULL",
+    for (const auto& row : db.select("SELECT id, session_id FROM tags WHERE id IN " + placeholders(args.size()) +
+                                         " AND session_id IS NOT NULL",
                                      args))
       out[row.requireText("id")].push_back(row.requireText("session_id"));
   } catch (const std::exception& e) {
@@ -250,10 +236,10 @@ void setTemplateTags(KestrunDatabase& database, const std::string& templateId,
 std::vector<TemplateTagWithAbstractTag> getTemplateTagsWithAbstractTag(KestrunDatabase& database,
                                                                        const std::string& templateId) {
   sql::Database& db = database;
-  std::string sql = "SELECT ";
-  appendAliasedColumns<TemplateTagsTable>(sql, "tt");
-  appendAliasedColumns<AbstractTagsTable>(sql, "a");
-  sql += " FROM template_tags tt INNER JOIN abstract_tags a ON a.id = tt.abstract_tag_id WHERE tt.template_id = ?";
+  static const std::string sql =
+      "SELECT " + TableRef<TemplateTagsTable>::aliasedColumns("tt") + ", " +
+      TableRef<AbstractTagsTable>::aliasedColumns("a") +
+      " FROM template_tags tt INNER JOIN abstract_tags a ON a.id = tt.abstract_tag_id WHERE tt.template_id = ?";
   std::vector<TemplateTagWithAbstractTag> out;
   for (const auto& row : db.select(sql, {templateId}))
     out.push_back({TemplateTag::fromRow(row, "tt"), AbstractTag::fromRow(row, "a")});

@@ -96,8 +96,6 @@ class SqlTagRepository : public AbstractTagRepository {
 // Joined select of `tags` and `abstract_tags` with a fixed WHERE tail and bound values (shared with the
 // search and the route map).
 std::vector<TypedTag> selectTypedTags(KestrunDatabase& database, const std::string& whereTail, const sql::Args& args);
-// "?, ?, ?" for n values.
-std::string placeholders(size_t n);
 
 // Top-level tag queries through the repository registered as AbstractTagRepository.
 std::vector<TagModel> getTagsForDateRange(const DateTime& start, const DateTime& end);

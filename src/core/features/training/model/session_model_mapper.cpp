@@ -135,7 +135,7 @@ std::vector<Number> pacesFromSpeed(const RealSeries& speed, bool miles) {
   std::vector<Number> out;
   for (const auto& [t, s] : speed) {
     if (!(s > 0)) continue;
-    const double p = miles ? 1000.0 / (s / 2.23694) * 1.60934 : 1000.0 / s;
+    const double p = miles ? pacePerKilometreToPerMile(1000.0 / speedFromMilesUnits(s)) : 1000.0 / s;
     if (p > 0) out.emplace_back(p);
   }
   return out;

@@ -8,6 +8,7 @@
 #include "core/data/duckdb/abstract_duckdb_service.h"
 #include "core/data/filter/row_date_time.h"
 #include "core/data/filter/row_map_filter.h"
+#include "core/data/database/tables/sql_lists.h"
 #include "core/features/tags/sql_tag_repository.h"
 #include "core/kernel/service_container.h"
 #include "core/logging/kestrun_logger.h"
@@ -76,7 +77,7 @@ std::vector<TrainingSessionWithRoute> fetchTagsForRouteSessions(KestrunDatabase&
     for (const auto& s : sessions) ids.emplace_back(s.id);
     std::map<std::string, std::vector<TagModel>> bySession;
     for (const auto& typed :
-         selectTypedTags(database, "WHERE t.session_id IN (" + placeholders(ids.size()) + ")", ids)) {
+         selectTypedTags(database, "WHERE t.session_id IN " + placeholders(ids.size()), ids)) {
       if (!typed.tag.sessionId) continue;
       bySession[*typed.tag.sessionId].push_back(tagModelFromEntity(typed));
     }

@@ -9,6 +9,7 @@
 #include "core/common/numeric_helpers.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/features/tags/sql_tag_repository.h"
+#include "core/features/training/model/stored_units.h"
 #include "core/features/training/session_tools/training_samples_loader.h"
 #include "core/features/training/sessions/training_session_queries.h"
 #include "core/kernel/errors.h"
@@ -38,7 +39,7 @@ int64_t wholeSeconds(const TrainingSession& s) {
 // Sessions read for an athlete who uses miles carry their distance in thousandths of a mile; the search
 // compares metres.
 double metres(const TrainingSession& s) {
-  return s.distanceUnits == "mi" ? s.totalDistance / convertValueToMiles(1.0) : s.totalDistance;
+  return s.distanceUnits == "mi" ? distanceFromMilesUnits(s.totalDistance) : s.totalDistance;
 }
 
 void debug(const std::string& message) { getLogger().debug("[getSimilarSessions] " + message); }

@@ -6,6 +6,7 @@
 
 #include "core/athlete/athlete_settings.h"
 #include "core/data/database/kestrun_database.h"
+#include "core/data/database/tables/sql_lists.h"
 #include "core/data/database/tables/training_session_tables.h"
 #include "core/kernel/errors.h"
 #include "core/kernel/service_container.h"
@@ -28,18 +29,12 @@ const std::string& joinedSelect() {
   return sql;
 }
 
-std::string placeholders(size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) out += i ? ",?" : "?";
-  return out;
-}
-
 // The rows of one read, grouped by session in first-seen order.
 struct Grouped {
   struct Session {
     TrainingSessionEntity row;
     std::vector<TrainingSessionSessionEntity> segments;  // first-seen order; a repeated id keeps the last row
-    std::map<std::string, size_t> segmentIndex;
+    std::map<std::string, size_t> segmentIndex;          // by segment id, into `segments`
     std::vector<SessionLap> laps;
     std::set<std::string> lapIds;
   };
@@ -49,6 +44,17 @@ struct Grouped {
 
   std::vector<std::string> ids() const { return order; }
 };
+
+// Adds a segment row in first-seen order; a repeated id replaces the earlier row in its place.
+void addSegment(std::vector<TrainingSessionSessionEntity>& segments, std::map<std::string, size_t>& index,
+                TrainingSessionSessionEntity segment) {
+  if (auto at = index.find(segment.id); at != index.end()) {
+    segments[at->second] = std::move(segment);
+  } else {
+    index.emplace(segment.id, segments.size());
+    segments.push_back(std::move(segment));
+  }
+}
 
 Grouped group(const std::vector<sql::Row>& rows) {
   Grouped g;
@@ -67,13 +73,7 @@ Grouped group(const std::vector<sql::Row>& rows) {
     }
     if (row.isNull("g.id")) continue;
     auto& session = it->second;
-    auto segment = TrainingSessionSessionEntity::fromRow(row, "g");
-    if (auto at = session.segmentIndex.find(segment.id); at != session.segmentIndex.end()) {
-      session.segments[at->second] = std::move(segment);
-    } else {
-      session.segmentIndex.emplace(segment.id, session.segments.size());
-      session.segments.push_back(std::move(segment));
-    }
+    addSegment(session.segments, session.segmentIndex, TrainingSessionSessionEntity::fromRow(row, "g"));
     if (row.isNull("l.id")) continue;
     auto lap = SessionLap::fromRow(row, "l");
     if (session.lapIds.insert(lap.id).second) session.laps.push_back(std::move(lap));
@@ -123,6 +123,17 @@ void checkSampleColumns(const std::vector<std::string>& columns) {
     if (!acceptedSampleColumns().contains(c)) throw ArgumentError("Invalid sample column: " + c);
 }
 
+// Every sample column of the sessions; a failed load is logged with `warning` and leaves the sessions without series.
+SamplesMap loadSamplesOrWarn(const TrainingSamplesLoader& samples, const std::vector<std::string>& ids,
+                             const std::string& warning) {
+  try {
+    return orDefault(samples)(ids, allSampleColumns());
+  } catch (const std::exception& e) {
+    getLogger().warning(warning, std::string(e.what()));
+    return {};
+  }
+}
+
 std::string describeTime(const std::optional<DateTime>& t) { return t ? t->toIso8601String() : "null"; }
 
 // The type name of a script's return value, as the script's runtime names it.
@@ -160,13 +171,8 @@ std::optional<TrainingSession> getTrainingSessionById(KestrunDatabase& database,
                                                       const TrainingSamplesLoader& samples) {
   const Grouped g = group(database.select(joinedSelect() + " WHERE \"s\".id = ?", {id}));
   if (g.order.empty()) return std::nullopt;
-  SamplesMap loaded;
-  try {
-    loaded = orDefault(samples)({id}, allSampleColumns());
-  } catch (const std::exception& e) {
-    getLogger().warning("[getTrainingSessionById] Sample loading failed, will use fallback in mapper",
-                        std::string(e.what()));
-  }
+  const SamplesMap loaded =
+      loadSamplesOrWarn(samples, {id}, "[getTrainingSessionById] Sample loading failed, will use fallback in mapper");
   const auto& row = g.sessions.at(g.order.front()).row;
   if (auto it = loaded.find(id); it == loaded.end() || it->second.isEmpty())
     getLogger().warning("[getTrainingSessionById] No samples loaded for session " + id +
@@ -187,23 +193,12 @@ std::optional<TrainingSession> getTrainingSessionByIdWithSamples(KestrunDatabase
     if (auto d = database.devices().selectFirst("WHERE id = ?", {row->deviceId})) device = toModel(*d);
   std::vector<TrainingSessionSessionEntity> segments;
   std::map<std::string, size_t> index;
-  for (auto& s : database.trainingSessionSessions().select("WHERE session_id = ?", {id})) {
-    if (auto at = index.find(s.id); at != index.end()) {
-      segments[at->second] = std::move(s);
-    } else {
-      index.emplace(s.id, segments.size());
-      segments.push_back(std::move(s));
-    }
-  }
+  for (auto& s : database.trainingSessionSessions().select("WHERE session_id = ?", {id}))
+    addSegment(segments, index, std::move(s));
   auto laps = database.trainingSessionLaps().select("WHERE session_id = ?", {id});
   const MapperSettings m = mapperSettings();
-  SamplesMap loaded;
-  try {
-    loaded = orDefault(samples)({row->id}, allSampleColumns());
-  } catch (const std::exception& e) {
-    getLogger().warning("[getTrainingSessionByIdWithSamples] Sample loading failed, will use fallback in mapper",
-                        std::string(e.what()));
-  }
+  const SamplesMap loaded = loadSamplesOrWarn(
+      samples, {row->id}, "[getTrainingSessionByIdWithSamples] Sample loading failed, will use fallback in mapper");
   return mapOne(*row, std::move(segments), std::move(laps), device, m, &loaded);
 }
 
@@ -212,14 +207,10 @@ std::vector<TrainingSession> getTrainingSessionsByIds(KestrunDatabase& database,
   if (ids.empty()) return {};
   sql::Args args(ids.begin(), ids.end());
   const Grouped g =
-      group(database.select(joinedSelect() + " WHERE \"s\".id IN (" + placeholders(ids.size()) + ")", args));
+      group(database.select(joinedSelect() + " WHERE \"s\".id IN " + placeholders(ids.size()), args));
   if (g.order.empty()) return {};
-  SamplesMap loaded;
-  try {
-    loaded = orDefault(samples)(g.ids(), allSampleColumns());
-  } catch (const std::exception& e) {
-    getLogger().warning("Sample loading failed, will use fallback in mapper", std::string(e.what()));
-  }
+  const SamplesMap loaded =
+      loadSamplesOrWarn(samples, g.ids(), "Sample loading failed, will use fallback in mapper");
   const MapperSettings m = mapperSettings();
   return mapAll(g, m, &loaded);
 }

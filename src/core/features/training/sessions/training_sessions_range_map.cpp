@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "core/common/numeric_helpers.h"
 #include "core/common/variable_column_map.h"
 #include "core/common/zone_durations.h"
 #include "core/data/database/kestrun_database.h"
@@ -14,6 +15,7 @@
 #include "core/features/training/analytics/stores/split_analysis_repository.h"
 #include "core/features/training/analytics/zone_revision.h"
 #include "core/features/training/model/session_model_mapper.h"
+#include "core/features/training/model/stored_units.h"
 #include "core/features/training/session_tools/training_samples_loader.h"
 #include "core/kernel/service_container.h"
 #include "core/logging/kestrun_logger.h"
@@ -40,9 +42,6 @@ CrumbTrailLocation CrumbTrailLocation::fromMap(const Json& map) {
 namespace {
 
 constexpr const char* kLogPrefix = "[getTrainingSessionsForRangeMap] ";
-constexpr double kMetersPerSecondToMph = 2.23694;
-constexpr double kKilometresToMiles = 0.621371;
-constexpr double kPerKilometreToPerMile = 1.60934;
 
 std::string keyOf(const std::string& variable) {
   const auto dot = variable.find('.');
@@ -60,12 +59,13 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 struct Column {
   std::string name;
   ColumnValueType type;
+  std::string key;                       // the variable name of the column, or the column name itself
+  std::vector<std::string> outputNames;  // "training." + key, then each requested variable stored in this column
 };
 
 struct Plan {
   std::vector<Column> columns;
   bool hr = false, speed = false, position = false, power = false, paceMax = false, splits = false;
-  std::set<std::string> requestedKeys;
 };
 
 Plan plan(const KestrunDatabase& db, const std::optional<std::vector<std::string>>& variables) {
@@ -76,11 +76,11 @@ Plan plan(const KestrunDatabase& db, const std::optional<std::vector<std::string
   };
   for (const char* base : {"id", "start_time", "end_time", "integration", "device_id", "type", "zone_revision_id"})
     add(base);
-  if (!variables) return p;
-  for (const auto& variable : *variables) {
+  std::set<std::string> requestedKeys;
+  for (const auto& variable : variables.value_or(std::vector<std::string>{})) {
     const std::string key = keyOf(variable);
     const std::string last = lastSegmentOf(variable);
-    p.requestedKeys.insert(key);
+    requestedKeys.insert(key);
     bool paceMaxRow = false;
     if (const VariableColumn* row = findVariableColumn(key)) {
       if (row->calculated) {
@@ -96,6 +96,15 @@ Plan plan(const KestrunDatabase& db, const std::optional<std::vector<std::string
     p.power = p.power || key == "power_samples" || startsWith(last, "power_zone");
     p.splits = p.splits || variable.find("split_type") != std::string::npos ||
                variable.find("split_difference") != std::string::npos;
+  }
+  // The names each column's value is written under, resolved once rather than for every row.
+  for (auto& column : p.columns) {
+    const auto variable = columnToVariable(column.name);
+    column.key = variable ? std::string(*variable) : column.name;
+    column.outputNames.push_back("training." + column.key);
+    for (const auto& entry : variableToColumnMap())
+      if (entry.column == column.name && requestedKeys.contains(std::string(entry.variable)))
+        column.outputNames.push_back("training." + std::string(entry.variable));
   }
   return p;
 }
@@ -140,9 +149,9 @@ Json readValue(const sql::Row& row, const Column& c) {
 }
 
 double toMiles(const std::string& key, double v) {
-  if (key == "speed_average" || key == "speed_max") return v * kMetersPerSecondToMph;
-  if (key == "distance") return v / 1000 * kKilometresToMiles;
-  if (key == "pace_average") return v * kPerKilometreToPerMile;
+  if (key == "speed_average" || key == "speed_max") return speedMetersPerSecondToMilesPerHour(v);
+  if (key == "distance") return convertValueToMiles(v / 1000);
+  if (key == "pace_average") return pacePerKilometreToPerMile(v);
   return v;
 }
 
@@ -271,13 +280,8 @@ TrainingSessionsForRangeMap getTrainingSessionsForRangeMap(KestrunDatabase& data
         for (const auto& column : p.columns) {
           Json value = readValue(row, column);
           if (value.is_null()) continue;
-          const auto variable = columnToVariable(column.name);
-          const std::string key = variable ? std::string(*variable) : column.name;
-          if (miles && column.type == ColumnValueType::real) value = toMiles(key, value.get<double>());
-          map["training." + key] = value;
-          for (const auto& entry : variableToColumnMap())
-            if (entry.column == column.name && p.requestedKeys.contains(std::string(entry.variable)))
-              map["training." + std::string(entry.variable)] = value;
+          if (miles && column.type == ColumnValueType::real) value = toMiles(column.key, value.get<double>());
+          for (const auto& name : column.outputNames) map[name] = value;
         }
 
         const std::string id = row.requireText("id");
@@ -312,7 +316,7 @@ TrainingSessionsForRangeMap getTrainingSessionsForRangeMap(KestrunDatabase& data
               for (const auto& [t, v] : s.speedSamples)
                 if (v > 0) paceMax = std::max(paceMax, 1000.0 / v);
               // Seconds per mile for miles users, like the average pace.
-              map["training.pace_max"] = miles ? paceMax * kPerKilometreToPerMile : paceMax;
+              map["training.pace_max"] = miles ? pacePerKilometreToPerMile(paceMax) : paceMax;
             }
             setZoneSeconds(map, "pace_zone_", calculatePaceZoneDurations(entries(s.speedSamples), zones.pace, miles));
           }
