@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core/common/versionable.h"
+#include "core/common/text.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/local_first/tombstone_domains.h"
@@ -28,8 +29,6 @@ struct Record : Versionable {
   ConfigRecordStamps stamps;
   Json map;  // as the record's codec writes it
 };
-
-bool isBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
 // A file whose write was interrupted survives under its backup name: read that, or the next atomic write
 // would restore it only to overwrite it with a merge that never saw it.
@@ -105,7 +104,7 @@ class Merger {
   std::vector<Record> readCollection(ConfigMergeKind kind, const fs::path& file) const {
     std::vector<Record> records;
     const auto text = readFileText(file);
-    if (!text || isBlank(*text)) return records;
+    if (!text || trimmed(*text).empty()) return records;
     const Json decoded = parseOrThrow(*text, file);
     if (!decoded.is_array()) return records;
     for (const auto& e : decoded)
@@ -118,7 +117,7 @@ class Merger {
     for (const auto& file : jsonFilesIn(folder)) {
       if (file.filename() == kIndexFile) continue;  // the index is kept, not merged
       const auto text = readFileText(file);
-      if (!text || isBlank(*text)) continue;
+      if (!text || trimmed(*text).empty()) continue;
       const Json decoded = parseOrThrow(*text, file);
       if (!decoded.is_object()) throw FormatError("A dashboard file is not a JSON object: " + file.string());
       Record r = toRecord(ConfigMergeKind::dashboards, decoded);
@@ -234,7 +233,7 @@ int mergeSingleRecord(const Merger& m, ConfigMergeKind kind, const std::string& 
   auto read = [&](const fs::path& folder) -> std::optional<Record> {
     const fs::path file = folder / "settings" / fileName;
     const auto text = readFileText(file);
-    if (!text || isBlank(*text)) return std::nullopt;
+    if (!text || trimmed(*text).empty()) return std::nullopt;
     const Json decoded = parseOrThrow(*text, file);
     if (!decoded.is_object()) return std::nullopt;
     return m.toRecord(kind, decoded);
@@ -271,7 +270,7 @@ std::vector<ChatFileSummary> readChatSummaries(const fs::path& folder) {
     if (file.filename() == kIndexFile) continue;
     try {
       const auto text = readFileText(file);
-      if (!text || isBlank(*text)) continue;
+      if (!text || trimmed(*text).empty()) continue;
       const Json decoded = Json::parse(*text, nullptr, false);
       if (decoded.is_discarded() || !decoded.is_object()) continue;
       ChatFileSummary s;
