@@ -92,15 +92,8 @@ class Merger {
     return r;
   }
 
-  std::vector<Record> filtered(const std::string& domain, std::vector<Record> records) const {
-    std::vector<Record> kept;
-    for (auto& r : records)
-      if (!ICloudConfigTombstones::isDeleted(domain, r.key, tombstoneTimestamp(r.stamps), tombstones_))
-        kept.push_back(std::move(r));
-    return kept;
-  }
-
-  // A JSON array file: missing, blank or not an array gives no records; elements that are not objects are skipped.
+  // A JSON array file: missing, blank or not an array gives no records; elements that are not objects, and
+  // records deleted elsewhere, are skipped.
   std::vector<Record> readCollection(ConfigMergeKind kind, const fs::path& file) const {
     std::vector<Record> records;
     const auto text = readFileText(file);
@@ -109,7 +102,7 @@ class Merger {
     if (!decoded.is_array()) return records;
     for (const auto& e : decoded)
       if (e.is_object()) records.push_back(toRecord(kind, e));
-    return records;
+    return notDeleted(configMergeKindName(kind), std::move(records));
   }
 
   std::vector<Record> readDashboards(const fs::path& folder) const {
@@ -128,7 +121,7 @@ class Merger {
       }
       records.push_back(std::move(r));
     }
-    return records;
+    return notDeleted(tombstone_domain::kDashboards, std::move(records));
   }
 
   static int conflicts(const std::vector<Record>& local, const std::vector<Record>& cloud) {
@@ -150,6 +143,14 @@ class Merger {
   }
 
  private:
+  std::vector<Record> notDeleted(const std::string& domain, std::vector<Record> records) const {
+    std::vector<Record> kept;
+    for (auto& r : records)
+      if (!ICloudConfigTombstones::isDeleted(domain, r.key, tombstoneTimestamp(r.stamps), tombstones_))
+        kept.push_back(std::move(r));
+    return kept;
+  }
+
   const ConfigRecordCodecs& codecs_;
   const TombstoneMap& tombstones_;
 };
@@ -170,17 +171,16 @@ void deleteStaleFiles(const fs::path& folder, const std::set<std::string>& keep)
 
 int mergeCollection(const Merger& m, ConfigMergeKind kind, const std::string& fileName, const fs::path& local,
                     const fs::path& cloud, const fs::path& destination) {
-  const std::string domain = configMergeKindName(kind);
-  const auto localRecords = m.filtered(domain, m.readCollection(kind, local / fileName));
-  const auto cloudRecords = m.filtered(domain, m.readCollection(kind, cloud / fileName));
+  const auto localRecords = m.readCollection(kind, local / fileName);
+  const auto cloudRecords = m.readCollection(kind, cloud / fileName);
   const int conflicts = Merger::conflicts(localRecords, cloudRecords);
   atomicWriteText((destination / fileName).string(), arrayOf(Merger::mergeByKey(localRecords, cloudRecords)).dump());
   return conflicts;
 }
 
 int mergeDashboards(const Merger& m, const fs::path& local, const fs::path& cloud, const fs::path& destination) {
-  const auto localRecords = m.filtered(tombstone_domain::kDashboards, m.readDashboards(local / "dashboards"));
-  const auto cloudRecords = m.filtered(tombstone_domain::kDashboards, m.readDashboards(cloud / "dashboards"));
+  const auto localRecords = m.readDashboards(local / "dashboards");
+  const auto cloudRecords = m.readDashboards(cloud / "dashboards");
   const int conflicts = Merger::conflicts(localRecords, cloudRecords);
   const fs::path folder = destination / "dashboards";
   fs::create_directories(folder);
@@ -195,10 +195,8 @@ int mergeDashboards(const Merger& m, const fs::path& local, const fs::path& clou
 
 int mergeSavedViews(const Merger& m, const fs::path& local, const fs::path& cloud, const fs::path& destination) {
   const std::string file = "saved_views.json";
-  const auto localRecords =
-      m.filtered(tombstone_domain::kSavedViews, m.readCollection(ConfigMergeKind::savedViews, local / file));
-  const auto cloudRecords =
-      m.filtered(tombstone_domain::kSavedViews, m.readCollection(ConfigMergeKind::savedViews, cloud / file));
+  const auto localRecords = m.readCollection(ConfigMergeKind::savedViews, local / file);
+  const auto cloudRecords = m.readCollection(ConfigMergeKind::savedViews, cloud / file);
   const int conflicts = Merger::conflicts(localRecords, cloudRecords);
 
   std::vector<Record> merged;
