@@ -1,10 +1,10 @@
 #include "core/agent_settings/local_agent_settings.h"
 
-#include "core/common/text.h"
-
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "core/common/json_text.h"
+#include "core/common/text.h"
 #include "core/kernel/errors.h"
 
 namespace kestrun {
@@ -48,8 +48,8 @@ LocalAgentProviderType wireFormatOf(const Json& map) {
 }
 
 template <class T>
-void hashCombine(size_t& seed, const T& v) {
-  seed ^= std::hash<T>()(v) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+void mixHash(size_t& seed, const T& v) {
+  seed = hashCombine(seed, std::hash<T>()(v));
 }
 
 }  // namespace
@@ -187,25 +187,25 @@ bool LocalAgentSettings::operator==(const LocalAgentSettings& o) const {
 
 size_t LocalAgentSettings::hash() const {
   size_t h = 0;
-  hashCombine(h, enabled);
-  hashCombine(h, static_cast<int>(provider));
-  hashCombine(h, baseUrl);
-  hashCombine(h, model);
-  hashCombine(h, contextSize);
-  hashCombine(h, modelPath);
-  hashCombine(h, modelPathBookmark.value_or("\x01"));
-  hashCombine(h, useBundledModel);
-  hashCombine(h, bundledModelId);
+  mixHash(h, enabled);
+  mixHash(h, static_cast<int>(provider));
+  mixHash(h, baseUrl);
+  mixHash(h, model);
+  mixHash(h, contextSize);
+  mixHash(h, modelPath);
+  mixHash(h, modelPathBookmark.value_or("\x01"));
+  mixHash(h, useBundledModel);
+  mixHash(h, bundledModelId);
   if (lastApiProvider) {
-    hashCombine(h, lastApiProvider->baseUrl);
-    hashCombine(h, lastApiProvider->model);
+    mixHash(h, lastApiProvider->baseUrl);
+    mixHash(h, lastApiProvider->model);
   }
   for (const auto& c : savedApiProviders) {
-    hashCombine(h, c.id);
-    hashCombine(h, c.name);
-    hashCombine(h, c.baseUrl);
+    mixHash(h, c.id);
+    mixHash(h, c.name);
+    mixHash(h, c.baseUrl);
   }
-  hashCombine(h, customInstructions);
+  mixHash(h, customInstructions);
   return h;
 }
 

@@ -17,30 +17,18 @@ AdvancedSettingsController::~AdvancedSettingsController() { onClose(); }
 
 void AdvancedSettingsController::onInit() {
   const SettingsModel s = settings_->settings();
-  openRouteServiceEnabled = s.openRouteService.enabled;
-  routingApiKeyText = s.openRouteService.apiKey;
-  routingBaseUrlText = s.openRouteService.baseUrl;
-  httpServerEnabled = s.httpServer.enabled;
-  httpServerPort = s.httpServer.port;
-  portText_ = std::to_string(s.httpServer.port);
-  if (s.httpServer.username && s.httpServer.password) {
-    usernameText = *s.httpServer.username;
-    passwordText = *s.httpServer.password;
-    httpAuthEnabled = true;
-  } else {
+  httpServerRunning = server_ && server_->isHttpApiServerRunning();
+  if (!s.httpServer.username || !s.httpServer.password) {  // the texts a new login starts from
     usernameText = "kestrun";
     passwordText.clear();
-    httpAuthEnabled = false;
   }
-  httpServerRunning = server_ && server_->isHttpApiServerRunning();
-  if (httpServerRunning) httpServerEnabled = true;
+  syncFromSettings(s);
   if (server_ && !serverSubscription_) {
     QPointer<AdvancedSettingsController> self(this);
     serverSubscription_ = server_->subscribe([self](bool running) {
       if (self) self->onServerRunning(running);
     });
   }
-  emit changed();
 }
 
 void AdvancedSettingsController::onServerRunning(bool running) {

@@ -5,6 +5,7 @@
 #include "core/config/kestrun_config.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/platform/cloud_documents.h"
+#include "core/settings/file_settings_repository.h"
 #include "core/settings/preferences.h"
 #include "core/settings/settings_model.h"
 
@@ -53,7 +54,7 @@ std::string settingsDirectoryFor(const SettingsModel& settings) {
 }  // namespace
 
 SettingsModel readStoredSettingsForFolders() {
-  const auto stored = Preferences::shared()->getString(namespacedStorageName("app_settings"));
+  const auto stored = Preferences::shared()->getString(FileSettingsRepository::settingsKey());
   return SettingsModel::fromJson(stored.value_or("{}"));
 }
 

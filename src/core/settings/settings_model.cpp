@@ -3,6 +3,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "core/common/text.h"
 #include "core/kernel/errors.h"
 
 namespace kestrun {
@@ -201,8 +202,7 @@ bool SettingsModel::hasCustomApiConfigured() const {
   if (localAgent.enabled && (localAgent.provider == LocalAgentProviderType::anthropic ||
                              localAgent.provider == LocalAgentProviderType::openAICompatible))
     return true;
-  if (!customLLMUrl) return false;
-  return customLLMUrl->find_first_not_of(" \t\r\n\f\v") != std::string::npos;
+  return customLLMUrl && !trimmed(*customLLMUrl).empty();
 }
 
 Json SettingsModel::toAiSettingsMap() const {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/common/text.h"
 #include "core/data/database/sqlite/pooled_database.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/errors.h"
@@ -28,8 +29,6 @@ std::string readWholeFile(const std::string& path) {
   b << in.rdbuf();
   return b.str();
 }
-
-bool isBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
 // A stored JSON column: a corrupt value fails the load.
 Json decodeColumn(const sql::Row& row, const char* column) {
@@ -110,7 +109,7 @@ SqliteAthleteSettingsRepository::SqliteAthleteSettingsRepository(std::shared_ptr
           database, kMigrationKey,
           [file = legacyFile_] {
             std::error_code ec;
-            return fs::is_regular_file(file, ec) && !isBlank(readWholeFile(file));
+            return fs::is_regular_file(file, ec) && !trimmed(readWholeFile(file)).empty();
           },
           [file = legacyFile_] {
             const Json decoded = Json::parse(readWholeFile(file), nullptr, false);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/common/text.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/json.h"
 #include "core/logging/kestrun_logger.h"
@@ -13,11 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace kestrun {
-namespace {
-
-bool isBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
-
-}  // namespace
 
 TombstoneMap ICloudConfigTombstones::load(const std::string& folder) {
   TombstoneMap result;
@@ -29,7 +25,7 @@ TombstoneMap ICloudConfigTombstones::load(const std::string& folder) {
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
-    if (isBlank(text)) return result;
+    if (trimmed(text).empty()) return result;
     const Json decoded = Json::parse(text, nullptr, false);
     if (decoded.is_discarded() || !decoded.is_object()) return result;
     for (const auto& [domain, entries] : decoded.items()) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core/common/versionable.h"
+#include "core/common/text.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/local_first/tombstone_domains.h"
@@ -28,8 +29,6 @@ struct Record : Versionable {
   ConfigRecordStamps stamps;
   Json map;  // as the record's codec writes it
 };
-
-bool isBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
 // A file whose write was interrupted survives under its backup name: read that, or the next atomic write
 // would restore it only to overwrite it with a merge that never saw it.
@@ -93,24 +92,17 @@ class Merger {
     return r;
   }
 
-  std::vector<Record> filtered(const std::string& domain, std::vector<Record> records) const {
-    std::vector<Record> kept;
-    for (auto& r : records)
-      if (!ICloudConfigTombstones::isDeleted(domain, r.key, tombstoneTimestamp(r.stamps), tombstones_))
-        kept.push_back(std::move(r));
-    return kept;
-  }
-
-  // A JSON array file: missing, blank or not an array gives no records; elements that are not objects are skipped.
+  // A JSON array file: missing, blank or not an array gives no records; elements that are not objects, and
+  // records deleted elsewhere, are skipped.
   std::vector<Record> readCollection(ConfigMergeKind kind, const fs::path& file) const {
     std::vector<Record> records;
     const auto text = readFileText(file);
-    if (!text || isBlank(*text)) return records;
+    if (!text || trimmed(*text).empty()) return records;
     const Json decoded = parseOrThrow(*text, file);
     if (!decoded.is_array()) return records;
     for (const auto& e : decoded)
       if (e.is_object()) records.push_back(toRecord(kind, e));
-    return records;
+    return notDeleted(configMergeKindName(kind), std::move(records));
   }
 
   std::vector<Record> readDashboards(const fs::path& folder) const {
@@ -118,7 +110,7 @@ class Merger {
     for (const auto& file : jsonFilesIn(folder)) {
       if (file.filename() == kIndexFile) continue;  // the index is kept, not merged
       const auto text = readFileText(file);
-      if (!text || isBlank(*text)) continue;
+      if (!text || trimmed(*text).empty()) continue;
       const Json decoded = parseOrThrow(*text, file);
       if (!decoded.is_object()) throw FormatError("A dashboard file is not a JSON object: " + file.string());
       Record r = toRecord(ConfigMergeKind::dashboards, decoded);
@@ -129,7 +121,7 @@ class Merger {
       }
       records.push_back(std::move(r));
     }
-    return records;
+    return notDeleted(tombstone_domain::kDashboards, std::move(records));
   }
 
   static int conflicts(const std::vector<Record>& local, const std::vector<Record>& cloud) {
@@ -151,6 +143,14 @@ class Merger {
   }
 
  private:
+  std::vector<Record> notDeleted(const std::string& domain, std::vector<Record> records) const {
+    std::vector<Record> kept;
+    for (auto& r : records)
+      if (!ICloudConfigTombstones::isDeleted(domain, r.key, tombstoneTimestamp(r.stamps), tombstones_))
+        kept.push_back(std::move(r));
+    return kept;
+  }
+
   const ConfigRecordCodecs& codecs_;
   const TombstoneMap& tombstones_;
 };
@@ -171,17 +171,16 @@ void deleteStaleFiles(const fs::path& folder, const std::set<std::string>& keep)
 
 int mergeCollection(const Merger& m, ConfigMergeKind kind, const std::string& fileName, const fs::path& local,
                     const fs::path& cloud, const fs::path& destination) {
-  const std::string domain = configMergeKindName(kind);
-  const auto localRecords = m.filtered(domain, m.readCollection(kind, local / fileName));
-  const auto cloudRecords = m.filtered(domain, m.readCollection(kind, cloud / fileName));
+  const auto localRecords = m.readCollection(kind, local / fileName);
+  const auto cloudRecords = m.readCollection(kind, cloud / fileName);
   const int conflicts = Merger::conflicts(localRecords, cloudRecords);
   atomicWriteText((destination / fileName).string(), arrayOf(Merger::mergeByKey(localRecords, cloudRecords)).dump());
   return conflicts;
 }
 
 int mergeDashboards(const Merger& m, const fs::path& local, const fs::path& cloud, const fs::path& destination) {
-  const auto localRecords = m.filtered(tombstone_domain::kDashboards, m.readDashboards(local / "dashboards"));
-  const auto cloudRecords = m.filtered(tombstone_domain::kDashboards, m.readDashboards(cloud / "dashboards"));
+  const auto localRecords = m.readDashboards(local / "dashboards");
+  const auto cloudRecords = m.readDashboards(cloud / "dashboards");
   const int conflicts = Merger::conflicts(localRecords, cloudRecords);
   const fs::path folder = destination / "dashboards";
   fs::create_directories(folder);
@@ -196,10 +195,8 @@ int mergeDashboards(const Merger& m, const fs::path& local, const fs::path& clou
 
 int mergeSavedViews(const Merger& m, const fs::path& local, const fs::path& cloud, const fs::path& destination) {
   const std::string file = "saved_views.json";
-  const auto localRecords =
-      m.filtered(tombstone_domain::kSavedViews, m.readCollection(ConfigMergeKind::savedViews, local / file));
-  const auto cloudRecords =
-      m.filtered(tombstone_domain::kSavedViews, m.readCollection(ConfigMergeKind::savedViews, cloud / file));
+  const auto localRecords = m.readCollection(ConfigMergeKind::savedViews, local / file);
+  const auto cloudRecords = m.readCollection(ConfigMergeKind::savedViews, cloud / file);
   const int conflicts = Merger::conflicts(localRecords, cloudRecords);
 
   std::vector<Record> merged;
@@ -234,7 +231,7 @@ int mergeSingleRecord(const Merger& m, ConfigMergeKind kind, const std::string& 
   auto read = [&](const fs::path& folder) -> std::optional<Record> {
     const fs::path file = folder / "settings" / fileName;
     const auto text = readFileText(file);
-    if (!text || isBlank(*text)) return std::nullopt;
+    if (!text || trimmed(*text).empty()) return std::nullopt;
     const Json decoded = parseOrThrow(*text, file);
     if (!decoded.is_object()) return std::nullopt;
     return m.toRecord(kind, decoded);
@@ -271,7 +268,7 @@ std::vector<ChatFileSummary> readChatSummaries(const fs::path& folder) {
     if (file.filename() == kIndexFile) continue;
     try {
       const auto text = readFileText(file);
-      if (!text || isBlank(*text)) continue;
+      if (!text || trimmed(*text).empty()) continue;
       const Json decoded = Json::parse(*text, nullptr, false);
       if (decoded.is_discarded() || !decoded.is_object()) continue;
       ChatFileSummary s;
