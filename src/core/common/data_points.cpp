@@ -219,21 +219,24 @@ DateFormat getDateOnlyFormat(std::string_view pattern) { return DateFormat(dateO
 std::optional<DateTime> attemptToParseDateValue(const Json& value) {
   if (value.is_string()) {
     const auto& text = value.get_ref<const std::string&>();
-    size_t start = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    const bool digits = text.size() > start &&
-                        std::all_of(text.begin() + static_cast<long>(start), text.end(),
-                                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-    if (digits) {
-      try {
-        return DateTime::fromMillisecondsSinceEpoch(std::stoll(text));
-      } catch (const std::out_of_range&) {
-        throw FormatError("Invalid date value: " + text);
-      }
+    try {
+      if (auto t = epochMillisFromDigits(text)) return t;
+    } catch (const std::out_of_range&) {
+      throw FormatError("Invalid date value: " + text);
     }
     return DateTime::parse(text);
   }
   if (value.is_number_integer()) return DateTime::fromMillisecondsSinceEpoch(value.get<int64_t>());
   return std::nullopt;
+}
+
+std::optional<DateTime> epochMillisFromDigits(std::string_view text) {
+  const size_t start = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+  const bool digits = text.size() > start && std::all_of(text.begin() + static_cast<long>(start), text.end(), [](char c) {
+                        return std::isdigit(static_cast<unsigned char>(c));
+                      });
+  if (!digits) return std::nullopt;
+  return DateTime::fromMillisecondsSinceEpoch(std::stoll(std::string(text)));
 }
 
 }  // namespace kestrun
