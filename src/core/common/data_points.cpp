@@ -6,19 +6,10 @@
 #include <regex>
 
 #include "core/common/json_text.h"
+#include "core/common/text.h"
 
 namespace kestrun {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool endsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
 
 // A date-time from a row value: text parsed as ISO 8601, an integer as local epoch milliseconds.
 std::optional<DateTime> dateFromValue(const Json& value, bool textMustParse) {
@@ -35,14 +26,14 @@ std::optional<DateTime> dateFromValue(const Json& value, bool textMustParse) {
 std::optional<std::string> findIdKey(const DataPoint& row) {
   if (!row.is_object()) return std::nullopt;
   for (const auto& [k, _] : row.items())
-    if (lower(k) == "id") return k;
+    if (asciiLower(k) == "id") return k;
   if (auto domain = row.find("domainType"); domain != row.end() && domain->is_string()) {
-    const std::string wanted = lower(domain->get<std::string>()) + ".id";
+    const std::string wanted = asciiLower(domain->get<std::string>()) + ".id";
     for (const auto& [k, _] : row.items())
-      if (lower(k) == wanted) return k;
+      if (asciiLower(k) == wanted) return k;
   }
   for (const auto& [k, _] : row.items())
-    if (endsWith(lower(k), ".id")) return k;
+    if (asciiLower(k).ends_with(".id")) return k;
   return std::nullopt;
 }
 
@@ -109,7 +100,7 @@ std::optional<DateTime> getSuitableDateTimeFromDataPoint(const DataPoint& row) {
                                                                 "timestamp"};
   for (const auto& [k, v] : row.items()) {
     for (auto candidate : kCandidates) {
-      const bool matches = k == candidate || (endsWith(k, candidate) && k.size() > candidate.size() &&
+      const bool matches = k == candidate || (k.ends_with(candidate) && k.size() > candidate.size() &&
                                               k[k.size() - candidate.size() - 1] == '.');
       if (!matches) continue;
       if (auto t = dateFromValue(v, false)) return t;
@@ -130,9 +121,9 @@ std::optional<std::string> getIdFromDataPoint(const DataPoint& row) {
 
 std::optional<Json> findValueFromMap(const DataPoint& row, std::string_view text) {
   if (!row.is_object()) return std::nullopt;
-  const std::string needle = lower(text);
+  const std::string needle = asciiLower(text);
   for (const auto& [k, v] : row.items())
-    if (lower(k).find(needle) != std::string::npos) return v;
+    if (asciiLower(k).find(needle) != std::string::npos) return v;
   return std::nullopt;
 }
 
@@ -228,21 +219,24 @@ DateFormat getDateOnlyFormat(std::string_view pattern) { return DateFormat(dateO
 std::optional<DateTime> attemptToParseDateValue(const Json& value) {
   if (value.is_string()) {
     const auto& text = value.get_ref<const std::string&>();
-    size_t start = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    const bool digits = text.size() > start &&
-                        std::all_of(text.begin() + static_cast<long>(start), text.end(),
-                                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-    if (digits) {
-      try {
-        return DateTime::fromMillisecondsSinceEpoch(std::stoll(text));
-      } catch (const std::out_of_range&) {
-        throw FormatError("Invalid date value: " + text);
-      }
+    try {
+      if (auto t = epochMillisFromDigits(text)) return t;
+    } catch (const std::out_of_range&) {
+      throw FormatError("Invalid date value: " + text);
     }
     return DateTime::parse(text);
   }
   if (value.is_number_integer()) return DateTime::fromMillisecondsSinceEpoch(value.get<int64_t>());
   return std::nullopt;
+}
+
+std::optional<DateTime> epochMillisFromDigits(std::string_view text) {
+  const size_t start = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+  const bool digits = text.size() > start && std::all_of(text.begin() + static_cast<long>(start), text.end(), [](char c) {
+                        return std::isdigit(static_cast<unsigned char>(c));
+                      });
+  if (!digits) return std::nullopt;
+  return DateTime::fromMillisecondsSinceEpoch(std::stoll(std::string(text)));
 }
 
 }  // namespace kestrun

@@ -94,6 +94,9 @@ DateFormat getDateOnlyFormat(std::string_view pattern);
 // A missing value (null or anything else) is no date; rows without one are undated, never dated "now".
 // Throws FormatError for text that is neither digits nor a date-time.
 std::optional<DateTime> attemptToParseDateValue(const Json& value);
+// Text of decimal digits (an optional sign first) as local epoch milliseconds; absent for any other text.
+// Throws std::out_of_range when the number does not fit.
+std::optional<DateTime> epochMillisFromDigits(std::string_view text);
 
 // ---- template definitions ----
 namespace data_point_detail {

@@ -2,21 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
+
+#include "core/common/text.h"
 
 namespace kestrun {
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 template <size_t N>
 bool containsAny(std::string_view type, const std::array<std::string_view, N>& keywords) {
-  const std::string t = lower(type);
+  const std::string t = asciiLower(type);
   return std::any_of(keywords.begin(), keywords.end(),
                      [&](std::string_view k) { return t.find(k) != std::string::npos; });
 }

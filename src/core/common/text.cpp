@@ -1,5 +1,7 @@
 #include "core/common/text.h"
 
+#include <cctype>
+
 namespace kestrun {
 
 std::string trimmed(std::string_view text) {
@@ -7,6 +9,12 @@ std::string trimmed(std::string_view text) {
   const auto b = text.find_first_not_of(kSpace);
   if (b == std::string_view::npos) return {};
   return std::string(text.substr(b, text.find_last_not_of(kSpace) - b + 1));
+}
+
+std::string asciiLower(std::string_view text) {
+  std::string out(text);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
 }  // namespace kestrun

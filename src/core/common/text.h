@@ -7,4 +7,7 @@ namespace kestrun {
 // Without leading and trailing ASCII whitespace (space, tab, line breaks, form feed, vertical tab).
 std::string trimmed(std::string_view text);
 
+// ASCII letters lowered; other bytes unchanged.
+std::string asciiLower(std::string_view text);
+
 }  // namespace kestrun

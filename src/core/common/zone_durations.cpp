@@ -1,13 +1,13 @@
 #include "core/common/zone_durations.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "core/common/data_points.h"
 #include "core/kernel/errors.h"
 
 namespace kestrun {
@@ -105,18 +105,11 @@ std::vector<int64_t> ZoneDistribution::toSecondsList(const std::map<int, Duratio
 
 DateTime parseZoneSampleTimestamp(std::string_view text) {
   if (auto t = DateTime::tryParse(text)) return *t;
-  const std::string s(text);
-  size_t start = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
-  const bool digits = s.size() > start && std::all_of(s.begin() + static_cast<long>(start), s.end(), [](char c) {
-                        return std::isdigit(static_cast<unsigned char>(c));
-                      });
-  if (digits) {
-    try {
-      return DateTime::fromMillisecondsSinceEpoch(std::stoll(s));
-    } catch (const std::out_of_range&) {
-    }
+  try {
+    if (auto t = epochMillisFromDigits(text)) return *t;
+  } catch (const std::out_of_range&) {
   }
-  throw FormatError("Invalid timestamp format: " + s);
+  throw FormatError("Invalid timestamp format: " + std::string(text));
 }
 
 std::vector<int64_t> calculateHrZoneDurations(const std::vector<Json>& samples, const std::vector<HeartRateZone>& zones) {

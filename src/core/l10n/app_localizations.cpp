@@ -1,8 +1,8 @@
 #include "core/l10n/app_localizations.h"
 
 #include <QLocale>
-#include <cctype>
 
+#include "core/common/text.h"
 #include "core/kernel/errors.h"
 #include "core/l10n/text_table.h"
 
@@ -73,9 +73,7 @@ std::string AppLocalizations::similarSessionsAssignSummary(int64_t tags, int64_t
 
 std::string languageCodeOf(std::string_view locale) {
   const auto cut = locale.find_first_of("_-.@");
-  std::string code(locale.substr(0, cut));
-  for (auto& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return code;
+  return asciiLower(locale.substr(0, cut));
 }
 
 bool isSupportedLocale(std::string_view locale) {

@@ -1,22 +1,14 @@
 #include "core/widget_spec/widget_enums.h"
 
-#include <vector>
-
 namespace kestrun {
 
 std::string getDomainTypeStringFromMetric(std::string_view metric) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (true) {
-    const auto dot = metric.find('.', start);
-    if (dot == std::string_view::npos) {
-      parts.push_back(metric.substr(start));
-      break;
-    }
-    parts.push_back(metric.substr(start, dot - start));
-    start = dot + 1;
-  }
-  return std::string(parts.size() <= 2 ? parts[0] : parts[1]);
+  const auto first = metric.find('.');
+  if (first == std::string_view::npos) return std::string(metric);
+  const auto second = metric.find('.', first + 1);
+  // Two parts: domain.field; three or more: integration.domain.field...
+  if (second == std::string_view::npos) return std::string(metric.substr(0, first));
+  return std::string(metric.substr(first + 1, second - first - 1));
 }
 
 }  // namespace kestrun
