@@ -248,9 +248,13 @@ TEST(Gallery, OverlaysInBothThemesAndWidths) {
   for (const Variant& v : kVariants) {
     auto window = makeWindow(v.width, 720, v.dark);
     window->setAutoFillBackground(true);
+    // Every overlay shot must show an open overlay, and finishing it must leave none behind.
     auto closeAll = [&] {
-      for (auto* o : ModalOverlay::openOverlays(window.get())) o->finish(std::nullopt);
+      const auto open = ModalOverlay::openOverlays(window.get());
+      EXPECT_FALSE(open.empty()) << v.tag().toStdString();
+      for (auto* o : open) o->finish(std::nullopt);
       drain();
+      EXPECT_TRUE(ModalOverlay::openOverlays(window.get()).isEmpty()) << v.tag().toStdString();
     };
     KestrunDialog::confirmDestructive(window.get(), "The tag is removed from every session.", "Delete tag?");
     drain();

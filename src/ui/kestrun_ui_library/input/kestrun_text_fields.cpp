@@ -165,17 +165,14 @@ void OutlinedFieldBase::paintEvent(QPaintEvent*) {
     const double inset = width / 2;
     p.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), 8, 8);
   }
-  if (!config_.label.isEmpty() && !config_.dateField) {
+  // Dense fields have no room above the border: their label stands in for a missing hint instead.
+  if (!config_.label.isEmpty() && !config_.dateField && !config_.dense) {
     const auto m = metrics();
-    const bool floated = !config_.dense && (focused || !text().isEmpty());
-    if (config_.dense) {
-      // Dense fields have no room above the border: the label stands in for a missing hint.
-    } else if (floated) {
-      QFont lf = (config_.dense ? TextStyle{m.labelFontSize * 0.85, 400, 0, 0, 0} : t.text.labelLarge.withSize(m.labelFontSize * 0.85)).font();
+    if (focused || !text().isEmpty()) {
+      const QFont lf = t.text.labelLarge.withSize(m.labelFontSize * 0.85).font();
       const QFontMetricsF fm(lf);
       const QRectF notch(12 - 4, frame.top() - fm.height() / 2, fm.horizontalAdvance(config_.label) + 8, fm.height());
       p.fillRect(notch, argb(t.scaffoldBackground));
-      p.setPen(QPen(color, width));
       p.setFont(lf);
       p.setPen(focused && !error ? argb(t.scheme.primary) : argb(t.isDark() ? 0xFFBDBDBD : 0xFF757575));
       p.drawText(notch.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, config_.label);

@@ -59,9 +59,12 @@ void KestrunIconSvg::setTransform(double rotationTurns, double scale) {
 
 void KestrunIconSvg::paintEvent(QPaintEvent*) {
   const bool dark = ThemeManager::instance().isDark();
-  std::optional<QColor> tint;
-  if (variant_ == KestrunSvgVariant::aiAssistant) tint = QColor::fromRgba(dark ? 0xFFFECACA : 0xFFC2185B);
-  const QPixmap pm = renderSvg(kestrunSvgAsset(variant_, dark), size(), tint);
+  if (picture_.isNull() || picture_.size() != size() || pictureDark_ != dark) {
+    std::optional<QColor> tint;
+    if (variant_ == KestrunSvgVariant::aiAssistant) tint = QColor::fromRgba(dark ? 0xFFFECACA : 0xFFC2185B);
+    picture_ = renderSvg(kestrunSvgAsset(variant_, dark), size(), tint);
+    pictureDark_ = dark;
+  }
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.setClipRect(rect());
@@ -70,7 +73,7 @@ void KestrunIconSvg::paintEvent(QPaintEvent*) {
   p.rotate(rotation_ * 360.0);
   p.scale(scale_, scale_);
   p.translate(-width() / 2.0, -height() / 2.0);
-  p.drawPixmap(0, 0, pm);
+  p.drawPixmap(0, 0, picture_);
 }
 
 SpeedLineState speedLineState(int i, double v) {

@@ -31,6 +31,9 @@ class KestrunIconSvg : public QWidget {
  private:
   KestrunSvgVariant variant_;
   double opacity_ = 1, rotation_ = 0, scale_ = 1;
+  // The drawing is rendered once per theme and size; animation frames only repaint it.
+  QPixmap picture_;
+  bool pictureDark_ = false;
 };
 
 // Speed line i (0..3) at cycle value v: opacity and horizontal shift as a fraction of the box width.

@@ -35,7 +35,7 @@ const std::vector<QuickSelection>& TimeRangePickerController::quickMenuOrder() {
   return order;
 }
 
-DateTime TimeRangePickerController::now() const { return (clock_ ? *clock_ : kestrun::clock()).now(); }
+const Clock& TimeRangePickerController::activeClock() const { return clock_ ? *clock_ : kestrun::clock(); }
 
 QString TimeRangePickerController::format(const DateTime& d) const {
   const QString pattern = dateFormat_ ? dateFormat_() : QStringLiteral("yyyy-MM-dd");
@@ -43,7 +43,7 @@ QString TimeRangePickerController::format(const DateTime& d) const {
 }
 
 DateTimeRange TimeRangePickerController::concreteRange() const {
-  return range_.toDateTimeRange(false, clock_ ? *clock_ : kestrun::clock());
+  return range_.toDateTimeRange(false, activeClock());
 }
 
 QString TimeRangePickerController::rangeLabel() const {
@@ -69,24 +69,23 @@ void TimeRangePickerController::rewriteTexts() {
   emit textsRewritten();
 }
 
-void TimeRangePickerController::applyQuickSelection(QuickSelection selection) {
-  const auto concrete =
-      kestrunWidgetTimeRangeFromQuickSelection(selection).toDateTimeRange(false, clock_ ? *clock_ : kestrun::clock());
-  range_ = TimeRange{concrete.start, concrete.end, selection};
-  selected_ = selection;
+void TimeRangePickerController::choose(const TimeRange& range) {
+  range_ = range;
+  selected_ = *range.type;
   rewriteTexts();
   emit changed();
   notifyIfChanged();
 }
 
+void TimeRangePickerController::applyQuickSelection(QuickSelection selection) {
+  const auto concrete = kestrunWidgetTimeRangeFromQuickSelection(selection).toDateTimeRange(false, activeClock());
+  choose(TimeRange{concrete.start, concrete.end, selection});
+}
+
 void TimeRangePickerController::applySelectChoice(QuickSelection selection) {
   if (selection == QuickSelection::custom || selection == QuickSelection::customDynamicFromCurrentDate) {
-    const DateTime n = now();
-    range_ = TimeRange{n.addDays(-30), n, selection};
-    selected_ = selection;
-    rewriteTexts();
-    emit changed();
-    notifyIfChanged();
+    const DateTime n = activeClock().now();
+    choose(TimeRange{n.addDays(-30), n, selection});
     return;
   }
   applyQuickSelection(selection);
@@ -95,12 +94,8 @@ void TimeRangePickerController::applySelectChoice(QuickSelection selection) {
 void TimeRangePickerController::calendarRangeChanged(std::optional<DateTime> start, std::optional<DateTime> end,
                                                      bool reported) {
   if (!reported) return;
-  const DateTime n = now();
-  range_ = TimeRange{start.value_or(n), end.value_or(n), QuickSelection::custom};
-  selected_ = QuickSelection::custom;
-  rewriteTexts();
-  emit changed();
-  notifyIfChanged();
+  const DateTime n = activeClock().now();
+  choose(TimeRange{start.value_or(n), end.value_or(n), QuickSelection::custom});
 }
 
 void TimeRangePickerController::dateTextsChanged(const QString& startText, const QString& endText) {

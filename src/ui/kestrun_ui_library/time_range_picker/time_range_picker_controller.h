@@ -54,10 +54,12 @@ class TimeRangePickerController : public QObject {
   void textsRewritten();
 
  private:
+  // Shows a chosen range (its type becomes the selection) and hands it back if it is new.
+  void choose(const TimeRange& range);
   void notifyIfChanged();
   void rewriteTexts();
   QString format(const DateTime& d) const;
-  DateTime now() const;
+  const Clock& activeClock() const;
 
   TimeRange range_;
   TimeRange lastNotified_;
