@@ -29,16 +29,6 @@ void toUiThread(QObject* object) {
   if (object && QCoreApplication::instance()) object->moveToThread(QCoreApplication::instance()->thread());
 }
 
-std::optional<SettingsModel> loadStartupSettings(bool isMainWindow) {
-  if (!isMainWindow) return std::nullopt;
-  try {
-    return FileSettingsRepository().loadSettings();
-  } catch (const std::exception& e) {
-    getLogger().error("Error loading startup settings", e.what());
-    return std::nullopt;
-  }
-}
-
 void startWorkerPool(ServiceContainer& c) {
   try {
     c.put(std::make_shared<WorkerPool>(4));
@@ -119,9 +109,9 @@ AppInitializationData initializeApp(bool isMainWindow) {
   AppInitializationData data;
   try {
     getLogger().info("Starting app initialization...");
-    const auto startupSettings = loadStartupSettings(isMainWindow);
-    // iCloud restore on launch runs here (storage on iCloud Drive) once the backup subsystem exists.
-    (void)startupSettings;
+    // iCloud restore on launch (main window, storage on iCloud Drive) runs here once the backup subsystem
+    // exists; it reads the stored settings then. Until then the settings are read once, by the notifier below.
+    (void)isMainWindow;
 
     ServiceContainer& c = ServiceContainer::instance();
     auto database = std::make_shared<KestrunDatabase>();

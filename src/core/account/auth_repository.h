@@ -57,20 +57,14 @@ class AuthRepository {
 // Local-only account backend: no hosted account, refreshing always fails, signing out publishes the change.
 class DemoAuthRepository final : public AuthRepository {
  public:
-  explicit DemoAuthRepository(std::function<void(AuthStateChange)> onStateChange = {})
-      : onStateChange_(std::move(onStateChange)) {}
   std::optional<std::string> getCurrentToken() override { return std::nullopt; }
   void refreshSession(Done done) override {
     done(Result<Unit>::failure({"Authentication is disabled in demo mode"}));
   }
   void signOut(Done done) override {
-    if (onStateChange_) onStateChange_(AuthStateChange::signedOut);
     publish(AuthStateChange::signedOut);
     done(Result<Unit>::success({}));
   }
-
- private:
-  std::function<void(AuthStateChange)> onStateChange_;
 };
 
 }  // namespace kestrun
