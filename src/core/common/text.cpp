@@ -1,6 +1,7 @@
 #include "core/common/text.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace kestrun {
 
@@ -15,6 +16,12 @@ std::string asciiLower(std::string_view text) {
   std::string out(text);
   for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
+}
+
+std::string oneDecimal(double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", value);
+  return buf;
 }
 
 }  // namespace kestrun

@@ -10,4 +10,7 @@ std::string trimmed(std::string_view text);
 // ASCII letters lowered; other bytes unchanged.
 std::string asciiLower(std::string_view text);
 
+// "72.5": one decimal, whatever the locale.
+std::string oneDecimal(double value);
+
 }  // namespace kestrun

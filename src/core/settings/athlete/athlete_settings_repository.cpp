@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/common/text.h"
+#include "core/data/database/tables/sql_lists.h"
 #include "core/data/database/sqlite/pooled_database.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/errors.h"
@@ -121,10 +122,9 @@ SqliteAthleteSettingsRepository::SqliteAthleteSettingsRepository(std::shared_ptr
 
 void SqliteAthleteSettingsRepository::insertRow(const AthleteSettings& settings, bool orIgnore) {
   const std::string columns(kColumns);
-  std::string placeholders;
-  for (int i = 0; i < 24; ++i) placeholders += i ? ", ?" : "?";
+  const std::string values = placeholders(24);
   if (orIgnore) {
-    database_->execute("INSERT OR IGNORE INTO athlete_settings (" + columns + ") VALUES (" + placeholders + ")",
+    database_->execute("INSERT OR IGNORE INTO athlete_settings (" + columns + ") VALUES " + values,
                        rowArgs(settings));
     return;
   }
@@ -137,8 +137,8 @@ void SqliteAthleteSettingsRepository::insertRow(const AthleteSettings& settings,
     if (name == "id") continue;
     updates += (updates.empty() ? "" : ", ") + name + " = excluded." + name;
   }
-  database_->execute("INSERT INTO athlete_settings (" + columns + ") VALUES (" + placeholders +
-                         ") ON CONFLICT(id) DO UPDATE SET " + updates,
+  database_->execute("INSERT INTO athlete_settings (" + columns + ") VALUES " + values +
+                         " ON CONFLICT(id) DO UPDATE SET " + updates,
                      rowArgs(settings));
 }
 

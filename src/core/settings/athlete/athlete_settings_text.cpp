@@ -80,10 +80,4 @@ std::optional<int64_t> parseFtpa(const std::string& text) {
   return *m * 60 + *s;
 }
 
-std::string oneDecimal(double value) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", value);
-  return buf;
-}
-
 }  // namespace kestrun

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/common/text.h"  // oneDecimal
+
 namespace kestrun {
 
 // Whole minutes and the remaining seconds rounded half away from zero; 60 seconds carry into the minute.
@@ -24,6 +26,5 @@ double parseRealNumber(const std::string& text);
 std::optional<int64_t> tryParseWholeNumber(const std::string& text);
 std::optional<double> tryParseRealNumber(const std::string& text);
 
-std::string oneDecimal(double value);  // "72.5"
 
 }  // namespace kestrun

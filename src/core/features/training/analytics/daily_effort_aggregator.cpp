@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/common/text.h"
 #include "core/kernel/clock.h"
 
 namespace kestrun::analytics {
@@ -32,12 +33,6 @@ std::optional<double> valueAt(const TimedSeries& series, size_t hint, const Date
     if (v.time == day) return v.value;
   }
   return std::nullopt;
-}
-
-std::string oneDecimal(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
 }
 
 }  // namespace

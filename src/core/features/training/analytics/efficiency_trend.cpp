@@ -5,15 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/common/text.h"
+
 namespace kestrun::analytics {
 
 namespace {
-std::string oneDecimal(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
-}
-
 double mean(std::vector<EfficiencyTrendPoint>::const_iterator begin,
             std::vector<EfficiencyTrendPoint>::const_iterator end) {
   double sum = 0;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/data/database/tables/sql_lists.h"
 #include "core/data/duckdb/abstract_duckdb_service.h"
 #include "core/logging/kestrun_logger.h"
 
@@ -11,8 +12,6 @@ namespace {
 
 // Halves split the sample count: a sample is in the first half when its number is at most total / 2.
 std::string splitQuery(size_t idCount) {
-  std::string placeholders;
-  for (size_t i = 0; i < idCount; ++i) placeholders += i == 0 ? "?" : ", ?";
   return R"sql(
 WITH numbered AS (
   SELECT m.sqlite_session_id AS session_id, s.timestamp AS ts, s.speed AS speed,
@@ -21,8 +20,8 @@ WITH numbered AS (
               THEN 1 ELSE 2 END AS half
   FROM training_samples s
   JOIN session_mapping m ON m.duckdb_session_id = s.duckdb_session_id
-  WHERE m.sqlite_session_id IN ()sql" +
-         placeholders + R"sql()
+  WHERE m.sqlite_session_id IN )sql" +
+         placeholders(idCount) + R"sql(
 ), halves AS (
   SELECT session_id, half,
          (epoch_ms(MAX(ts)) - epoch_ms(MIN(ts))) / 1000.0 AS duration_seconds,
