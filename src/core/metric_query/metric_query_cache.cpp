@@ -99,8 +99,12 @@ struct MetricQueryCache::State : std::enable_shared_from_this<MetricQueryCache::
 
   int64_t nowMicros() const { return (clock ? *clock : kestrun::clock()).now().microsecondsSinceEpoch(); }
 
+  // Entries leave the cache into a list that their owner destroys after unlocking, so that freeing their
+  // rows never happens under the lock.
+  using Dropped = std::list<Entry>;
+
   // With the lock held. A stale or old entry is removed.
-  SharedRows tryRead(const std::string& key) {
+  SharedRows tryRead(const std::string& key, Dropped& dropped) {
     auto it = index.find(key);
     if (it == index.end()) return nullptr;
     auto entry = it->second;
@@ -110,21 +114,21 @@ struct MetricQueryCache::State : std::enable_shared_from_this<MetricQueryCache::
       entries.splice(entries.end(), entries, entry);
       return entry->rows;
     }
-    entries.erase(entry);
+    dropped.splice(dropped.end(), entries, entry);
     index.erase(it);
     return nullptr;
   }
 
   // With the lock held.
-  void store(const std::string& key, SharedRows rows, int64_t atRevision) {
+  void store(const std::string& key, SharedRows rows, int64_t atRevision, Dropped& dropped) {
     if (disposed) return;
     auto it = index.find(key);
     if (it == index.end() && entries.size() >= kMaxEntries) {
       index.erase(entries.front().key);
-      entries.pop_front();
+      dropped.splice(dropped.end(), entries, entries.begin());
     }
     if (it != index.end()) {
-      entries.erase(it->second);
+      dropped.splice(dropped.end(), entries, it->second);
       index.erase(it);
     }
     entries.push_back({key, atRevision, nowMicros(), std::move(rows)});
@@ -132,9 +136,10 @@ struct MetricQueryCache::State : std::enable_shared_from_this<MetricQueryCache::
   }
 
   void bump() {
+    Dropped dropped;
     std::lock_guard lock(mutex);
     ++revision;
-    entries.clear();
+    dropped.splice(dropped.end(), entries);
     index.clear();
   }
 
@@ -182,6 +187,7 @@ MetricQueryCache::Rows MetricQueryCache::getOrCompute(const std::function<Rows()
   const std::string text = key.cacheKey();
   State& s = *state_;
   State::SharedRows hit;
+  State::Dropped dropped;
   std::shared_future<State::SharedRows> running;
   std::promise<State::SharedRows> promise;
   int64_t startRevision = 0;
@@ -189,7 +195,7 @@ MetricQueryCache::Rows MetricQueryCache::getOrCompute(const std::function<Rows()
   {
     std::lock_guard lock(s.mutex);
     startRevision = s.revision;
-    if (!(hit = s.tryRead(text))) {
+    if (!(hit = s.tryRead(text, dropped))) {
       if (auto it = s.inFlight.find(text); it != s.inFlight.end()) {
         running = it->second.result;
         ++s.joined;
@@ -218,7 +224,7 @@ MetricQueryCache::Rows MetricQueryCache::getOrCompute(const std::function<Rows()
     auto rows = std::make_shared<const Rows>(compute());
     {
       std::lock_guard lock(s.mutex);
-      if (rows->size() <= kMaxStoredRows) s.store(text, rows, startRevision);
+      if (rows->size() <= kMaxStoredRows) s.store(text, rows, startRevision, dropped);
       finishRun();
     }
     promise.set_value(rows);
@@ -237,8 +243,9 @@ void MetricQueryCache::putResult(const MetricQueryCacheKey& key, const Rows& row
   if (rows.size() > kMaxStoredRows) return;
   const std::string text = key.cacheKey();
   auto copy = std::make_shared<const Rows>(rows);
+  State::Dropped dropped;
   std::lock_guard lock(state_->mutex);
-  state_->store(text, std::move(copy), revision);
+  state_->store(text, std::move(copy), revision, dropped);
 }
 
 int64_t MetricQueryCache::revision() const {
@@ -251,11 +258,12 @@ void MetricQueryCache::bumpRevision() { state_->bump(); }
 void MetricQueryCache::dispose() {
   std::shared_ptr<sql::Database> database;
   int subscription = 0;
+  State::Dropped dropped;
   {
     std::lock_guard lock(state_->mutex);
     if (state_->disposed) return;
     state_->disposed = true;
-    state_->entries.clear();
+    dropped.splice(dropped.end(), state_->entries);
     state_->index.clear();
     state_->inFlight.clear();
     database = std::move(state_->database);

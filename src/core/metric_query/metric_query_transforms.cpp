@@ -87,6 +87,17 @@ void setCounts(Json& row, int64_t count) {
     if (!isBookkeepingKey(key)) value = count;
 }
 
+// The row's value under `key`. Rows of one source share their key order, so the same position is tried first.
+const Json* valueAt(const Json& row, const std::string& key, size_t position) {
+  const auto& map = row.get_ref<const Json::object_t&>();
+  if (position < map.size()) {
+    const auto& [k, v] = *(map.begin() + static_cast<std::ptrdiff_t>(position));
+    if (k == key) return &v;
+  }
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+
 struct Bucket {
   DateTime start;
   std::vector<Json*> rows;
@@ -127,13 +138,15 @@ std::vector<Json> applyRollup(std::vector<Json> rows, RollupType type, RollupTim
     if (type == RollupType::count) {
       setCounts(aggregated, static_cast<int64_t>(bucket.rows.size()));
     } else {
+      size_t position = 0;
       for (auto& [key, value] : aggregated.items()) {
+        const size_t at = position++;
         if (isBookkeepingKey(key)) continue;
         values.clear();
         if (auto n = Number::fromJson(value)) values.push_back(*n);
         for (size_t i = 1; i < bucket.rows.size(); ++i) {
-          auto found = bucket.rows[i]->find(key);
-          if (found == bucket.rows[i]->end()) continue;
+          const Json* found = valueAt(*bucket.rows[i], key, at);
+          if (!found) continue;
           if (auto n = Number::fromJson(*found)) values.push_back(*n);
         }
         if (!values.empty()) value = combine(type, values);
