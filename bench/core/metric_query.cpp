@@ -90,26 +90,21 @@ void BM_MetricQueryCold(benchmark::State& state) {
 }
 BENCHMARK(BM_MetricQueryCold)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_MetricQueryWarm(benchmark::State& state) {
+// Repeated equal queries after a first one that warms the store (and, without bypassing, fills the cache).
+void repeat(benchmark::State& state, bool bypassCache) {
   Engine engine;
-  engine.query(true);
+  engine.query(bypassCache);
   for (auto _ : state) {
-    auto rows = engine.query(true);
+    auto rows = engine.query(bypassCache);
     benchmark::DoNotOptimize(rows);
   }
-  check(state, engine.query(true));
+  check(state, engine.query(bypassCache));
 }
+
+void BM_MetricQueryWarm(benchmark::State& state) { repeat(state, true); }
 BENCHMARK(BM_MetricQueryWarm)->Unit(benchmark::kMillisecond);
 
-void BM_MetricQueryCacheHit(benchmark::State& state) {
-  Engine engine;
-  engine.query(false);
-  for (auto _ : state) {
-    auto rows = engine.query(false);
-    benchmark::DoNotOptimize(rows);
-  }
-  check(state, engine.query(false));
-}
+void BM_MetricQueryCacheHit(benchmark::State& state) { repeat(state, false); }
 BENCHMARK(BM_MetricQueryCacheHit)->Unit(benchmark::kMillisecond);
 
 // The training source alone, for the share of the warm figure that the session query takes.

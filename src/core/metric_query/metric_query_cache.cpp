@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "core/common/optional_json.h"
 #include "core/data/database/sqlite/pooled_database.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/restartable_timer.h"
@@ -14,11 +15,6 @@
 
 namespace kestrun {
 namespace {
-
-template <class T>
-Json orNull(const std::optional<T>& v) {
-  return v ? Json(*v) : Json();
-}
 
 template <NamedEnum E>
 Json nameOrNull(const std::optional<E>& v) {

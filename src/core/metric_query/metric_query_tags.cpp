@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/common/json_text.h"
+#include "core/common/optional_json.h"
 #include "core/common/text.h"
 #include "core/data/filter/row_date_time.h"
 #include "core/features/tags/sql_tag_repository.h"
@@ -33,10 +34,10 @@ DateTime localMidnight(const DateTime& t) {
 Json tagObject(const TagModel& tag) {
   Json m = Json::object();
   m["id"] = tag.id;
-  m["customName"] = tag.customName ? Json(*tag.customName) : Json();
+  m["customName"] = orNull(tag.customName);
   m["tagTypeCode"] = tag.tagTypeCode;
   m["color"] = tag.color;
-  m["sessionId"] = tag.sessionId ? Json(*tag.sessionId) : Json();
+  m["sessionId"] = orNull(tag.sessionId);
   m["startDay"] = rowDateTime(tag.startDay);
   m["endDay"] = rowDateTime(tag.endDay);
   m["abstractTagId"] = tag.abstractTagId;
