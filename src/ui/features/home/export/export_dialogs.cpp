@@ -28,6 +28,8 @@ namespace {
 const QString kLine = QStringLiteral("Copy the JSON below or save it to a file");
 const QString kCopy = QStringLiteral("Copy to Clipboard");
 const QString kSave = QStringLiteral("Save to File");
+// Wide enough for the JSON to read comfortably; every desktop-sized window has room for it.
+constexpr int kDialogWidth = 560;
 
 template <class F>
 std::function<void()> guarded(const char* what, F f) {
@@ -149,7 +151,9 @@ ExportDashboardDialog::ExportDashboardDialog(const std::string& dashboardName,
 
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(new KestrunDialogChrome(asDialog, body, QStringLiteral("Export Dashboard: ") + name_, {}, {}, 720));
+  auto* chrome = new KestrunDialogChrome(asDialog, body, QStringLiteral("Export Dashboard: ") + name_, {}, {}, 720);
+  if (asDialog) chrome->setMinimumWidth(kDialogWidth);
+  l->addWidget(chrome);
 }
 
 void ExportDashboardDialog::copyToClipboard() {
@@ -182,15 +186,17 @@ ExportWidgetDialog::ExportWidgetDialog(const KestrunWidgetSpecV2& widget, bool a
     scroll->setMinimumHeight(std::min(560, body->sizeHint().height() + 8));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new KestrunDialogChrome(true, scroll, QStringLiteral("Export Widget"), {}, {}, 720));
+    auto* chrome = new KestrunDialogChrome(true, scroll, QStringLiteral("Export Widget"), {}, {}, 720);
+    chrome->setMinimumWidth(kDialogWidth);
+    l->addWidget(chrome);
     return;
   }
   col->addWidget(buildViewer());
   col->addWidget(buildErrorLabel());
   auto* copy = new KestrunButton(kCopy, guarded("copying", [this] { copyToClipboard(); }));
   auto* save = new KestrunButton(kSave, guarded("saving", [this] { saveToFile(); }));
-  copy->shrinkWrap_ = false;
-  save->shrinkWrap_ = false;
+  copy->setShrinkWrap(false);
+  save->setShrinkWrap(false);
   col->addWidget(copy);
   col->addWidget(save);
   auto* l = new QVBoxLayout(this);

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QRadioButton>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStringDecoder>
@@ -34,6 +34,34 @@
 namespace kestrun {
 namespace {
 
+// The round selection mark of a premade row, drawn in the theme's colours.
+class RadioMark : public QWidget {
+ public:
+  explicit RadioMark(bool checked) : checked_(checked) { setFixedSize(20, 20); }
+  bool isChecked() const { return checked_; }
+  void setChecked(bool checked) {
+    checked_ = checked;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const KitTheme& k = kitTheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(argb(checked_ ? k.foreground : k.mutedForeground), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(2.75, 2.75, 14.5, 14.5));
+    if (!checked_) return;
+    p.setPen(Qt::NoPen);
+    p.setBrush(argb(k.foreground));
+    p.drawEllipse(QRectF(6, 6, 8, 8));
+  }
+
+ private:
+  bool checked_;
+};
+
 // One premade dashboard: a radio mark, its name and how many widgets it holds; a tap anywhere selects it.
 class PremadeRow : public QWidget {
  public:
@@ -43,11 +71,9 @@ class PremadeRow : public QWidget {
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 6);
-    radio_ = new QRadioButton(this);
-    radio_->setChecked(selected);
-    radio_->setAutoExclusive(false);
-    connect(radio_, &QRadioButton::clicked, this, [this] { select(); });
-    row->addWidget(radio_);
+    row->setSpacing(12);
+    radio_ = new RadioMark(selected);
+    row->addWidget(radio_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     texts->addWidget(new ThemedLabel(title, [] { return appTheme().text.bodyLarge.withWeight(500); }));
@@ -57,24 +83,21 @@ class PremadeRow : public QWidget {
     }));
     row->addLayout(texts, 1);
   }
-  QRadioButton* radio() const { return radio_; }
+  RadioMark* radio() const { return radio_; }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) select();
+    if (e->button() != Qt::LeftButton) return;
+    try {
+      onSelect_();
+    } catch (const std::exception& error) {
+      getLogger().error("Selecting a premade dashboard failed", error.what());
+    }
   }
 
  private:
-  void select() {
-    radio_->setChecked(true);
-    try {
-      onSelect_();
-    } catch (const std::exception& e) {
-      getLogger().error("Selecting a premade dashboard failed", e.what());
-    }
-  }
   std::function<void()> onSelect_;
-  QRadioButton* radio_;
+  RadioMark* radio_;
 };
 
 // The overlay a dialog's content sits in (set once the dialog is shown).
@@ -112,6 +135,16 @@ ImportDashboardDialog::ImportDashboardDialog(bool mobileSized, std::shared_ptr<P
   tabs_->setDocumentMode(true);
   tabs_->setDrawBase(false);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int i) { guarded("switching tabs", [&] { selectTab(i); }); });
+  auto styleTabs = [tabs = tabs_] {
+    const KitTheme& k = kitTheme();
+    tabs->setStyleSheet(QStringLiteral("QTabBar::tab { background: transparent; border: none; border-bottom: 1px solid %1;"
+                                       " padding: 8px 12px; color: %2; font-family: Inter; font-size: 14px; }"
+                                       "QTabBar::tab:selected { border-bottom: 2px solid %3; color: %3; font-weight: 600; }")
+                            .arg(argb(k.border).name(QColor::HexArgb), argb(k.mutedForeground).name(QColor::HexArgb),
+                                 argb(k.foreground).name(QColor::HexArgb)));
+  };
+  styleTabs();
+  connect(&ThemeManager::instance(), &ThemeManager::themeChanged, tabs_, styleTabs);
   col->addWidget(tabs_);
   pages_ = new QStackedWidget(this);
   pages_->addWidget(buildJsonImport());
@@ -145,7 +178,6 @@ QWidget* ImportDashboardDialog::buildJsonImport() {
   editor_ = new OutlinedFieldBase(config);
   editor_->setObjectName(QStringLiteral("dashboardJsonField"));
   editor_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  if (editor_->textEdit()) editor_->textEdit()->setFont(QFont(QStringLiteral("JetBrains Mono"), 12));
   connect(editor_, &OutlinedFieldBase::textChanged, this, [this](const QString&) { setError(std::nullopt); });
   editorStack_->addWidget(editor_);
   viewerHolder_ = new QWidget();
@@ -231,7 +263,7 @@ QWidget* ImportDashboardDialog::buildPremadeDashboards() {
   auto* importSelected = new KestrunButton(tr2("Import Selected", "Tuo valittu"),
                                            [this] { guarded("importing a premade dashboard", [&] { importPremadeDashboard(); }); });
   if (mobile_) {
-    importSelected->shrinkWrap_ = false;
+    importSelected->setShrinkWrap(false);
     col->addWidget(importSelected);
   } else {
     auto* row = new QHBoxLayout();
