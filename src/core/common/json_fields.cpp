@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/common/json_text.h"
+#include "core/common/text.h"
 #include "core/kernel/errors.h"
 
 namespace kestrun::json_fields {
@@ -84,6 +85,11 @@ std::optional<std::vector<std::string>> optTextList(const Json& map, std::string
     out.push_back(e.get<std::string>());
   }
   return out;
+}
+
+std::string jsonInputText(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return trimmed(text);
 }
 
 }  // namespace kestrun::json_fields

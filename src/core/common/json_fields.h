@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/common/enum_names.h"
 #include "core/kernel/json.h"
 
 namespace kestrun::json_fields {
@@ -44,6 +45,21 @@ const Json* optArray(const Json& map, std::string_view key);
 
 // An array of texts; absent gives nullopt.
 std::optional<std::vector<std::string>> optTextList(const Json& map, std::string_view key);
+
+// An enum by its stored name: the fallback for a missing, null or unknown name (never a type error).
+template <NamedEnum E>
+E enumOr(const Json& map, std::string_view key, E fallback) {
+  const Json* v = present(map, key);
+  return v ? parseEnumOr(*v, fallback) : fallback;
+}
+template <NamedEnum E>
+std::optional<E> optEnum(const Json& map, std::string_view key) {
+  const Json* v = present(map, key);
+  return v ? attemptToParseEnum<E>(*v) : std::nullopt;
+}
+
+// Pasted or loaded JSON text without a leading byte-order mark and surrounding white space.
+std::string jsonInputText(std::string_view text);
 
 // Every element of an array member must be an object; `read` builds one item from it.
 template <class T, class Read>

@@ -4,39 +4,16 @@
 
 #include "core/common/json_fields.h"
 #include "core/common/json_text.h"
+#include "core/widget_spec/spec_hash.h"
 
 namespace kestrun {
 namespace jf = json_fields;
 namespace {
 
-template <class E>
-E enumOr(const Json& map, const char* key, E fallback) {
-  const Json* v = jf::present(map, key);
-  return v ? parseEnumOr(*v, fallback) : fallback;
-}
-
-template <class E>
-std::optional<E> enumOrAbsent(const Json& map, const char* key) {
-  const Json* v = jf::present(map, key);
-  return v ? attemptToParseEnum<E>(*v) : std::nullopt;
-}
-
-Json viewMap(WidgetView view) {
-  Json m = Json::object();
-  m["view"] = std::string(toName(view));
-  return m;
-}
-
 Json variablesToJson(const std::vector<KestrunVariable>& list) {
   Json out = Json::array();
   for (const auto& v : list) out.push_back(v.toMap());
   return out;
-}
-
-size_t hashVariables(const std::vector<KestrunVariable>& list) {
-  size_t h = 0x5e1;
-  for (const auto& v : list) h = hashCombine(h, v.hash());
-  return h;
 }
 
 size_t bits(std::initializer_list<bool> flags) {
@@ -57,15 +34,15 @@ std::shared_ptr<const BasicCalendarPresentation> BasicCalendarPresentation::from
       jf::objectList<KestrunVariable>(map, "selectedMetrics", [](const Json& e) { return KestrunVariable::fromMap(e); });
   p->showPlannedSessions = jf::boolean(map, "showPlannedSessions", true);
   p->showCompletedSessions = jf::boolean(map, "showCompletedSessions", true);
-  p->viewMode = enumOr(map, "viewMode", BasicCalendarViewMode::month);
+  p->viewMode = jf::enumOr(map, "viewMode", BasicCalendarViewMode::month);
   p->startOnMonday = jf::boolean(map, "startOnMonday", false);
   p->showWeekDayLabels = jf::boolean(map, "showWeekDayLabels", true);
-  p->calendarType = enumOr(map, "calendarType", CalendarType::monthly);
+  p->calendarType = jf::enumOr(map, "calendarType", CalendarType::monthly);
   return p;
 }
 
 Json BasicCalendarPresentation::toMap() const {
-  Json m = viewMap(view());
+  Json m = plainPresentationMap(view());
   Json rest = BasicCalendarConfiguration::fromPresentation(*this).toMap();
   for (auto& [k, v] : rest.items()) m[k] = std::move(v);
   return m;
@@ -113,7 +90,7 @@ BasicCalendarConfiguration BasicCalendarConfiguration::copyWith(const Changes& c
 }
 
 size_t BasicCalendarConfiguration::hash() const {
-  size_t h = hashVariables(selectedMetrics);
+  size_t h = spec_hash::each(selectedMetrics);
   h = hashCombine(h, bits({showPlannedSessions, showCompletedSessions, startOnMonday, showWeekDayLabels}));
   h = hashCombine(h, static_cast<size_t>(viewMode));
   return hashCombine(h, static_cast<size_t>(calendarType));
@@ -133,20 +110,20 @@ std::string BasicCalendarConfiguration::toString() const {
 std::shared_ptr<const ProgressCalendarPresentation> ProgressCalendarPresentation::fromMap(const Json& map) {
   auto p = std::make_shared<ProgressCalendarPresentation>();
   p->target = jf::number(map, "target", 0);
-  p->limitType = enumOrAbsent<LimitType>(map, "limitType");
-  p->calculationType = enumOr(map, "calculationType", CalculationType::sum);
+  p->limitType = jf::optEnum<LimitType>(map, "limitType");
+  p->calculationType = jf::enumOr(map, "calculationType", CalculationType::sum);
   p->startOnMonday = jf::boolean(map, "startOnMonday", false);
   p->showWeekDayLabels = jf::boolean(map, "showWeekDayLabels", true);
   p->showTargetInfo = jf::boolean(map, "showTargetInfo", true);
   p->showYearToggle = jf::boolean(map, "showYearToggle", false);
-  p->calendarType = enumOr(map, "calendarType", CalendarType::monthly);
-  p->evaluationMode = enumOr(map, "evaluationMode", ProgressEvaluationMode::gradient);
+  p->calendarType = jf::enumOr(map, "calendarType", CalendarType::monthly);
+  p->evaluationMode = jf::enumOr(map, "evaluationMode", ProgressEvaluationMode::gradient);
   p->treatEmptyAsFailed = jf::boolean(map, "treatEmptyAsFailed", false);
   return p;
 }
 
 Json ProgressCalendarPresentation::toMap() const {
-  Json m = viewMap(view());
+  Json m = plainPresentationMap(view());
   m["target"] = target;
   if (limitType) m["limitType"] = std::string(toName(*limitType));
   m["calculationType"] = std::string(toName(calculationType));
@@ -240,8 +217,8 @@ std::string ProgressCalendarConfiguration::toString() const {
 std::shared_ptr<const ProgressBarPresentation> ProgressBarPresentation::fromMap(const Json& map) {
   auto p = std::make_shared<ProgressBarPresentation>();
   p->target = jf::number(map, "target", 0);
-  p->limitType = enumOrAbsent<LimitType>(map, "limitType");
-  p->calculationType = enumOr(map, "calculationType", CalculationType::sum);
+  p->limitType = jf::optEnum<LimitType>(map, "limitType");
+  p->calculationType = jf::enumOr(map, "calculationType", CalculationType::sum);
   if (auto circular = jf::optBool(map, "circular")) {
     p->circular = *circular;
   } else {
@@ -252,7 +229,7 @@ std::shared_ptr<const ProgressBarPresentation> ProgressBarPresentation::fromMap(
 }
 
 Json ProgressBarPresentation::toMap() const {
-  Json m = viewMap(view());
+  Json m = plainPresentationMap(view());
   m["target"] = target;
   if (limitType) m["limitType"] = std::string(toName(*limitType));
   m["calculationType"] = std::string(toName(calculationType));
@@ -277,16 +254,16 @@ bool ProgressBarPresentation::equals(const WidgetPresentation& other) const {
 
 std::shared_ptr<const ClockGraphPresentation> ClockGraphPresentation::fromMap(const Json& map) {
   auto p = std::make_shared<ClockGraphPresentation>();
-  p->clockFormat = enumOr(map, "clockFormat", ClockFormat::hour24);
-  p->viewMode = enumOrAbsent<ClockGraphViewMode>(map, "viewMode");
-  p->displayMode = enumOr(map, "displayMode", ClockGraphDisplayMode::circular);
+  p->clockFormat = jf::enumOr(map, "clockFormat", ClockFormat::hour24);
+  p->viewMode = jf::optEnum<ClockGraphViewMode>(map, "viewMode");
+  p->displayMode = jf::enumOr(map, "displayMode", ClockGraphDisplayMode::circular);
   p->selectedIntegration = jf::optText(map, "selectedIntegration");
   p->showAverages = jf::boolean(map, "showAverages", true);
   return p;
 }
 
 Json ClockGraphPresentation::toMap() const {
-  Json m = viewMap(view());
+  Json m = plainPresentationMap(view());
   m["clockFormat"] = std::string(toName(clockFormat));
   if (viewMode) m["viewMode"] = std::string(toName(*viewMode));
   m["displayMode"] = std::string(toName(displayMode));

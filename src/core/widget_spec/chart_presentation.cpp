@@ -5,33 +5,15 @@
 #include "core/common/json_fields.h"
 #include "core/common/json_text.h"
 #include "core/widget_spec/kestrun_color.h"
+#include "core/widget_spec/spec_hash.h"
 
 namespace kestrun {
 namespace jf = json_fields;
 namespace {
 
-template <class E>
-E enumOr(const Json& map, const char* key, E fallback) {
-  const Json* v = jf::present(map, key);
-  return v ? parseEnumOr(*v, fallback) : fallback;
-}
-
 ArgbColor colorOrBlue(const Json& map) {
   const Json* v = jf::present(map, "color");
   return (v ? tryParseKestrunColor(*v) : std::nullopt).value_or(kDefaultSeriesColor);
-}
-
-template <class T>
-size_t hashList(const std::vector<T>& list) {
-  size_t h = 0x2a1;
-  for (const auto& e : list) h = hashCombine(h, e.hash());
-  return h;
-}
-
-size_t hashTexts(const std::vector<std::string>& list) {
-  size_t h = 0x2a3;
-  for (const auto& e : list) h = hashCombine(h, std::hash<std::string>()(e));
-  return h;
 }
 
 }  // namespace
@@ -64,9 +46,9 @@ size_t ChartSeriesChild::hash() const {
 ChartSeries ChartSeries::fromMap(const Json& map) {
   ChartSeries s;
   s.key = jf::text(map, "key");
-  s.graphType = enumOr(map, "graphType", GraphType::line);
-  s.yAxisSide = enumOr(map, "yAxisSide", YAxisSide::left);
-  s.xAxisSide = enumOr(map, "xAxisSide", XAxisSide::bottom);
+  s.graphType = jf::enumOr(map, "graphType", GraphType::line);
+  s.yAxisSide = jf::enumOr(map, "yAxisSide", YAxisSide::left);
+  s.xAxisSide = jf::enumOr(map, "xAxisSide", XAxisSide::bottom);
   s.color = colorOrBlue(map);
   s.position = jf::integer(map, "position", 0);
   s.showAverage = jf::boolean(map, "showAverage", false);
@@ -76,8 +58,7 @@ ChartSeries ChartSeries::fromMap(const Json& map) {
   s.showMin = jf::boolean(map, "showMin", false);
   s.showMax = jf::boolean(map, "showMax", false);
   s.overrideThemeColor = jf::boolean(map, "overrideThemeColor", false);
-  std::optional<GraphValueLabelMode> mode;
-  if (const Json* v = jf::present(map, "valueLabelMode")) mode = attemptToParseEnum<GraphValueLabelMode>(*v);
+  const auto mode = jf::optEnum<GraphValueLabelMode>(map, "valueLabelMode");
   s.valueLabelMode = mode.value_or(s.showLabel ? GraphValueLabelMode::all : GraphValueLabelMode::off);
   s.limits = jf::objectList<GraphLimit>(map, "limits", [](const Json& e) { return GraphLimit::fromMap(e); });
   const char* childKey = jf::present(map, "children") ? "children" : "rangeMetrics";
@@ -119,27 +100,27 @@ size_t ChartSeries::hash() const {
   for (bool b : {showAverage, showLinearTrend, showMovingAverage, showLabel, showMin, showMax, overrideThemeColor})
     flags = flags * 2 + (b ? 1 : 0);
   h = hashCombine(h, flags);
-  h = hashCombine(h, hashList(limits));
-  return hashCombine(h, hashList(children));
+  h = hashCombine(h, spec_hash::each(limits));
+  return hashCombine(h, spec_hash::each(children));
 }
 
 std::shared_ptr<const ChartPresentation> ChartPresentation::fromMap(const Json& map) {
   auto p = std::make_shared<ChartPresentation>();
-  p->baseGraphType = enumOr(map, "baseGraphType", BaseGraphType::basic);
-  p->coordinatesType = enumOr(map, "coordinatesType", CoordinatesType::box);
-  p->xAxisType = enumOr(map, "xAxisType", XAxisType::date);
+  p->baseGraphType = jf::enumOr(map, "baseGraphType", BaseGraphType::basic);
+  p->coordinatesType = jf::enumOr(map, "coordinatesType", CoordinatesType::box);
+  p->xAxisType = jf::enumOr(map, "xAxisType", XAxisType::date);
   p->xAxis = jf::optText(map, "xAxis");
   p->stackedColumn = jf::optText(map, "stackedColumn");
   p->startYAxisFromZero = jf::boolean(map, "startYAxisFromZero", true);
   p->showLegend = jf::boolean(map, "showLegend", true);
-  p->legendStyle = enumOr(map, "legendStyle", GraphLegendStyle::classic);
+  p->legendStyle = jf::enumOr(map, "legendStyle", GraphLegendStyle::classic);
   p->showYLabels = jf::boolean(map, "showYLabels", true);
   p->showXLabels = jf::boolean(map, "showXLabels", true);
   p->periodOverPeriodComparison = jf::boolean(map, "periodOverPeriodComparison", false);
   p->fillBetweenPeriodOverPeriod = jf::boolean(map, "fillBetweenPeriodOverPeriod", false);
   p->differenceSeriesKeys = jf::optTextList(map, "differenceSeriesKeys").value_or(std::vector<std::string>{});
   p->showCorrelations = jf::boolean(map, "showCorrelations", false);
-  p->correlationMode = enumOr(map, "correlationMode", CorrelationMode::none);
+  p->correlationMode = jf::enumOr(map, "correlationMode", CorrelationMode::none);
   p->selectedCorrelationMetrics = jf::optTextList(map, "selectedCorrelationMetrics").value_or(std::vector<std::string>{});
   p->showTags = jf::boolean(map, "showTags", false);
   p->showMissingPoints = jf::boolean(map, "showMissingPoints", false);
@@ -186,9 +167,9 @@ size_t ChartPresentation::hash() const {
                  fillBetweenPeriodOverPeriod, showCorrelations, showTags, showMissingPoints})
     flags = flags * 2 + (b ? 1 : 0);
   h = hashCombine(h, flags);
-  h = hashCombine(h, hashTexts(differenceSeriesKeys));
-  h = hashCombine(h, hashTexts(selectedCorrelationMetrics));
-  return hashCombine(h, hashList(series));
+  h = hashCombine(h, spec_hash::texts(differenceSeriesKeys));
+  h = hashCombine(h, spec_hash::texts(selectedCorrelationMetrics));
+  return hashCombine(h, spec_hash::each(series));
 }
 
 bool ChartPresentation::equals(const WidgetPresentation& other) const {

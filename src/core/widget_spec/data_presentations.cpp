@@ -4,25 +4,13 @@
 
 #include "core/common/json_fields.h"
 #include "core/common/json_text.h"
+#include "core/widget_spec/spec_hash.h"
 
 namespace kestrun {
 namespace jf = json_fields;
 namespace {
 
-template <class E>
-E enumOr(const Json& map, const char* key, E fallback) {
-  const Json* v = jf::present(map, key);
-  return v ? parseEnumOr(*v, fallback) : fallback;
-}
-
-Json viewMap(WidgetView view) {
-  Json m = Json::object();
-  m["view"] = std::string(toName(view));
-  return m;
-}
-
 size_t start(WidgetView view) { return static_cast<size_t>(view) + 0x300; }
-size_t hashText(const std::string& s) { return std::hash<std::string>()(s); }
 size_t hashOpt(const std::optional<int64_t>& v) { return v ? std::hash<int64_t>()(*v) : 0x77; }
 
 }  // namespace
@@ -31,13 +19,13 @@ size_t hashOpt(const std::optional<int64_t>& v) { return v ? std::hash<int64_t>(
 
 std::shared_ptr<const StatCardPresentation> StatCardPresentation::fromMap(const Json& map) {
   auto p = std::make_shared<StatCardPresentation>();
-  p->calculationType = enumOr(map, "calculationType", CalculationType::sum);
-  p->timeType = enumOr(map, "timeType", CalculationTimeType::daily);
+  p->calculationType = jf::enumOr(map, "calculationType", CalculationType::sum);
+  p->timeType = jf::enumOr(map, "timeType", CalculationTimeType::daily);
   return p;
 }
 
 Json StatCardPresentation::toMap() const {
-  Json m = viewMap(view());
+  Json m = plainPresentationMap(view());
   m["calculationType"] = std::string(toName(calculationType));
   m["timeType"] = std::string(toName(timeType));
   return m;
@@ -59,13 +47,13 @@ std::shared_ptr<const TablePresentation> TablePresentation::fromMap(const Json& 
   p->columns = jf::optTextList(map, "columns").value_or(std::vector<std::string>{});
   p->maxItems = jf::optInt(map, "maxItems");
   p->orderBy = jf::optText(map, "orderBy");
-  if (const Json* v = jf::present(map, "orderType")) p->orderType = attemptToParseEnum<OrderType>(*v);
+  p->orderType = jf::optEnum<OrderType>(map, "orderType");
   p->showTags = jf::boolean(map, "showTags", true);
   return p;
 }
 
 Json TablePresentation::toMap() const {
-  Json m = viewMap(view());
+  Json m = plainPresentationMap(view());
   m["columns"] = columns;
   if (maxItems) m["maxItems"] = *maxItems;
   if (orderBy) m["orderBy"] = *orderBy;
@@ -76,9 +64,9 @@ Json TablePresentation::toMap() const {
 
 size_t TablePresentation::hash() const {
   size_t h = start(view());
-  for (const auto& c : columns) h = hashCombine(h, hashText(c));
+  for (const auto& c : columns) h = hashCombine(h, spec_hash::text(c));
   h = hashCombine(h, hashOpt(maxItems));
-  h = hashCombine(h, orderBy ? hashText(*orderBy) : 0x79);
+  h = hashCombine(h, orderBy ? spec_hash::text(*orderBy) : 0x79);
   h = hashCombine(h, orderType ? static_cast<size_t>(*orderType) + 1 : 0);
   return hashCombine(h, showTags ? 1 : 2);
 }
@@ -115,7 +103,7 @@ std::shared_ptr<const SessionMapPresentation> SessionMapPresentation::fromMap(co
 }
 
 Json SessionMapPresentation::toMap() const {
-  Json m = viewMap(view());
+  Json m = plainPresentationMap(view());
   m["coloringMode"] = std::string(toName(coloringMode));
   m["useDBScan"] = useDBScan;
   m["dbscanEpsilonInMeters"] = dbscanEpsilonInMeters;  // a real: 50 is written 50.0
@@ -150,12 +138,12 @@ std::shared_ptr<const TrainingSessionSamplesPresentation> TrainingSessionSamples
   if (auto vars = jf::optTextList(map, "sampleVariables")) p->sampleVariables = std::move(*vars);
   p->showAverages = jf::boolean(map, "showAverages", false);
   p->showMultipleGraphs = jf::boolean(map, "showMultipleGraphs", false);
-  p->xAxisMode = enumOr(map, "xAxisMode", TrainingSessionSamplesXAxisMode::timeFromStart);
+  p->xAxisMode = jf::enumOr(map, "xAxisMode", TrainingSessionSamplesXAxisMode::timeFromStart);
   return p;
 }
 
 Json TrainingSessionSamplesPresentation::toMap() const {
-  Json m = viewMap(view());
+  Json m = plainPresentationMap(view());
   m["sampleVariables"] = sampleVariables;
   m["showAverages"] = showAverages;
   m["showMultipleGraphs"] = showMultipleGraphs;
@@ -165,7 +153,7 @@ Json TrainingSessionSamplesPresentation::toMap() const {
 
 size_t TrainingSessionSamplesPresentation::hash() const {
   size_t h = start(view());
-  for (const auto& v : sampleVariables) h = hashCombine(h, hashText(v));
+  for (const auto& v : sampleVariables) h = hashCombine(h, spec_hash::text(v));
   h = hashCombine(h, static_cast<size_t>(xAxisMode));
   return hashCombine(h, (showAverages ? 1u : 0u) | (showMultipleGraphs ? 2u : 0u));
 }
@@ -180,7 +168,7 @@ bool TrainingSessionSamplesPresentation::equals(const WidgetPresentation& other)
 
 std::shared_ptr<const PerformanceManagementPresentation> PerformanceManagementPresentation::fromMap(const Json& map) {
   auto p = std::make_shared<PerformanceManagementPresentation>();
-  p->mode = enumOr(map, "mode", PerformanceWidgetMode::load);
+  p->mode = jf::enumOr(map, "mode", PerformanceWidgetMode::load);
   p->sport = jf::text(map, "sport");
   p->useWattsPerKg = jf::boolean(map, "useWattsPerKg", false);
   p->showRankings = jf::boolean(map, "showRankings", false);
@@ -188,7 +176,7 @@ std::shared_ptr<const PerformanceManagementPresentation> PerformanceManagementPr
 }
 
 Json PerformanceManagementPresentation::toMap() const {
-  Json m = viewMap(view());
+  Json m = plainPresentationMap(view());
   m["mode"] = std::string(toName(mode));
   m["sport"] = sport;
   m["useWattsPerKg"] = useWattsPerKg;
@@ -198,7 +186,7 @@ Json PerformanceManagementPresentation::toMap() const {
 
 size_t PerformanceManagementPresentation::hash() const {
   size_t h = hashCombine(start(view()), static_cast<size_t>(mode));
-  h = hashCombine(h, hashText(sport));
+  h = hashCombine(h, spec_hash::text(sport));
   return hashCombine(h, (useWattsPerKg ? 1u : 0u) | (showRankings ? 2u : 0u));
 }
 

@@ -5,6 +5,7 @@
 #include "core/common/json_fields.h"
 #include "core/common/json_text.h"
 #include "core/kernel/errors.h"
+#include "core/widget_spec/spec_hash.h"
 
 namespace kestrun {
 namespace jf = json_fields;
@@ -26,16 +27,7 @@ Json filtersToJson(const std::vector<KestrunFilter>& filters) {
   return list;
 }
 
-template <class T>
-size_t hashList(const std::vector<T>& list) {
-  size_t h = 0x1157;
-  for (const auto& e : list) h = hashCombine(h, e.hash());
-  return h;
-}
-
 size_t hashRange(const std::optional<KestrunTimeRange>& r) { return r ? r->hash() : 0x7a; }
-
-size_t hashText(const std::string& s) { return std::hash<std::string>()(s); }
 
 std::string compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -65,7 +57,7 @@ QueryMetric QueryMetric::fromMap(const Json& map) {
   m.key = jf::text(map, "key");
   m.metric = jf::text(map, "metric");
   m.name = jf::text(map, "name");
-  if (const Json* c = jf::present(map, "calculationType")) m.calculationType = parseEnumOr(*c, CalculationType::sum);
+  m.calculationType = jf::enumOr(map, "calculationType", CalculationType::sum);
   m.filters = readFilters(map);
   m.timeRange = readOptionalRange(map);
   return m;
@@ -83,11 +75,11 @@ Json QueryMetric::toMap() const {
 }
 
 size_t QueryMetric::hash() const {
-  size_t h = hashText(key);
-  h = hashCombine(h, hashText(metric));
-  h = hashCombine(h, hashText(name));
+  size_t h = spec_hash::text(key);
+  h = hashCombine(h, spec_hash::text(metric));
+  h = hashCombine(h, spec_hash::text(name));
   h = hashCombine(h, static_cast<size_t>(calculationType));
-  h = hashCombine(h, hashList(filters));
+  h = hashCombine(h, spec_hash::each(filters));
   return hashCombine(h, hashRange(timeRange));
 }
 
@@ -99,8 +91,7 @@ std::shared_ptr<const MetricsQueryData> MetricsQueryData::fromMap(const Json& ma
   d->metrics = jf::objectList<QueryMetric>(map, "metrics", [](const Json& e) { return QueryMetric::fromMap(e); });
   d->filters = readFilters(map);
   d->timeRange = readOptionalRange(map);
-  if (const Json* s = jf::present(map, "sourceMergeStrategy"))
-    d->sourceMergeStrategy = attemptToParseEnum<SourceMergeStrategy>(*s);
+  d->sourceMergeStrategy = jf::optEnum<SourceMergeStrategy>(map, "sourceMergeStrategy");
   d->fillMissingPoints = jf::boolean(map, "fillMissingPoints", false);
   d->includeTags = jf::boolean(map, "includeTags", false);
   return d;
@@ -123,9 +114,9 @@ Json MetricsQueryData::toMap() const {
 
 size_t MetricsQueryData::hash() const {
   size_t h = static_cast<size_t>(type()) + 0x100;
-  h = hashCombine(h, dataset ? hashText(*dataset) : 0x3d);
-  h = hashCombine(h, hashList(metrics));
-  h = hashCombine(h, hashList(filters));
+  h = hashCombine(h, dataset ? spec_hash::text(*dataset) : 0x3d);
+  h = hashCombine(h, spec_hash::each(metrics));
+  h = hashCombine(h, spec_hash::each(filters));
   h = hashCombine(h, hashRange(timeRange));
   h = hashCombine(h, sourceMergeStrategy ? static_cast<size_t>(*sourceMergeStrategy) + 1 : 0);
   return hashCombine(h, (fillMissingPoints ? 1u : 0u) | (includeTags ? 2u : 0u));
@@ -176,12 +167,12 @@ Json EntitySelectionData::toMap() const {
 
 size_t EntitySelectionData::hash() const {
   size_t h = static_cast<size_t>(type()) + 0x100;
-  h = hashCombine(h, hashText(source));
+  h = hashCombine(h, spec_hash::text(source));
   if (entityIds)
-    for (const auto& id : *entityIds) h = hashCombine(h, hashText(id));
+    for (const auto& id : *entityIds) h = hashCombine(h, spec_hash::text(id));
   else
     h = hashCombine(h, 0x1d5);
-  h = hashCombine(h, hashList(filters));
+  h = hashCombine(h, spec_hash::each(filters));
   return hashCombine(h, hashRange(timeRange));
 }
 
@@ -266,12 +257,12 @@ Json InlineDatasetData::toMap() const {
 size_t InlineDatasetData::hash() const {
   size_t h = static_cast<size_t>(type()) + 0x100;
   for (const auto& f : fields) {
-    h = hashCombine(h, hashText(f.key));
-    h = hashCombine(h, hashText(f.name));
-    h = hashCombine(h, f.unit ? hashText(*f.unit) : 0x0f);
+    h = hashCombine(h, spec_hash::text(f.key));
+    h = hashCombine(h, spec_hash::text(f.name));
+    h = hashCombine(h, f.unit ? spec_hash::text(*f.unit) : 0x0f);
   }
-  for (const auto& r : rows) h = hashCombine(h, hashText(compact(r)));
-  return hashCombine(h, hashText(xField));
+  for (const auto& r : rows) h = hashCombine(h, spec_hash::text(compact(r)));
+  return hashCombine(h, spec_hash::text(xField));
 }
 
 bool InlineDatasetData::equals(const WidgetData& other) const {

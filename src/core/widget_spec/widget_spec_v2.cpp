@@ -13,17 +13,13 @@ namespace jf = json_fields;
 namespace {
 
 constexpr const char* kUnsupportedJson = "Unsupported widget JSON. Expected KestrunWidgetSpecV2 with version: 2.";
-constexpr const char* kUnsupportedVersion =
-    "Unsupported widget schema version. Expected KestrunWidgetSpecV2 with version: 2.";
-
-// "version" equals 2 by numeric equality: 2 and 2.0 pass, the text "2" does not.
-bool isVersion2(const Json& object) {
-  if (!object.is_object()) return false;
-  const Json* v = jf::present(object, "version");
-  return v && v->is_number() && v->get<double>() == 2.0;
-}
 
 }  // namespace
+
+bool isWidgetSpecVersion2(const Json& widget) {
+  const Json* v = jf::present(widget, "version");
+  return v && v->is_number() && v->get<double>() == 2.0;
+}
 
 KestrunWidgetSpecV2::KestrunWidgetSpecV2(std::string id, std::string title, WidgetKind kind, WidgetLayout layout,
                                          WidgetDataPtr data, WidgetPresentationPtr presentation,
@@ -138,9 +134,7 @@ DomainType listWidgetDomainTypeFromSpec(const KestrunWidgetSpecV2& spec) {
 }
 
 Json parseWidgetJsonMap(const std::string& input) {
-  std::string_view text(input);
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  const std::string body = trimmed(text);
+  const std::string body = jf::jsonInputText(input);
   if (body.empty()) throw FormatError("Please enter widget JSON");
   Json decoded;
   try {
@@ -152,18 +146,18 @@ Json parseWidgetJsonMap(const std::string& input) {
   const Json* taken = nullptr;
   if (const Json* inner = jf::present(decoded, "kestrun_widget"); inner && inner->is_object()) {
     taken = inner;
-  } else if (isVersion2(decoded)) {
+  } else if (isWidgetSpecVersion2(decoded)) {
     taken = &decoded;
   } else {
     for (auto it = decoded.cbegin(); it != decoded.cend(); ++it) {
-      if (it->is_array() && !it->empty() && isVersion2(it->front())) {
+      if (it->is_array() && !it->empty() && isWidgetSpecVersion2(it->front())) {
         taken = &it->front();
         break;
       }
     }
     if (!taken) throw FormatError(kUnsupportedJson);
   }
-  if (!isVersion2(*taken)) throw FormatError(kUnsupportedVersion);
+  if (!isWidgetSpecVersion2(*taken)) throw FormatError(kUnsupportedWidgetSchemaVersion);
   return *taken;
 }
 

@@ -93,6 +93,12 @@ class KestrunWidgetSpecV2 {
 // selection's source) is "sleep" in any case, training otherwise.
 DomainType listWidgetDomainTypeFromSpec(const KestrunWidgetSpecV2& spec);
 
+// "version" equals the number 2 (2.0 too; the text "2" does not). Every reader of widgets from outside
+// checks it and fails with kUnsupportedWidgetSchemaVersion.
+bool isWidgetSpecVersion2(const Json& widget);
+inline constexpr const char* kUnsupportedWidgetSchemaVersion =
+    "Unsupported widget schema version. Expected KestrunWidgetSpecV2 with version: 2.";
+
 // Pasted or imported widget text to the JSON object of one version-2 widget (not yet read): accepts the
 // bare object, one wrapped in "kestrun_widget", or the first version-2 element of an array member (so a
 // dashboard export yields its first widget). Throws FormatError with the message users see.

@@ -8,16 +8,6 @@
 
 namespace kestrun {
 namespace jf = json_fields;
-namespace {
-constexpr const char* kUnsupportedVersion =
-    "Unsupported widget schema version. Expected KestrunWidgetSpecV2 with version: 2.";
-
-bool isVersion2(const Json& widget) {
-  const Json* v = jf::present(widget, "version");
-  return v && v->is_number() && v->get<double>() == 2.0;
-}
-}  // namespace
-
 Dashboard::Dashboard(std::string name, std::string id, DashboardLayoutType layoutType,
                      std::vector<KestrunWidgetSpecV2> widgets, bool isPublic, Versionable version)
     : Versionable(std::move(version)),
@@ -41,7 +31,7 @@ Dashboard Dashboard::fromMap(const Json& map) {
     d.widgets.reserve(list->size());
     for (const auto& e : *list) {
       if (!e.is_object()) jf::throwTypeMismatch("widgets[]", "a map", e);
-      if (!isVersion2(e)) throw FormatError(kUnsupportedVersion);
+      if (!isWidgetSpecVersion2(e)) throw FormatError(kUnsupportedWidgetSchemaVersion);
       d.widgets.push_back(KestrunWidgetSpecV2::fromMap(e));
     }
   }

@@ -159,6 +159,14 @@ std::shared_ptr<StatCardPresentation> statCard(CalculationType calculation, Calc
 using F = TemplateBuilder::Filters;
 using S = TemplateBuilder::Sport;
 
+// The five zone times of a year as stacked weekly bars.
+KestrunWidgetSpecV2 zoneWidget(const TemplateBuilder& b, TextKey title, TemplateBuilder::Place place,
+                               const std::string& prefix, const std::array<ArgbColor, 5>& colors, S sport) {
+  auto m = zoneMetrics(b, prefix);
+  auto chart = zoneChart(m, colors);
+  return b.query(title, place, std::move(m), std::move(chart), F::sport, sport, Q::currentCalendarYear);
+}
+
 std::vector<KestrunWidgetSpecV2> running(const TemplateBuilder& b, const std::string& training) {
   std::vector<KestrunWidgetSpecV2> w;
   w.push_back(b.sessionMap(TextKey::premadeWidgetRecentRunsMap, {0, 0, 4, 4}, S::running, Q::pastRolling28Days));
@@ -199,16 +207,10 @@ std::vector<KestrunWidgetSpecV2> running(const TemplateBuilder& b, const std::st
   w.push_back(b.query(TextKey::premadeWidgetWeeklyRunningGoal, {4, 3, 4, 2},
                       {b.metric("training.distance", CalculationType::sum)}, progressBar(10000.0), F::sport,
                       S::running, Q::currentCalendarWeek));
-  {
-    auto m = zoneMetrics(b, "training.hr_zone_");
-    w.push_back(b.query(TextKey::premadeWidgetRunningHrZonesYear, {0, 7, 4, 4}, m, zoneChart(m, kHeartRateZoneColors),
-                        F::sport, S::running, Q::currentCalendarYear));
-  }
-  {
-    auto m = zoneMetrics(b, "training.pace_zone_");
-    w.push_back(b.query(TextKey::premadeWidgetRunningPaceDistribution, {4, 7, 4, 4}, m,
-                        zoneChart(m, kDistributionColors), F::sport, S::running, Q::currentCalendarYear));
-  }
+  w.push_back(zoneWidget(b, TextKey::premadeWidgetRunningHrZonesYear, {0, 7, 4, 4}, "training.hr_zone_",
+                         kHeartRateZoneColors, S::running));
+  w.push_back(zoneWidget(b, TextKey::premadeWidgetRunningPaceDistribution, {4, 7, 4, 4}, "training.pace_zone_",
+                         kDistributionColors, S::running));
   return w;
 }
 
@@ -252,16 +254,10 @@ std::vector<KestrunWidgetSpecV2> cycling(const TemplateBuilder& b, const std::st
                       Q::currentCalendarYear));
   w.push_back(b.query(TextKey::premadeWidgetWeeklyCyclingGoal, {4, 3, 4, 2}, distance(), progressBar(100000.0),
                       F::sport, S::cycling, Q::currentCalendarWeek));
-  {
-    auto m = zoneMetrics(b, "training.hr_zone_");
-    w.push_back(b.query(TextKey::premadeWidgetCyclingHrZonesYear, {0, 7, 4, 4}, m, zoneChart(m, kHeartRateZoneColors),
-                        F::sport, S::cycling, Q::currentCalendarYear));
-  }
-  {
-    auto m = zoneMetrics(b, "training.power_zone_");
-    w.push_back(b.query(TextKey::premadeWidgetCyclingPowerDistribution, {4, 7, 4, 4}, m,
-                        zoneChart(m, kDistributionColors), F::sport, S::cycling, Q::currentCalendarYear));
-  }
+  w.push_back(zoneWidget(b, TextKey::premadeWidgetCyclingHrZonesYear, {0, 7, 4, 4}, "training.hr_zone_",
+                         kHeartRateZoneColors, S::cycling));
+  w.push_back(zoneWidget(b, TextKey::premadeWidgetCyclingPowerDistribution, {4, 7, 4, 4}, "training.power_zone_",
+                         kDistributionColors, S::cycling));
   return w;
 }
 

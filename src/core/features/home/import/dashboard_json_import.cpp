@@ -9,9 +9,7 @@
 namespace kestrun {
 
 DashboardImportResult parseDashboardJson(const std::string& input) {
-  std::string_view text(input);
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  const std::string body = trimmed(text);
+  const std::string body = json_fields::jsonInputText(input);
   if (body.empty()) throw FormatError("Please enter JSON data");
   Json decoded;
   try {
@@ -31,9 +29,7 @@ DashboardImportResult parseDashboardJson(const std::string& input) {
     widgets.reserve(it->size());
     for (const auto& element : *it) {
       if (!element.is_object()) throw FormatError("Invalid widget payload");
-      const Json* version = json_fields::present(element, "version");
-      if (!version || !version->is_number() || version->get<double>() != 2.0)
-        throw FormatError("Unsupported widget schema version. Expected KestrunWidgetSpecV2 with version: 2.");
+      if (!isWidgetSpecVersion2(element)) throw FormatError(kUnsupportedWidgetSchemaVersion);
       widgets.push_back(KestrunWidgetSpecV2::fromMap(element));
     }
     result.set(it.key(), std::move(widgets));

@@ -21,9 +21,7 @@ void AddWidgetToDashboardUseCase::call(const Json& widgetJson, const std::string
   const Json* answer = json_fields::present(widgetJson, "answer");
   const Json& payload = answer ? *answer : widgetJson;
   if (!payload.is_object()) throw FormatError("Invalid widget payload");
-  const Json* version = json_fields::present(payload, "version");
-  if (!version || !version->is_number() || version->get<double>() != 2.0)
-    throw FormatError("Unsupported widget schema version. Expected KestrunWidgetSpecV2 with version: 2.");
+  if (!isWidgetSpecVersion2(payload)) throw FormatError(kUnsupportedWidgetSchemaVersion);
   const KestrunWidgetSpecV2 widget =
       normalizeGeneratedWidgetTimeRanges(KestrunWidgetSpecV2::fromMap(payload), "add_widget_to_dashboard");
 

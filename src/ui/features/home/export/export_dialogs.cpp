@@ -12,7 +12,6 @@
 #include "core/logging/kestrun_logger.h"
 #include "core/widget_spec/widget_spec_v2.h"
 #include "ui/kestrun_ui_library/button/kestrun_buttons.h"
-#include "ui/kestrun_ui_library/card/kestrun_card.h"
 #include "ui/kestrun_ui_library/common/surface_frame.h"
 #include "ui/kestrun_ui_library/dialog/kestrun_dialog.h"
 #include "ui/kestrun_ui_library/dialog/modal_overlay.h"
@@ -52,32 +51,14 @@ QWidget* row(QList<QWidget*> widgets, bool alignEnd) {
   return holder;
 }
 
-// The page-sheet body: scrolls with a 16 px inset, at most 500 wide on tablets, top centre.
-QWidget* pageSheetBody(QWidget* content) {
-  auto* scroll = new QScrollArea();
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* inner = new QWidget();
-  auto* l = new QVBoxLayout(inner);
-  l->setContentsMargins(16, 0, 16, 16);
-  l->addWidget(kestrunTabletWidthConstraint(content, 500), 0, Qt::AlignTop | Qt::AlignHCenter);
-  l->addStretch(1);
-  scroll->setWidget(inner);
-  return scroll;
-}
-
+// A page sheet (its body scrolls with a 16 px inset) on a window narrower than 600, else the content's own
+// kit dialog.
 QFuture<void> showExport(QWidget* context, const QString& sheetTitle,
                          const std::function<QWidget*(bool asDialog)>& build) {
-  if (KestrunDialog::useNativePresentation(context)) {
-    KestrunPageSheetOptions options;
-    options.title = sheetTitle;
-    return KestrunDialog::showPageSheet<int>(
-               context, [build](std::function<void(std::optional<int>)>) { return pageSheetBody(build(false)); },
-               options)
-        .then([](std::optional<int>) {});
-  }
+  const bool sheet = KestrunDialog::useNativePresentation(context);
   return KestrunDialog::showBuilder<int>(
-             context, [build](std::function<void(std::optional<int>)>) { return build(true); })
+             context, [build, sheet](std::function<void(std::optional<int>)>) { return build(!sheet); }, sheetTitle,
+             /*usePageSheet=*/true)
       .then([](std::optional<int>) {});
 }
 
