@@ -73,6 +73,14 @@ void BM_LoadDashboards(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDashboards)->Unit(benchmark::kMillisecond);
 
+// The share of the load that is only the JSON reader: one dashboard's stored widget text.
+void BM_ParseOneDashboardsWidgetJson(benchmark::State& state) {
+  const std::string text = heavyDashboard(0).toMap()["widgets"].dump();
+  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ParseOneDashboardsWidgetJson)->Unit(benchmark::kMicrosecond);
+
 void BM_DecodeOneDashboard(benchmark::State& state) {
   const Json map = heavyDashboard(0).toMap();
   for (auto _ : state) benchmark::DoNotOptimize(Dashboard::fromMap(map));

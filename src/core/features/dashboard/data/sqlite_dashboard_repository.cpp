@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "core/common/text.h"
 #include "core/data/database/sqlite/pooled_database.h"
@@ -64,17 +65,35 @@ Dashboard fromRow(const sql::Row& row) {
   return Dashboard::fromMap(map);
 }
 
-// Rows that read; one that does not is logged by its id and left untouched.
+std::optional<Dashboard> readRow(const sql::Row& row) {
+  try {
+    return fromRow(row);
+  } catch (const std::exception& e) {
+    getLogger().error("Skipping unreadable stored dashboard " + row.readText("id").value_or("?"), e.what());
+    return std::nullopt;
+  }
+}
+
+// Rows that read, in row order; one that does not is logged by its id and left untouched. Decoding the
+// widget JSON is most of a load, so several rows are decoded on a few threads at once.
 std::vector<Dashboard> readableRows(const std::vector<sql::Row>& rows) {
+  std::vector<std::optional<Dashboard>> decoded(rows.size());
+  const size_t threads = std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), rows.size() / 2});
+  auto decode = [&](size_t first) {
+    for (size_t i = first; i < rows.size(); i += std::max<size_t>(threads, 1)) decoded[i] = readRow(rows[i]);
+  };
+  if (threads <= 1) {
+    decode(0);
+  } else {
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(decode, t);
+    decode(0);
+    for (auto& h : helpers) h.join();
+  }
   std::vector<Dashboard> out;
   out.reserve(rows.size());
-  for (const auto& row : rows) {
-    try {
-      out.push_back(fromRow(row));
-    } catch (const std::exception& e) {
-      getLogger().error("Skipping unreadable stored dashboard " + row.readText("id").value_or("?"), e.what());
-    }
-  }
+  for (auto& d : decoded)
+    if (d) out.push_back(std::move(*d));
   return out;
 }
 
