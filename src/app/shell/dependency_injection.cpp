@@ -6,6 +6,8 @@
 #include "core/common/uuid.h"
 #include "core/data/data_frame.h"
 #include "core/data/database/kestrun_database.h"
+#include "core/features/dashboard/dashboard_use_cases.h"
+#include "core/features/dashboard/data/sqlite_dashboard_repository.h"
 #include "core/http/http_client.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/features/tags/sql_tag_repository.h"
@@ -15,6 +17,7 @@
 #include "core/features/training/sessions/save_training_session_use_case.h"
 #include "core/kernel/service_container.h"
 #include "core/metric_query/metric_query_services.h"
+#include "core/settings/app_directory.h"
 #include "core/settings/settings_registrations.h"
 #include "ui/shared/notifications/notification_controller.h"
 
@@ -43,8 +46,17 @@ void initializeDependencies() {
   // all lazy, which the settings layer registers together.
   registerSettingsServices(c, database);
   // 6: the iCloud configuration sync service registers here with the backup subsystem.
-  // 7-9: the settings folder and the worker pool are taken here by the dashboards and the custom scripts
-  // when those repositories land; nothing registered so far needs them.
+  const std::string settingsFolder = getKestrunSettingsDirectory();  // 7
+  {                                                                  // 8: dashboards, untagged and "cloud"
+    auto dashboards = c.put<AbstractDashboardRepository>(
+        std::make_shared<SqliteDashboardRepository>(settingsFolder, database));
+    c.put<AbstractDashboardRepository>(dashboards, "cloud");
+    c.put(std::make_shared<SyncDashboardsUseCase>(dashboards));
+    c.put(std::make_shared<SaveDashboardUseCase>(dashboards));
+    c.put(std::make_shared<UpdateDashboardUseCase>(dashboards));
+    c.put(std::make_shared<DeleteDashboardUseCase>(dashboards));
+  }
+  // 9: the worker pool is taken here by the custom scripts when their repository lands.
   // 10-17: custom metrics, saved filters, custom scripts, saved views, templates and planned sessions
   // register here as their repositories land.
   registerMetricQueryServices(c, database);  // 19, with the training source of the domain-query table

@@ -7,6 +7,8 @@
 #include "core/common/uuid.h"
 #include "core/data/data_frame.h"
 #include "core/data/database/kestrun_database.h"
+#include "core/features/dashboard/dashboard_use_cases.h"
+#include "core/features/dashboard/data/abstract_dashboard_repository.h"
 #include "core/features/tags/sql_tag_repository.h"
 #include "core/features/training/analytics/stores/race_results_repository.h"
 #include "core/features/training/analytics/zone_revision.h"
@@ -43,6 +45,10 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   EXPECT_TRUE(c.isRegistered<NotificationController>());
   EXPECT_TRUE(c.isRegistered<AbstractSettingsRepository>());
   EXPECT_EQ(c.find<DataFrame>(), DataFrame::instance());
+  // Dashboards: one repository under both keys, its four use cases eager.
+  EXPECT_EQ(c.find<AbstractDashboardRepository>(), c.find<AbstractDashboardRepository>("cloud"));
+  EXPECT_TRUE(c.isRegistered<SyncDashboardsUseCase>() && c.isRegistered<SaveDashboardUseCase>() &&
+              c.isRegistered<UpdateDashboardUseCase>() && c.isRegistered<DeleteDashboardUseCase>());
   // Lazy entries answer "registered" before their first lookup, then keep the one instance they built.
   EXPECT_TRUE(c.isRegistered<SaveTrainingSessionUseCase>());
   EXPECT_EQ(c.find<SaveTrainingSessionUseCase>(), c.find<SaveTrainingSessionUseCase>());
