@@ -15,6 +15,7 @@
 #include "core/features/training/sessions/save_training_session_use_case.h"
 #include "core/kernel/service_container.h"
 #include "core/settings/settings_registrations.h"
+#include "ui/navigation/windows/kestrun_window_manager_controller.h"
 #include "ui/shared/notifications/notification_controller.h"
 
 namespace kestrun {
@@ -65,7 +66,9 @@ void initializeDependencies() {
   });
   // 29: the custom-metric evaluator.
   c.put(DataFrame::instance());  // 30
-  // 31-64: the remaining services, page controllers, integrations and the deep-link block, as they land.
+  // 31-57: the remaining services, page controllers and integrations, as they land.
+  c.put(std::make_shared<KestrunWindowManagerController>());  // 58, started: registers Ctrl+W
+  // 59-64: the integration info controllers, the deep-link block and the sync function, as they land.
   // 65: the local-only repository keys (no custom-metric or custom-script repository exists yet).
 }
 

@@ -15,6 +15,7 @@
 #include "core/http/kestrun_http_client.h"
 #include "core/kernel/service_container.h"
 #include "core/settings/file_settings_repository.h"
+#include "ui/navigation/windows/kestrun_window_manager_controller.h"
 #include "ui/shared/notifications/notification_controller.h"
 
 namespace kestrun {
@@ -49,6 +50,9 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   EXPECT_NE(c.find<analytics::ZoneRevisionService>(), nullptr);
   // Without the hosted-service client, HTTP lookups get a plain client.
   EXPECT_TRUE(c.isRegistered<http::HttpClient>());
+  // The window manager is there from the start, with no windows.
+  ASSERT_TRUE(c.isRegistered<KestrunWindowManagerController>());
+  EXPECT_EQ(c.find<KestrunWindowManagerController>()->windowCount(), 0);
 }
 
 TEST_F(RegistrationsTest, TheHostedServiceClientIsNotJoinedByAPlainOne) {
