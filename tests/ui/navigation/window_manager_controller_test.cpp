@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QSignalSpy>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/navigation/window_geometry.h"
 #include "navigation_test_support.h"
@@ -99,7 +100,12 @@ TEST_F(WindowManagerInteraction, NavigatorPushesBelow850AndOpensAWindowFrom850) 
   const QRectF expected(ws.left() + 0.14 * ws.width(), ws.top() + 0.06 * ws.height(), 0.72 * ws.width(),
                         0.88 * ws.height());
   EXPECT_EQ(controller_->windows()[0].position, expected);
-  EXPECT_EQ(chrome("window_0")->geometry(), expected.toRect());
+  // On screen each edge is rounded to a whole pixel.
+  const QRect shown = chrome("window_0")->geometry();
+  EXPECT_EQ(shown.left(), qRound(expected.left()));
+  EXPECT_EQ(shown.top(), qRound(expected.top()));
+  EXPECT_EQ(shown.right() + 1, qRound(expected.right()));
+  EXPECT_EQ(shown.bottom() + 1, qRound(expected.bottom()));
 }
 
 TEST_F(WindowManagerInteraction, WithoutANavigatorToFailsAndDeletesTheView) {
@@ -253,4 +259,24 @@ TEST(WindowManagerHotKeys, FailuresAreSwallowed) {
   ServiceContainer other;
   other.put(std::make_shared<KestrunWindowManagerController>(failingClose));
   EXPECT_NO_THROW(other.deleteAll());
+}
+
+TEST(WindowManagerHotKeys, RegisteredFromTheStartUpWorkerAndHandledOnTheUiThread) {
+  ServiceContainer& c = ServiceContainer::instance();
+  c.deleteAll();
+  // Start-up registers the manager from its worker thread.
+  QtConcurrent::run([&c] { c.put(std::make_shared<KestrunWindowManagerController>()); }).waitForFinished();
+  auto controller = c.find<KestrunWindowManagerController>();
+  EXPECT_EQ(controller->thread(), qApp->thread());
+  drain();
+  controller->openInDetailView(new QLabel("a"), "A");
+  QLineEdit field;
+  field.show();
+  QTest::keyClick(&field, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(controller->windowCount(), 0);
+  // Once its close hook has run the key is the focused view's again.
+  controller->openInDetailView(new QLabel("b"), "B");
+  c.deleteAll();
+  QTest::keyClick(&field, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(controller->windowCount(), 1);
 }

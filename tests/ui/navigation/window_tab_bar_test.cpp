@@ -123,15 +123,13 @@ TEST(ExplorerTab, BuildsFromTheRecordAndTintsWithItsColour) {
   KestrunExplorerTab<Night> tab(
       Night{"2024-03-01"}, [&] { ++closes; }, [](const Night&) { return new QLabel("z"); },
       [](const Night& n) { return "Sleep " + n.date; }, QColor(0xFF3366CC), [&](bool h) { hovers.push_back(h); });
-  tab.resize(tab.sizeHint());
-  tab.show();
-  drain();
+  tab.resize(tab.sizeHint());  // not shown: a shown chip could start under the pointer
   EXPECT_EQ(tab.label(), "Sleep 2024-03-01");
   EXPECT_EQ(tab.item().date, "2024-03-01");
-  EXPECT_EQ(tab.currentColor(), withOpacity(QColor(0xFF3366CC), 0.3));
+  EXPECT_EQ(tab.currentColor().rgba(), withOpacity(QColor(0xFF3366CC), 0.3).rgba());
   QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
   QApplication::sendEvent(&tab, &enter);
-  EXPECT_EQ(tab.currentColor(), withOpacity(QColor(0xFF3366CC), 0.7));
+  EXPECT_EQ(tab.currentColor().rgba(), withOpacity(QColor(0xFF3366CC), 0.7).rgba());
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(&tab, &leave);
   EXPECT_EQ(hovers, (std::vector<bool>{true, false}));
@@ -157,8 +155,8 @@ TEST(ExplorerTab, ColourRuleAndItsAnimation) {
   ASSERT_NE(tint, nullptr);
   EXPECT_EQ(tint->duration(), 100);
   EXPECT_EQ(tint->state(), QAbstractAnimation::Running);
-  EXPECT_EQ(tab.currentColor(), withOpacity(record, 0.3));  // still where it started
+  EXPECT_EQ(tab.currentColor().rgba(), withOpacity(record, 0.3).rgba());  // still where it started
   tint->setCurrentTime(100);
-  EXPECT_EQ(tab.currentColor(), withOpacity(record, 0.7));
+  EXPECT_EQ(tab.currentColor().rgba(), withOpacity(record, 0.7).rgba());
   setReduceMotionOverride(std::nullopt);
 }

@@ -169,9 +169,10 @@ TEST_F(WindowsGallery, SnappedWindowWithAHiddenTab) {
     controller_->hideDetailViewWindowById("window_1");
     drain();
     chrome("window_0")->toggleSnapMenu();
-    QTest::mouseClick(chrome("window_0")->snapMenu()->rowAt(1), Qt::LeftButton);  // leftHalf
+    // The right half leaves the tab bar's start, with the hidden window's tab, in view.
+    QTest::mouseClick(chrome("window_0")->snapMenu()->rowAt(2), Qt::LeftButton);  // rightHalf
     drain();
-    EXPECT_EQ(chrome("window_0")->geometry(), QRect(4, 34, 694, 862));
+    EXPECT_EQ(chrome("window_0")->geometry(), QRect(701, 34, 694, 862));
     ASSERT_EQ(tabBar_->tabButtons().size(), 2);
     EXPECT_EQ(tabBar_->tabButtons()[1]->toolTip(), "Hidden");
     save(navigator_.get(), "windows-snapped-" + tag(dark));

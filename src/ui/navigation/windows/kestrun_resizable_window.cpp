@@ -241,10 +241,11 @@ class WindowShadow : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    // Rings from the outer edge of the blur inwards; their alpha adds up to the shadow colour at the body.
+    // Rings from the outer edge of the blur inwards; overlapping, they fade from about half the shadow
+    // colour at the body's edge to nothing, as a blurred shadow does.
     const int rings = std::max(1, static_cast<int>(style.shadowBlur));
     QColor ring = style.shadow;
-    ring.setAlphaF(style.shadow.alphaF() * 2.0f / static_cast<float>(rings + 1));
+    ring.setAlphaF(style.shadow.alphaF() * 0.6f / static_cast<float>(rings));
     p.setBrush(ring);
     const double radius = kitTheme().radius;
     for (int i = rings; i >= 1; --i) {

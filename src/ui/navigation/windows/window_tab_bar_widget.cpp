@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
 #include "ui/navigation/windows/kestrun_window_manager_controller.h"
@@ -60,7 +61,9 @@ QColor WindowTabButton::textColor() const {
 int WindowTabButton::textWeight() const { return look_ == WindowTabLook::top ? 500 : 400; }
 
 QSize WindowTabButton::sizeHint() const {
-  const int wanted = QFontMetrics(tabFont()).horizontalAdvance(text()) + 2 * kTabPadding + 1;
+  // Fractional font sizes: round the text's width up, so that a title that fits is never elided.
+  const int wanted =
+      static_cast<int>(std::ceil(QFontMetricsF(tabFont()).horizontalAdvance(text()))) + 2 * kTabPadding + 1 + 1;
   return {std::clamp(wanted, kMinTabWidth, kMaxTabWidth), kBarHeight - 1};
 }
 
@@ -74,7 +77,7 @@ void WindowTabButton::paintEvent(QPaintEvent*) {
   p.setPen(textColor());
   const QRect textRect = rect().adjusted(kTabPadding, 0, -kTabPadding - 1, 0);
   p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-             QFontMetrics(f).elidedText(text(), Qt::ElideRight, textRect.width()));
+             QFontMetricsF(f).elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
 void WindowTabButton::enterEvent(QEnterEvent* e) {
@@ -90,7 +93,7 @@ void WindowTabButton::leaveEvent(QEvent* e) {
 }
 
 WindowTabBarWidget::WindowTabBarWidget(QWidget* parent)
-    : WindowTabBarWidget(ServiceContainer::instance().tryFind<KestrunWindowManagerController>(), parent) {}
+    : WindowTabBarWidget(KestrunWindowManagerController::ensureRegistered(), parent) {}
 
 WindowTabBarWidget::WindowTabBarWidget(std::shared_ptr<KestrunWindowManagerController> controller, QWidget* parent)
     : QWidget(parent), controller_(controller.get()), scroll_(new TabRowScroll), row_(new QWidget) {

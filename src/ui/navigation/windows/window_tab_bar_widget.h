@@ -44,7 +44,7 @@ class WindowTabButton : public QAbstractButton {
 class WindowTabBarWidget : public QWidget {
   Q_OBJECT
  public:
-  // Observes the registered window manager (none: the bar stays empty).
+  // Observes the registered window manager, registering one when there is none.
   explicit WindowTabBarWidget(QWidget* parent = nullptr);
   WindowTabBarWidget(std::shared_ptr<KestrunWindowManagerController> controller, QWidget* parent = nullptr);
 
