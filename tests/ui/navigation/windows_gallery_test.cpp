@@ -1,13 +1,13 @@
 // Screenshots of the in-app windows in a 1400 × 900 main area, in the light and the dark theme: tiled,
 // cascaded, snapped with a hidden tab, and the page pushed instead at 849 pixels. Saved as PNG files under
 // <build>/gallery/ for a person to look at; the checks are what the pictures must show.
-#include <QDir>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
 #include "navigation_test_support.h"
+#include "support/gallery_shots.h"
 #include "ui/kestrun_ui_library/context_menu/kit_context_menu.h"
 #include "ui/navigation/kestrun_navigator.h"
 #include "ui/navigation/windows/window_tab_bar_widget.h"
@@ -16,18 +16,6 @@ using namespace kestrun;
 using namespace kestrun::test;
 
 namespace {
-
-QString galleryDir() {
-  const QString dir = QString(KESTRUN_BINARY_DIR) + "/gallery";
-  QDir().mkpath(dir);
-  return dir;
-}
-
-void save(QWidget* w, const QString& name) {
-  const QPixmap shot = w->grab();
-  ASSERT_FALSE(shot.isNull());
-  ASSERT_TRUE(shot.save(galleryDir() + "/" + name + ".png")) << name.toStdString();
-}
 
 // What a session's detail view looks like at a glance: a header, four figures and a heart-rate trace.
 class SessionSketch : public QWidget {
@@ -113,86 +101,69 @@ class WindowsGallery : public MainWindowFixture {
     scaffold_->setPalette(p);
     drain();
   }
-  void theme(bool dark) {
-    ThemeManager::instance().setDarkMode(dark);
-    ThemeManager::instance().install();
+  // Builds the main window in each theme, lets `scene` fill it and saves it as windows-<name>-<theme>.
+  void inBothThemes(int width, const QString& name, const std::function<void()>& scene) {
+    for (bool dark : {false, true}) {
+      ThemeManager::instance().setDarkMode(dark);
+      ThemeManager::instance().install();
+      showMainWindow(width, 900);
+      buildScaffold();
+      scene();
+      drain();
+      saveGrab(navigator_.get(), "windows-" + name + (dark ? "-dark" : "-light"));
+      TearDown();
+      SetUp();
+    }
   }
   WindowTabBarWidget* tabBar_ = nullptr;
 };
 
-const bool kThemes[] = {false, true};
-QString tag(bool dark) { return dark ? "dark" : "light"; }
-
 }  // namespace
 
 TEST_F(WindowsGallery, ThreeTiledWindows) {
-  for (bool dark : kThemes) {
-    theme(dark);
-    showMainWindow(1400, 900);
-    buildScaffold();
+  inBothThemes(1400, "tiled", [this] {
     for (int i = 0; i < 3; ++i) KestrunNavigator::to(session(i), "Run");
     drain();
     ASSERT_EQ(tabBar_->tabButtons().size(), 3);
     EXPECT_EQ(tabBar_->tabButtons()[2]->text(), "Run 3");
     EXPECT_EQ(chrome("window_1")->geometry(), QRect(456, 34, 443, 782));
-    save(navigator_.get(), "windows-tiled-" + tag(dark));
-    TearDown();
-    SetUp();
-  }
+  });
 }
 
 TEST_F(WindowsGallery, FourCascadedWindows) {
-  for (bool dark : kThemes) {
-    theme(dark);
-    showMainWindow(1400, 900);
-    buildScaffold();
+  inBothThemes(1400, "cascade", [this] {
     for (int i = 0; i < 4; ++i) KestrunNavigator::to(session(i), QString("Session %1").arg(i + 1));
     drain();
     // 30 pixels apart, the last one held inside the workspace at its bottom.
     EXPECT_EQ(chrome("window_3")->geometry().x() - chrome("window_0")->geometry().x(), 90);
     EXPECT_EQ(chrome("window_3")->geometry().bottom() + 1, 816);
     EXPECT_TRUE(chrome("window_3")->isActive());
-    save(navigator_.get(), "windows-cascade-" + tag(dark));
-    TearDown();
-    SetUp();
-  }
+  });
 }
 
 TEST_F(WindowsGallery, SnappedWindowWithAHiddenTab) {
-  for (bool dark : kThemes) {
-    theme(dark);
-    showMainWindow(1400, 900);
-    buildScaffold();
+  inBothThemes(1400, "snapped", [this] {
     KestrunNavigator::to(session(0), "Tempo Run");
     KestrunNavigator::to(session(3), "Recovery Jog");
     drain();
     controller_->hideDetailViewWindowById("window_1");
     drain();
-    chrome("window_0")->toggleSnapMenu();
     // The right half leaves the tab bar's start, with the hidden window's tab, in view.
+    chrome("window_0")->toggleSnapMenu();
     QTest::mouseClick(chrome("window_0")->snapMenu()->rowAt(2), Qt::LeftButton);  // rightHalf
     drain();
     EXPECT_EQ(chrome("window_0")->geometry(), QRect(701, 34, 694, 862));
     ASSERT_EQ(tabBar_->tabButtons().size(), 2);
     EXPECT_EQ(tabBar_->tabButtons()[1]->toolTip(), "Hidden");
-    save(navigator_.get(), "windows-snapped-" + tag(dark));
-    TearDown();
-    SetUp();
-  }
+  });
 }
 
 TEST_F(WindowsGallery, PushedPageAt849) {
-  for (bool dark : kThemes) {
-    theme(dark);
-    showMainWindow(849, 900);
-    buildScaffold();
+  inBothThemes(849, "pushed-page", [this] {
     KestrunNavigator::to(session(2), "Intervals 6 x 800 m");
     drain();
     EXPECT_EQ(controller_->windowCount(), 0);
     EXPECT_EQ(navigator_->depth(), 1);
     EXPECT_FALSE(tabBar_->isVisible());
-    save(navigator_.get(), "windows-pushed-page-" + tag(dark));
-    TearDown();
-    SetUp();
-  }
+  });
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "ui/kestrun_ui_library/button/kestrun_buttons.h"
+#include "ui/kestrun_ui_library/common/surface_frame.h"
 #include "ui/kestrun_ui_library/context_menu/kit_context_menu.h"
 #include "ui/kestrun_ui_library/kestrun_icon/kestrun_icons.h"
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
@@ -28,22 +29,6 @@ constexpr double kMinPanelShare = 0.1;
 constexpr std::array<Qt::CursorShape, 8> kHandleCursors = {
     Qt::SizeHorCursor, Qt::SizeHorCursor,   Qt::SizeVerCursor,   Qt::SizeVerCursor,
     Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor};
-
-QPainterPath roundedPath(const QRectF& r, double radius, bool topOnly) {
-  QPainterPath path;
-  if (!topOnly) {
-    path.addRoundedRect(r, radius, radius);
-    return path;
-  }
-  path.moveTo(r.left(), r.bottom());
-  path.lineTo(r.left(), r.top() + radius);
-  path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
-  path.lineTo(r.right() - radius, r.top());
-  path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
-  path.lineTo(r.right(), r.bottom());
-  path.closeSubpath();
-  return path;
-}
 
 // Reports the pointer's movement between consecutive events of one press.
 class PointerDrag {
@@ -123,7 +108,7 @@ class WindowTitleBar : public QWidget {
     const bool lit = window_->isHovering() || window_->isDragging();
     p.setPen(Qt::NoPen);
     p.setBrush(withOpacity(argb(k.secondary), lit ? 0.6 : 0.3));
-    p.drawPath(roundedPath(QRectF(rect()), k.radius, true));
+    p.drawPath(roundedSurfacePath(QRectF(rect()), k.radius, true));
   }
   void resizeEvent(QResizeEvent*) override {
     grip_->adjustSize();
@@ -475,7 +460,7 @@ void KestrunResizableWindow::updateMask() {
   if (!showFrame_ || !titleBar_) return;
   // Keeps the content inside the rounded corners.
   const double radius = kitTheme().radius;
-  setMask(QRegion(roundedPath(QRectF(rect()), radius, false).toFillPolygon().toPolygon()));
+  setMask(QRegion(roundedSurfacePath(QRectF(rect()), radius, false).toFillPolygon().toPolygon()));
 }
 
 bool KestrunResizableWindow::event(QEvent* event) {
