@@ -19,6 +19,7 @@
 #include "core/metric_query/metric_query_services.h"
 #include "core/settings/app_directory.h"
 #include "core/settings/settings_registrations.h"
+#include "ui/navigation/windows/kestrun_window_manager_controller.h"
 #include "ui/shared/notifications/notification_controller.h"
 
 namespace kestrun {
@@ -78,7 +79,9 @@ void initializeDependencies() {
   });
   // 29: the custom-metric evaluator.
   c.put(DataFrame::instance());  // 30
-  // 31-64: the remaining services, page controllers, integrations and the deep-link block, as they land.
+  // 31-57: the remaining services, page controllers and integrations, as they land.
+  c.put(std::make_shared<KestrunWindowManagerController>());  // 58, started: registers Ctrl+W
+  // 59-64: the integration info controllers, the deep-link block and the sync function, as they land.
   // 65: the local-only repository keys (no custom-metric or custom-script repository exists yet).
 }
 

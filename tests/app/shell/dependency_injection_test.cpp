@@ -19,6 +19,7 @@
 #include "core/metric_query/metric_domain_queries.h"
 #include "core/metric_query/metric_query_cache.h"
 #include "core/settings/file_settings_repository.h"
+#include "ui/navigation/windows/kestrun_window_manager_controller.h"
 #include "ui/shared/notifications/notification_controller.h"
 
 namespace kestrun {
@@ -61,6 +62,9 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   EXPECT_FALSE(c.find<MetricDomainQueryTable>()->query("sleep"));
   // Without the hosted-service client, HTTP lookups get a plain client.
   EXPECT_TRUE(c.isRegistered<http::HttpClient>());
+  // The window manager is there from the start, with no windows.
+  ASSERT_TRUE(c.isRegistered<KestrunWindowManagerController>());
+  EXPECT_EQ(c.find<KestrunWindowManagerController>()->windowCount(), 0);
 }
 
 TEST_F(RegistrationsTest, TheHostedServiceClientIsNotJoinedByAPlainOne) {
