@@ -14,6 +14,8 @@
 #include "core/http/http_logs/request_log_provider.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/kernel/service_container.h"
+#include "core/local_agent_core/config/agent_config.h"
+#include "core/local_agent_core/config/agent_config_service.h"
 #include "core/settings/file_settings_repository.h"
 #include "ui/shared/notifications/notification_controller.h"
 
@@ -49,6 +51,15 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   EXPECT_NE(c.find<analytics::ZoneRevisionService>(), nullptr);
   // Without the hosted-service client, HTTP lookups get a plain client.
   EXPECT_TRUE(c.isRegistered<http::HttpClient>());
+}
+
+TEST_F(RegistrationsTest, TheAgentConfigurationIsRegisteredWithACacheOrTheBuiltInOne) {
+  agent::AgentConfigService::instance()->resetForTesting();
+  initializeDependencies({.isMainWindow = false});
+  auto service = ServiceContainer::instance().find<agent::AgentConfigService>();
+  EXPECT_EQ(service, agent::AgentConfigService::instance());
+  EXPECT_EQ(service->config()->version, "baked-in-defaults");
+  agent::AgentConfigService::instance()->resetForTesting();
 }
 
 TEST_F(RegistrationsTest, TheHostedServiceClientIsNotJoinedByAPlainOne) {
