@@ -120,6 +120,7 @@ QFuture<void> refreshAgentConfigInBackground(ServiceContainer& container,
           getLogger().debug(std::string("[AgentConfig] Background refresh failed: ") + e.what());
         })
         .onFailed([] { getLogger().debug("[AgentConfig] Background refresh failed: unknown error"); })
+        .onCanceled([] { getLogger().debug("[AgentConfig] Background refresh failed: the request was cancelled"); })
         .then([promise] { promise->finish(); });
   };
   // The initialisation sequence runs on a worker thread; the wait and the request belong to the UI thread,

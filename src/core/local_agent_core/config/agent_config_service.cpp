@@ -6,10 +6,20 @@
 #include <QSaveFile>
 #include <QFuture>
 
+#include "core/common/enum_names.h"
 #include "core/common/json_text.h"
 #include "core/kernel/clock.h"
 #include "core/local_agent_core/config/agent_config.h"
 #include "core/local_agent_core/tools/local_tool_registry.h"
+
+namespace kestrun {
+template <>
+struct EnumNames<agent::AgentConfigFetchResult> {
+  static constexpr std::string_view typeName = "AgentConfigFetchResult";
+  static constexpr auto names = std::to_array<std::string_view>(
+      {"updated", "notModified", "authError", "rateLimited", "serverError", "clientError", "networkError"});
+};
+}  // namespace kestrun
 
 namespace kestrun::agent {
 namespace {
@@ -23,22 +33,7 @@ QFuture<T> failed(E error) {
 
 }  // namespace
 
-std::string_view agentConfigFetchResultName(AgentConfigFetchResult result) {
-  switch (result) {
-    case AgentConfigFetchResult::updated: return "updated";
-    case AgentConfigFetchResult::notModified: return "notModified";
-    case AgentConfigFetchResult::authError: return "authError";
-    case AgentConfigFetchResult::rateLimited: return "rateLimited";
-    case AgentConfigFetchResult::serverError: return "serverError";
-    case AgentConfigFetchResult::clientError: return "clientError";
-    case AgentConfigFetchResult::networkError: return "networkError";
-  }
-  return "networkError";
-}
-
-std::string toString(AgentConfigFetchResult result) {
-  return "AgentConfigFetchResult." + std::string(agentConfigFetchResultName(result));
-}
+std::string toString(AgentConfigFetchResult result) { return enumToString(result); }
 
 std::shared_ptr<AgentConfigService> AgentConfigService::instance() {
   static const auto service = std::make_shared<AgentConfigService>();

@@ -22,7 +22,6 @@ namespace kestrun::agent {
 struct AgentConfig;
 
 enum class AgentConfigFetchResult { updated, notModified, authError, rateLimited, serverError, clientError, networkError };
-std::string_view agentConfigFetchResultName(AgentConfigFetchResult result);
 // "AgentConfigFetchResult.serverError"
 std::string toString(AgentConfigFetchResult result);
 

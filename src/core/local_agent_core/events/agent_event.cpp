@@ -22,20 +22,6 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string_view agentEventTypeName(AgentEventType type) {
-  switch (type) {
-    case AgentEventType::assistantMessageStart: return "assistantMessageStart";
-    case AgentEventType::assistantTextDelta: return "assistantTextDelta";
-    case AgentEventType::assistantMessageDone: return "assistantMessageDone";
-    case AgentEventType::toolInstruction: return "toolInstruction";
-    case AgentEventType::schemaValidation: return "schemaValidation";
-    case AgentEventType::done: return "done";
-    case AgentEventType::error: return "error";
-    case AgentEventType::confirmationRequest: return "confirmationRequest";
-  }
-  return "done";
-}
-
 AgentEvent AgentEvent::assistantMessageStart() { return ofType(AgentEventType::assistantMessageStart); }
 AgentEvent AgentEvent::assistantMessageDone() { return ofType(AgentEventType::assistantMessageDone); }
 AgentEvent AgentEvent::done() { return ofType(AgentEventType::done); }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/common/enum_names.h"
 #include "core/kernel/json.h"
 #include "core/local_agent_core/events/confirmation_request_data.h"
 
@@ -26,7 +27,6 @@ enum class AgentEventType {
   error,
   confirmationRequest,
 };
-std::string_view agentEventTypeName(AgentEventType type);
 
 inline constexpr int kMaxToolRepairRetries = 2;
 
@@ -69,3 +69,13 @@ struct AgentEvent {
 std::string schemaDescription(const MCPToolSchema* schema);
 
 }  // namespace kestrun::agent
+
+namespace kestrun {
+template <>
+struct EnumNames<agent::AgentEventType> {
+  static constexpr std::string_view typeName = "AgentEventType";
+  static constexpr auto names = std::to_array<std::string_view>(
+      {"assistantMessageStart", "assistantTextDelta", "assistantMessageDone", "toolInstruction", "schemaValidation",
+       "done", "error", "confirmationRequest"});
+};
+}  // namespace kestrun

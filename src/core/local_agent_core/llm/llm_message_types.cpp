@@ -18,25 +18,6 @@ Json anthropicToolResult(const LLMMessage& message) {
 
 }  // namespace
 
-std::string_view llmRoleName(LLMRole role) {
-  switch (role) {
-    case LLMRole::system: return "system";
-    case LLMRole::user: return "user";
-    case LLMRole::assistant: return "assistant";
-    case LLMRole::tool: return "tool";
-  }
-  return "user";
-}
-
-std::string_view llmToolChoiceName(LLMToolChoice choice) {
-  switch (choice) {
-    case LLMToolChoice::automatic: return "auto";
-    case LLMToolChoice::required: return "required";
-    case LLMToolChoice::none: return "none";
-  }
-  return "auto";
-}
-
 Json LLMToolCall::parsedArguments() const {
   Json parsed = Json::parse(arguments, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) return Json::object();
@@ -77,7 +58,7 @@ LLMMessage LLMMessage::tool(std::string content, std::string toolCallId, std::op
 }
 
 std::string LLMMessage::debugString() const {
-  return "LLMMessage(role: LLMRole." + std::string(llmRoleName(role)) +
+  return "LLMMessage(role: " + enumToString(role) +
          ", content: " + std::to_string(content ? characterCount(*content) : 0) +
          " chars, toolCalls: " + std::to_string(toolCalls ? toolCalls->size() : 0) + ")";
 }
@@ -95,7 +76,7 @@ std::string LLMErrorEvent::message() const {
 
 Json toOpenAI(const LLMMessage& message) {
   Json out = Json::object();
-  out["role"] = llmRoleName(message.role);
+  out["role"] = toName(message.role);
   const bool callsAssistant = message.role == LLMRole::assistant && message.toolCalls.has_value();
   if (message.content)
     out["content"] = *message.content;
@@ -137,7 +118,7 @@ Json toAnthropic(const LLMMessage& message) {
     case LLMRole::user:
       break;
   }
-  return Json{{"role", llmRoleName(message.role)}, {"content", message.content.value_or("")}};
+  return Json{{"role", toName(message.role)}, {"content", message.content.value_or("")}};
 }
 
 Json toAnthropicMessages(const std::vector<LLMMessage>& messages) {
@@ -156,7 +137,7 @@ Json toAnthropicMessages(const std::vector<LLMMessage>& messages) {
 
 std::optional<std::string> openAiToolChoiceWire(bool hasTools, LLMToolChoice choice) {
   if (!hasTools) return std::nullopt;
-  return std::string(llmToolChoiceName(choice));
+  return std::string(toName(choice));
 }
 
 }  // namespace kestrun::agent

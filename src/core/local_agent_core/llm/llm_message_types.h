@@ -12,13 +12,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/common/enum_names.h"
 #include "core/kernel/json.h"
 
 namespace kestrun::agent {
 
 // Wire names "system", "user", "assistant", "tool".
 enum class LLMRole { system, user, assistant, tool };
-std::string_view llmRoleName(LLMRole role);
 
 struct LLMUsage {
   std::optional<int64_t> promptTokens;
@@ -67,7 +67,6 @@ struct LLMToolDefinition {
 
 // `automatic` is the value named "auto"; `none` is never chosen by this system.
 enum class LLMToolChoice { automatic, required, none };
-std::string_view llmToolChoiceName(LLMToolChoice choice);  // "auto", "required", "none"
 
 struct LLMCompletionOptions {
   std::optional<double> temperature;
@@ -116,3 +115,16 @@ Json toAnthropicMessages(const std::vector<LLMMessage>& messages);
 std::optional<std::string> openAiToolChoiceWire(bool hasTools, LLMToolChoice choice);
 
 }  // namespace kestrun::agent
+
+namespace kestrun {
+template <>
+struct EnumNames<agent::LLMRole> {
+  static constexpr std::string_view typeName = "LLMRole";
+  static constexpr auto names = std::to_array<std::string_view>({"system", "user", "assistant", "tool"});
+};
+template <>
+struct EnumNames<agent::LLMToolChoice> {
+  static constexpr std::string_view typeName = "LLMToolChoice";
+  static constexpr auto names = std::to_array<std::string_view>({"auto", "required", "none"});
+};
+}  // namespace kestrun

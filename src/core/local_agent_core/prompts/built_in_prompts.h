@@ -27,7 +27,7 @@ const std::string& runCodeGuide(PromptWording wording);
 const std::string& runCodeTrainingAddOn();  // builder only
 const std::string& runCodeTagAddOn();       // builder only
 const std::string& planning();              // both sources
-// The 27 metric keys of the tool-calling text's metric reference, in its order.
+// The 27 built-in metric keys (those of the tool-calling text's metric reference).
 const std::vector<std::string>& metricKeys();
 
 }  // namespace built_in_prompts
