@@ -14,12 +14,6 @@ AgentEvent ofType(AgentEventType type) {
   return event;
 }
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (const auto& name : names) out += (out.empty() ? "" : ", ") + name;
-  return out;
-}
-
 }  // namespace
 
 AgentEvent AgentEvent::assistantMessageStart() { return ofType(AgentEventType::assistantMessageStart); }
@@ -52,7 +46,7 @@ AgentEvent AgentEvent::schemaValidation(const LLMToolCall& call, const std::opti
                     {"tool_call_id", call.id},
                     {"arguments", std::move(arguments)},
                     {"error_message", message},
-                    {"schema_description", schemaDescription(schema)},
+                    {"schema_description", describeSchema(schema)},
                     {"attempt_number", repairAttemptsUsed + 1},
                     {"max_retries", kMaxToolRepairRetries},
                     {"recovered", false}};
@@ -98,15 +92,5 @@ AgentEvent AgentEvent::failure(std::exception_ptr cause) {
   return error("The local agent encountered an error. Please try again.", Json{{"source", "local_agent_loop"}});
 }
 
-std::string schemaDescription(const MCPToolSchema* schema) {
-  if (!schema) return "unknown";
-  std::vector<std::string> parts;
-  if (schema->required && !schema->required->empty()) parts.push_back("required: " + joined(*schema->required));
-  std::vector<std::string> properties;
-  if (schema->properties.is_object())
-    for (auto it = schema->properties.begin(); it != schema->properties.end(); ++it) properties.push_back(it.key());
-  if (!properties.empty()) parts.push_back("properties: " + joined(properties));
-  return "{" + joined(parts) + "}";
-}
 
 }  // namespace kestrun::agent

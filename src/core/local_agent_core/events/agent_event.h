@@ -65,9 +65,6 @@ struct AgentEvent {
   bool operator==(const AgentEvent&) const = default;
 };
 
-// "{required: a, b, properties: a, b, c}", parts only when they have names; "unknown" without a schema.
-std::string schemaDescription(const MCPToolSchema* schema);
-
 }  // namespace kestrun::agent
 
 namespace kestrun {

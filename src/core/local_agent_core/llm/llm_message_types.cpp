@@ -1,14 +1,10 @@
 #include "core/local_agent_core/llm/llm_message_types.h"
 
-#include <QString>
-
+#include "core/common/text.h"
 #include "core/kernel/errors.h"
 
 namespace kestrun::agent {
 namespace {
-
-// Lengths as the chat counts them: UTF-16 code units.
-size_t characterCount(const std::string& text) { return static_cast<size_t>(QString::fromStdString(text).size()); }
 
 Json anthropicToolResult(const LLMMessage& message) {
   return Json{{"type", "tool_result"},
@@ -59,7 +55,7 @@ LLMMessage LLMMessage::tool(std::string content, std::string toolCallId, std::op
 
 std::string LLMMessage::debugString() const {
   return "LLMMessage(role: " + enumToString(role) +
-         ", content: " + std::to_string(content ? characterCount(*content) : 0) +
+         ", content: " + std::to_string(content ? utf16Length(*content) : 0) +
          " chars, toolCalls: " + std::to_string(toolCalls ? toolCalls->size() : 0) + ")";
 }
 

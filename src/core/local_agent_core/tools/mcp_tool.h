@@ -29,6 +29,9 @@ struct MCPTool {
   bool operator==(const MCPTool&) const = default;
 };
 
+// "{required: a, b, properties: a, b, c}", each part only when it has names; "unknown" without a schema.
+std::string describeSchema(const MCPToolSchema* schema);
+
 class LocalAgentToolHost {
  public:
   virtual ~LocalAgentToolHost() = default;
