@@ -1,5 +1,7 @@
 #include "app/shell/dependency_injection.h"
 
+#include "app/shell/agent_config_startup.h"
+
 #include <functional>
 #include <memory>
 
@@ -34,7 +36,7 @@ std::shared_ptr<T> borrowing(T* object, std::shared_ptr<Lender> lender) {
 
 }  // namespace
 
-void initializeDependencies() {
+void initializeDependencies(const DependencyOptions& options) {
   ServiceContainer& c = ServiceContainer::instance();
   auto database = c.find<KestrunDatabase>();  // the sequence needs the relational store: fail at once without it
 
@@ -79,7 +81,10 @@ void initializeDependencies() {
   });
   // 29: the custom-metric evaluator.
   c.put(DataFrame::instance());  // 30
-  // 31-57: the remaining services, page controllers and integrations, as they land.
+  // 31-46: the remaining services and page controllers, as they land.
+  // 47: the agent configuration (the prompt catalogue registers just before it with the agent transport).
+  registerAgentConfigService(c, {.backgroundRefresh = options.isMainWindow, .refreshDelay = options.agentConfigRefreshDelay});
+  // 48-57: the widget generation use cases, page controllers and integrations, as they land.
   c.put(std::make_shared<KestrunWindowManagerController>());  // 58, started: registers Ctrl+W
   // 59-64: the integration info controllers, the deep-link block and the sync function, as they land.
   // 65: the local-only repository keys (no custom-metric or custom-script repository exists yet).

@@ -24,6 +24,15 @@ std::string asciiLower(std::string_view text) {
   return out;
 }
 
+size_t utf16Length(std::string_view text) {
+  size_t units = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++units;  // every lead byte starts a code point
+    if (c >= 0xF0) ++units;           // four-byte sequences are surrogate pairs
+  }
+  return units;
+}
+
 std::string oneDecimal(double value) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.1f", value);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ std::string asciiLower(std::string_view text);
 
 // Lower case by Unicode rules (session and sport types may carry any letters).
 std::string unicodeLower(std::string_view text);
+
+// Length in UTF-16 code units (how the chat and the models' tooling count characters) of UTF-8 text.
+size_t utf16Length(std::string_view text);
 
 // "72.5": one decimal, whatever the locale.
 std::string oneDecimal(double value);

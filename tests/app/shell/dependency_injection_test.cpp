@@ -16,6 +16,8 @@
 #include "core/http/http_logs/request_log_provider.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/kernel/service_container.h"
+#include "core/local_agent_core/config/agent_config.h"
+#include "core/local_agent_core/config/agent_config_service.h"
 #include "core/metric_query/metric_domain_queries.h"
 #include "core/metric_query/metric_query_cache.h"
 #include "core/settings/file_settings_repository.h"
@@ -65,6 +67,15 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   // The window manager is there from the start, with no windows.
   ASSERT_TRUE(c.isRegistered<KestrunWindowManagerController>());
   EXPECT_EQ(c.find<KestrunWindowManagerController>()->windowCount(), 0);
+}
+
+TEST_F(RegistrationsTest, TheAgentConfigurationIsRegisteredWithACacheOrTheBuiltInOne) {
+  agent::AgentConfigService::instance()->resetForTesting();
+  initializeDependencies({.isMainWindow = false});
+  auto service = ServiceContainer::instance().find<agent::AgentConfigService>();
+  EXPECT_EQ(service, agent::AgentConfigService::instance());
+  EXPECT_EQ(service->config()->version, "baked-in-defaults");
+  agent::AgentConfigService::instance()->resetForTesting();
 }
 
 TEST_F(RegistrationsTest, TheHostedServiceClientIsNotJoinedByAPlainOne) {
