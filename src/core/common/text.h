@@ -8,6 +8,9 @@ namespace kestrun {
 // Without leading and trailing ASCII whitespace (space, tab, line breaks, form feed, vertical tab).
 std::string trimmed(std::string_view text);
 
+// Whether `part` occurs anywhere in `text`.
+inline bool textContains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
 // ASCII letters lowered; other bytes unchanged.
 std::string asciiLower(std::string_view text);
 

@@ -27,7 +27,6 @@ std::vector<PromptToolInfo> tools(std::initializer_list<const char*> names) {
   return out;
 }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::shared_ptr<const AgentConfig> configWith(const char* patch) {
   Json document = AgentConfig::defaults().toJson();
@@ -64,7 +63,7 @@ TEST(PromptBuilder, WithoutToolsOnlyTheUserSectionsAndTheDate) {
   EXPECT_TRUE(full.metadata.widgetAttachment());
 
   const LocalPromptBuilder blank(nullptr, std::nullopt, nullptr, " \n\t", monday());
-  EXPECT_FALSE(has(blank.buildPrompt(Names{}, false, 16384, Names{}, {}, "").prompt, "## User preferences"));
+  EXPECT_FALSE(textContains(blank.buildPrompt(Names{}, false, 16384, Names{}, {}, "").prompt, "## User preferences"));
 }
 
 TEST(PromptBuilder, OfferedToolsBringTheirRulesInOrder) {
@@ -116,12 +115,12 @@ TEST(PromptBuilder, ModulesComeFromTheConfigurationWhenItHasThem) {
                                           "show a chart of my sleep and calculate the average");
   EXPECT_EQ(result.prompt.rfind("CORE\n\n", 0), 0u);
   // The served table lacks "visualization": the built-in rule fills in; "analysis" is the served one.
-  EXPECT_TRUE(has(result.prompt, "## Request-specific rules\n" +
+  EXPECT_TRUE(textContains(result.prompt, "## Request-specific rules\n" +
                                      *prompts::intentRules(PromptWording::builder).find("visualization") +
                                      "\n- ANALYSIS: served"));
   EXPECT_EQ(result.metadata.intentRules, (Names{"visualization", "analysis"}));
-  EXPECT_TRUE(has(result.prompt, prompts::planning()));  // an empty served planning text is not configured
-  EXPECT_TRUE(has(result.prompt, prompts::queryRules(PromptWording::config)));
+  EXPECT_TRUE(textContains(result.prompt, prompts::planning()));  // an empty served planning text is not configured
+  EXPECT_TRUE(textContains(result.prompt, prompts::queryRules(PromptWording::config)));
   EXPECT_EQ(result.metadata.metricReference, Names{"a.b"});
 
   // The builder's own keys win, even empty ones.
@@ -157,17 +156,17 @@ TEST(PromptBuilder, IntentRulesFollowTheModuleMapWhenOneIsServed) {
     const auto result =
         LocalPromptBuilder(c.config, std::nullopt, nullptr, "", monday()).buildPrompt(std::nullopt, false, 100000, std::nullopt, c.offered, c.text);
     EXPECT_EQ(result.metadata.intentRules, c.kinds);
-    EXPECT_EQ(has(result.prompt, "## Request-specific rules"), c.kinds.has_value());
+    EXPECT_EQ(textContains(result.prompt, "## Request-specific rules"), c.kinds.has_value());
   }
 }
 
 TEST(PromptBuilder, TheTagAddOnFollowsTheLettersTagAnywhere) {
   const LocalPromptBuilder builder(nullptr, std::nullopt, nullptr, "", monday());
   const auto vintage = builder.buildPrompt(std::nullopt, false, 100000, std::nullopt, tools({"run_code"}), "my vintage bike");
-  EXPECT_TRUE(has(vintage.prompt, prompts::runCodeTagAddOn()));
+  EXPECT_TRUE(textContains(vintage.prompt, prompts::runCodeTagAddOn()));
   const auto plain = builder.buildPrompt(std::nullopt, false, 100000, std::nullopt, tools({"run_code"}), "my bike");
-  EXPECT_FALSE(has(plain.prompt, prompts::runCodeTagAddOn()));
-  EXPECT_FALSE(has(plain.prompt, prompts::runCodeTrainingAddOn()));
+  EXPECT_FALSE(textContains(plain.prompt, prompts::runCodeTagAddOn()));
+  EXPECT_FALSE(textContains(plain.prompt, prompts::runCodeTrainingAddOn()));
 }
 
 TEST(PromptBuilder, OverTheBudgetThreeSectionsAreDroppedInOrder) {
@@ -184,14 +183,14 @@ TEST(PromptBuilder, OverTheBudgetThreeSectionsAreDroppedInOrder) {
   EXPECT_TRUE(trimmed.metadata.trimmed);
   EXPECT_EQ(trimmed.metadata.trimmedSections, (Names{"active_integrations", "user_sport_types", "metric_reference"}));
   EXPECT_GT(trimmed.metadata.estTokens, 16384u - 500u);  // still over, returned as far as it went
-  EXPECT_FALSE(has(trimmed.prompt, "## Active data sources"));
-  EXPECT_FALSE(has(trimmed.prompt, "## Metric reference"));
-  EXPECT_FALSE(has(trimmed.prompt, "- Body: body.weight"));
+  EXPECT_FALSE(textContains(trimmed.prompt, "## Active data sources"));
+  EXPECT_FALSE(textContains(trimmed.prompt, "## Metric reference"));
+  EXPECT_FALSE(textContains(trimmed.prompt, "- Body: body.weight"));
   // The other level-2 headings of the tool-calling text stay, and modules still list the whole assembly.
-  EXPECT_TRUE(has(trimmed.prompt, "\n## dateRange (CRITICAL, match the user's time words!)\n"));
-  EXPECT_TRUE(has(trimmed.prompt, "## Current date\n"));
+  EXPECT_TRUE(textContains(trimmed.prompt, "\n## dateRange (CRITICAL, match the user's time words!)\n"));
+  EXPECT_TRUE(textContains(trimmed.prompt, "## Current date\n"));
   EXPECT_EQ(trimmed.metadata.modules.back(), "user_sport_types");
-  EXPECT_TRUE(has(trimmed.metadata.debugString(), "trimmed=[active_integrations, user_sport_types, metric_reference]"));
+  EXPECT_TRUE(textContains(trimmed.metadata.debugString(), "trimmed=[active_integrations, user_sport_types, metric_reference]"));
 
   // Exactly at the allowed size nothing is dropped; one token less drops the data sources first.
   const int fits = static_cast<int>(untrimmed.metadata.estTokens) + 500;

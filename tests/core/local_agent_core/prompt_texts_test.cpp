@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "core/common/text.h"
 #include "core/kernel/json.h"
 
 #include "core/local_agent_core/prompts/built_in_prompts.h"
@@ -13,9 +14,8 @@ namespace {
 
 namespace prompts = built_in_prompts;
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 bool hasLine(const std::string& text, const std::string& line) {
-  return text.rfind(line + "\n", 0) == 0 || has(text, "\n" + line + "\n") || text == line ||
+  return text.rfind(line + "\n", 0) == 0 || textContains(text, "\n" + line + "\n") || text == line ||
          (text.size() > line.size() && text.compare(text.size() - line.size() - 1, std::string::npos, "\n" + line) == 0);
 }
 size_t length(const std::string& text) { return static_cast<size_t>(QString::fromStdString(text).size()); }
@@ -124,7 +124,7 @@ TEST(PromptTexts, BindingHeadingsMarkersAndExamplesArePresent) {
   for (const auto& b : bindings) {
     SCOPED_TRACE(b.text);
     for (const auto& line : b.lines) EXPECT_TRUE(hasLine(b.content, line)) << line;
-    for (const auto& part : b.parts) EXPECT_TRUE(has(b.content, part)) << part;
+    for (const auto& part : b.parts) EXPECT_TRUE(textContains(b.content, part)) << part;
   }
   EXPECT_EQ(prompts::core(PromptWording::builder).substr(0, prompts::core(PromptWording::builder).find('\n')),
             "You are Kestrun, an AI assistant for training, health, and fitness data.");
@@ -168,23 +168,23 @@ TEST(PromptTexts, TheIntentRulesAreOneBulletLineEach) {
     }
   }
   const auto& builder = prompts::intentRules(PromptWording::builder);
-  EXPECT_TRUE(has(*builder.find("visualization"), "\"I can do that\""));
-  EXPECT_TRUE(has(*builder.find("schedule_management"), "schedule_training_session"));
-  EXPECT_TRUE(has(*builder.find("schedule_management"), "scheduledDates"));
-  EXPECT_TRUE(has(*builder.find("analysis"), "\"calculate/compute\""));
+  EXPECT_TRUE(textContains(*builder.find("visualization"), "\"I can do that\""));
+  EXPECT_TRUE(textContains(*builder.find("schedule_management"), "schedule_training_session"));
+  EXPECT_TRUE(textContains(*builder.find("schedule_management"), "scheduledDates"));
+  EXPECT_TRUE(textContains(*builder.find("analysis"), "\"calculate/compute\""));
 }
 
 TEST(PromptTexts, TheConfigurationsShorterWordingDiffersWhereStated) {
   const auto& core = prompts::core(PromptWording::builder);
   const auto& coreConfig = prompts::core(PromptWording::config);
-  EXPECT_TRUE(has(core, "\n- CRITICAL:"));
-  EXPECT_FALSE(has(coreConfig, "CRITICAL:"));
-  EXPECT_TRUE(has(coreConfig, "NEVER claim that it timed out or failed."));
+  EXPECT_TRUE(textContains(core, "\n- CRITICAL:"));
+  EXPECT_FALSE(textContains(coreConfig, "CRITICAL:"));
+  EXPECT_TRUE(textContains(coreConfig, "NEVER claim that it timed out or failed."));
   EXPECT_TRUE(hasLine(coreConfig, "## Explicit Constraints Lock (CRITICAL)"));
 
-  EXPECT_TRUE(has(prompts::queryRules(PromptWording::builder), "\"excellent\""));
-  EXPECT_FALSE(has(prompts::queryRules(PromptWording::config), "\"excellent\""));
-  EXPECT_TRUE(has(prompts::queryRules(PromptWording::config), "Use list_metrics when unsure."));
+  EXPECT_TRUE(textContains(prompts::queryRules(PromptWording::builder), "\"excellent\""));
+  EXPECT_FALSE(textContains(prompts::queryRules(PromptWording::config), "\"excellent\""));
+  EXPECT_TRUE(textContains(prompts::queryRules(PromptWording::config), "Use list_metrics when unsure."));
 
   const auto& rules = prompts::intentRules(PromptWording::builder);
   const auto& configRules = prompts::intentRules(PromptWording::config);
@@ -192,19 +192,19 @@ TEST(PromptTexts, TheConfigurationsShorterWordingDiffersWhereStated) {
   visualization.replace(visualization.find(" - never reply"), 3, ", ");
   EXPECT_EQ(*configRules.find("visualization"), visualization);
   for (const char* phrase : {"\"create\"", "\"go ahead\"", "\"yes\"", "\"that looks good\"", "editor_mode"}) {
-    EXPECT_TRUE(has(*rules.find("training_management"), phrase)) << phrase;
-    EXPECT_FALSE(has(*configRules.find("training_management"), phrase)) << phrase;
+    EXPECT_TRUE(textContains(*rules.find("training_management"), phrase)) << phrase;
+    EXPECT_FALSE(textContains(*configRules.find("training_management"), phrase)) << phrase;
   }
-  EXPECT_TRUE(has(*configRules.find("training_management"), "swim, bike, run, xTrain, mtb, strength, xcSki, rowing, walk, other"));
+  EXPECT_TRUE(textContains(*configRules.find("training_management"), "swim, bike, run, xTrain, mtb, strength, xcSki, rowing, walk, other"));
   EXPECT_EQ(*configRules.find("schedule_management"), *rules.find("schedule_management"));
   EXPECT_EQ(*configRules.find("analysis"), *rules.find("analysis"));
 
   const auto& guide = prompts::runCodeGuide(PromptWording::builder);
   const auto& guideConfig = prompts::runCodeGuide(PromptWording::config);
-  EXPECT_TRUE(has(guide, "`.forEach`"));
-  EXPECT_FALSE(has(guideConfig, "`.forEach`"));
-  EXPECT_TRUE(has(guide, "\n7. ") && !has(guide, "\n8. "));
-  EXPECT_TRUE(has(guideConfig, "\n6. ") && !has(guideConfig, "\n7. "));
+  EXPECT_TRUE(textContains(guide, "`.forEach`"));
+  EXPECT_FALSE(textContains(guideConfig, "`.forEach`"));
+  EXPECT_TRUE(textContains(guide, "\n7. ") && !textContains(guide, "\n8. "));
+  EXPECT_TRUE(textContains(guideConfig, "\n6. ") && !textContains(guideConfig, "\n7. "));
 }
 
 TEST(PromptTexts, LengthsStayNearTheirTargets) {
@@ -243,7 +243,7 @@ TEST(PromptTexts, LengthsStayNearTheirTargets) {
 TEST(PromptTexts, TheMetricKeysAreTheReferencesTwentySeven) {
   const auto& keys = prompts::metricKeys();
   EXPECT_EQ(keys.size(), 27u);
-  for (const auto& key : keys) EXPECT_TRUE(has(prompts::toolCalling(), key)) << key;
+  for (const auto& key : keys) EXPECT_TRUE(textContains(prompts::toolCalling(), key)) << key;
 }
 
 }  // namespace

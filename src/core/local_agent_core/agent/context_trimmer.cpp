@@ -25,7 +25,6 @@ struct Group {
   bool kept = true;
 };
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
@@ -74,15 +73,15 @@ std::vector<LLMMessage> ContextTrimmer::trim(const std::vector<LLMMessage>& mess
 bool LocalQueryClassifier::isGraphRequest(const std::string& text) {
   const std::string t = asciiLower(text);
   for (const char* word : {"graph", "chart", "visualiz", "plot"})
-    if (contains(t, word)) return true;
-  return contains(t, "show me a") && contains(t, "trend");
+    if (textContains(t, word)) return true;
+  return textContains(t, "show me a") && textContains(t, "trend");
 }
 
 bool LocalQueryClassifier::isRunCodeRequest(const std::string& text) {
   const std::string t = asciiLower(text);
-  if (contains(t, "calculate") && (contains(t, "average") || contains(t, "total"))) return true;
-  if (contains(t, "daily steps") && contains(t, "10k")) return true;
-  return contains(t, "compute") || contains(t, "correlation") || contains(t, "aggregate");
+  if (textContains(t, "calculate") && (textContains(t, "average") || textContains(t, "total"))) return true;
+  if (textContains(t, "daily steps") && textContains(t, "10k")) return true;
+  return textContains(t, "compute") || textContains(t, "correlation") || textContains(t, "aggregate");
 }
 
 }  // namespace kestrun::agent

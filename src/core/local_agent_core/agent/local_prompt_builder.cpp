@@ -41,13 +41,12 @@ std::string escapedXmlText(const std::string& text) {
   return out;
 }
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 bool isVisualizationRequest(const std::string& userText) {
   if (trimmed(userText).empty()) return false;
   const std::string lower = asciiLower(userText);
   for (const char* word : {"graph", "chart", "plot", "visualiz", "widget"})
-    if (contains(lower, word)) return true;
+    if (textContains(lower, word)) return true;
   return false;
 }
 
@@ -60,7 +59,7 @@ Names intentsFromKeywords(const std::string& userText) {
   if (trimmed(userText).empty()) return kinds;
   const std::string lower = asciiLower(userText);
   auto any = [&](std::initializer_list<const char*> words) {
-    return std::any_of(words.begin(), words.end(), [&](const char* w) { return contains(lower, w); });
+    return std::any_of(words.begin(), words.end(), [&](const char* w) { return textContains(lower, w); });
   };
   if (isVisualizationRequest(userText)) addOnce(kinds, "visualization");
   if (any({"template", "workout plan", "training plan"})) addOnce(kinds, "training_management");
@@ -254,7 +253,7 @@ LocalPromptBuildResult LocalPromptBuilder::buildPrompt(const std::optional<std::
         guide += "\n\n" + prompts::runCodeTrainingAddOn();
         md.modules.push_back("run_code_training_addon");
       }
-      if (contains(asciiLower(userText), "tag")) {
+      if (textContains(asciiLower(userText), "tag")) {
         guide += "\n\n" + prompts::runCodeTagAddOn();
         md.modules.push_back("run_code_tag_addon");
       }
