@@ -21,6 +21,8 @@
 #include "core/metric_query/metric_query_services.h"
 #include "core/settings/app_directory.h"
 #include "core/settings/settings_registrations.h"
+#include "ui/navigation/commands/global_command_service.h"
+#include "ui/navigation/commands/global_menu_action_coordinator.h"
 #include "ui/navigation/windows/kestrun_window_manager_controller.h"
 #include "ui/shared/notifications/notification_controller.h"
 
@@ -81,7 +83,10 @@ void initializeDependencies(const DependencyOptions& options) {
   });
   // 29: the custom-metric evaluator.
   c.put(DataFrame::instance());  // 30
-  // 31-46: the remaining services and page controllers, as they land.
+  // 31-32: the remaining services, as they land.
+  c.lazyPut<GlobalCommandService>([] { return std::make_shared<GlobalCommandService>(); });                // 33
+  c.lazyPut<GlobalMenuActionCoordinator>([] { return std::make_shared<GlobalMenuActionCoordinator>(); });  // 34
+  // 35-46: the remaining services and page controllers, as they land.
   // 47: the agent configuration (the prompt catalogue registers just before it with the agent transport).
   registerAgentConfigService(c, {.backgroundRefresh = options.isMainWindow, .refreshDelay = options.agentConfigRefreshDelay});
   // 48-57: the widget generation use cases, page controllers and integrations, as they land.

@@ -2,12 +2,15 @@
 
 #include <QFutureWatcher>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPalette>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/shell/content_gate.h"
+#include "app/shell/screen_registrations.h"
+#include "app/shell/sub_window_content.h"
 #include "app/shell/theme_controller.h"
 #include "core/features/training/analytics/capacity_estimation.h"
 #include "core/kernel/guarded_zone.h"
@@ -15,7 +18,11 @@
 #include "ui/kestrun_ui_library/kestrun_icon/kestrun_icon_svg.h"
 #include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
+#include "ui/navigation/base_navigation.h"
+#include "ui/navigation/commands/macos_platform_menu_bar.h"
 #include "ui/navigation/kestrun_app_navigator.h"
+#include "ui/navigation/main_navigation_controller.h"
+#include "ui/navigation/navigation_registry.h"
 #include "ui/navigation/windows/kestrun_window_manager_widget.h"
 #include "ui/shared/l10n/app_language.h"
 #include "ui/shared/notifications/floating_notifications.h"
@@ -72,14 +79,20 @@ void KestrunApp::showContent(AppInitializationData data) {
   bindAppLanguageToLocaleProvider(data_->localeProvider);
   ServiceContainer& c = ServiceContainer::instance();
   c.put(std::make_shared<analytics::ThresholdChangeNotifier>());
-  // The onboarding wizard and the navigation shell (main window) or the record of a secondary window take
-  // these two places once they exist; until then the main area stays empty.
+  // The onboarding wizard takes this place once it exists; until then it stays empty.
   auto* onboarding = new QWidget;
   onboarding->setObjectName(QStringLiteral("onboardingWizard"));
-  auto* pages = new QWidget;
-  pages->setObjectName(QStringLiteral("appPages"));
-  // Detail windows float over the pages; pushed pages cover the whole content.
-  gate_ = new ContentGate(*data_, onboarding, new KestrunWindowManagerWidget(pages));
+  registerScreens(navigationRegistry());
+  QWidget* pages = nullptr;
+  if (isMainWindow()) {
+    // The navigation shell; detail windows float over its pages, pushed pages cover the whole content.
+    auto navigation = c.put(std::make_shared<MainNavigationController>());
+    pages = new KestrunWindowManagerWidget(new BaseNavigation(navigation));
+    if (auto* host = qobject_cast<QMainWindow*>(window())) host->setMenuBar(new MacOSPlatformMenuBar);
+  } else {
+    pages = buildSubWindow(windowArguments_, windowId_);
+  }
+  gate_ = new ContentGate(*data_, onboarding, pages);
 
   auto* content = new QWidget(this);
   auto* layout = new QVBoxLayout(content);

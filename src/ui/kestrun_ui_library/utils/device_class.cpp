@@ -1,6 +1,7 @@
 #include "ui/kestrun_ui_library/utils/device_class.h"
 
 #include <QEvent>
+#include <QVariant>
 #include <QWidget>
 #include <cstdlib>
 #include <optional>
@@ -12,6 +13,10 @@ std::optional<bool> gReduceMotion;
 
 double windowWidthOf(const QWidget* context) {
   if (!context) return std::nan("");
+  for (const QWidget* v = context; v && !v->isWindow(); v = v->parentWidget()) {
+    const QVariant frozen = v->property(kFrozenWindowSizeProperty);
+    if (frozen.isValid()) return frozen.toSize().width();
+  }
   const QWidget* w = context->window();
   return w ? w->width() : std::nan("");
 }

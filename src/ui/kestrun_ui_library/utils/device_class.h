@@ -13,7 +13,10 @@ class QWidget;
 
 namespace kestrun {
 
+// The width of the window a view lives in, as the view sees it: a view inside a hidden page of the main
+// navigation sees the size of the moment that page was last shown (the page carries it in the property below).
 double windowWidthOf(const QWidget* context);
+inline constexpr const char* kFrozenWindowSizeProperty = "kestrunFrozenWindowSize";
 bool isMobileSize(const QWidget* context);
 bool isTablet(const QWidget* context);
 DeviceClass deviceClassOf(const QWidget* context);

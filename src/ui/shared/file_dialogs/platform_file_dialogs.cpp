@@ -37,6 +37,12 @@ class QtFileDialogs : public PlatformFileDialogs {
 
 }  // namespace
 
+std::optional<QString> PlatformFileDialogs::pickDirectory(QWidget* parent, const QString& title) {
+  const QString path = QFileDialog::getExistingDirectory(parent, title);
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
 std::shared_ptr<PlatformFileDialogs> platformFileDialogs() {
   if (auto registered = ServiceContainer::instance().tryFind<PlatformFileDialogs>()) return registered;
   static auto fallback = std::make_shared<QtFileDialogs>();

@@ -23,6 +23,8 @@ class PlatformFileDialogs {
   // The path chosen for a new file; nullopt when the user cancelled.
   virtual std::optional<QString> saveFilePath(QWidget* parent, const QString& title, const QString& proposedName,
                                               const QString& extension) = 0;
+  // A folder the user picks (the platform's folder picker unless overridden); nullopt when cancelled.
+  virtual std::optional<QString> pickDirectory(QWidget* parent, const QString& title);
 };
 
 // The registered dialogs, else the QFileDialog ones.

@@ -1,0 +1,36 @@
+#include "app/shell/screen_registrations.h"
+
+#include "app/shell/theme_controller.h"
+#include "core/account/auth_repository.h"
+#include "core/kernel/service_container.h"
+#include "ui/features/home/export/export_dialogs.h"
+#include "ui/features/home/import/import_dashboard_dialog.h"
+#include "ui/navigation/navigation_registry.h"
+
+namespace kestrun {
+
+void registerScreens(NavigationRegistry& registry) {
+  registry.shell.toggleTheme = [] {
+    if (auto theme = ServiceContainer::instance().tryFind<ThemeController>()) theme->toggleTheme();
+  };
+
+  // Account: signing out goes to the account backend; no account integration is connected in the local-only
+  // app, so the account lists none.
+  registry.account.signOut = [] {
+    if (auto auth = ServiceContainer::instance().tryFind<AuthRepository>()) auth->signOut([](const Result<Unit>&) {});
+  };
+  registry.account.getActiveIntegrations = [] {
+    return QtFuture::makeReadyFuture(std::vector<std::string>());
+  };
+
+  // Dashboards.
+  registry.home.showImportDashboardDialog = [](QWidget* context, std::function<void(const DashboardImportResult&)> onImport) {
+    return ImportDashboardDialog::show(context, std::move(onImport));
+  };
+  registry.home.showExportDashboardDialog = [](QWidget* context, const std::string& name,
+                                               const HomeScreenPieces::WidgetSpecs& widgets) {
+    return showExportDashboardDialog(context, name, widgets);
+  };
+}
+
+}  // namespace kestrun
