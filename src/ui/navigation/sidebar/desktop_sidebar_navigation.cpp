@@ -293,7 +293,11 @@ DesktopSidebarNavigation::DesktopSidebarNavigation(std::vector<KestrunDestinatio
 
   animation_->setDuration(kAnimationMs);
   animation_->setEasingCurve(QEasingCurve::Linear);
-  connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { applyProgress(v.toDouble()); });
+  // Setting the start or end value of a stopped animation reports a value too: only a running one moves t.
+  connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    if (animation_->state() == QAbstractAnimation::Running) applyProgress(v.toDouble());
+  });
+  connect(animation_, &QVariantAnimation::finished, this, [this] { applyProgress(collapsed_ ? 0.0 : 1.0); });
 
   if (auto auth = ServiceContainer::instance().tryFind<AuthNotifier>()) {
     auth_ = auth;

@@ -168,7 +168,10 @@ void DesktopWindowTopBar::setTopActions(QWidget* actions) {
   if (actions_) actions_->deleteLater();
   actions_ = actions;
   options_.topActions = actions;
-  if (actions_) row_->insertWidget(row_->indexOf(title_) + 1, actions_);
+  if (actions_) {
+    row_->insertWidget(row_->indexOf(title_) + 1, actions_);
+    actions_->show();
+  }
   refresh();
 }
 
