@@ -1,6 +1,6 @@
 # Application-log archives are ZIP files written through QuaZip.
 find_package(QuaZip-Qt6 REQUIRED)
-target_link_libraries(${KESTRUN_TARGET} PRIVATE QuaZip::QuaZip)
+target_link_libraries(${KESTRUN_TARGET} PUBLIC QuaZip::QuaZip)
 
 # The licence registry: the licence files of every shipped library, font and icon set (listed in
 # licenses/manifest.txt), gathered at build time into one resource, ":/licenses/licenses.json".

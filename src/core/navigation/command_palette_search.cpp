@@ -1,41 +1,14 @@
 #include "core/navigation/command_palette_search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "core/common/number.h"
+#include "core/common/date_format.h"
 
 namespace kestrun {
 namespace {
-
-const Json* member(const Json& map, const char* key) {
-  const auto it = map.find(key);
-  return it == map.end() || it->is_null() ? nullptr : &*it;
-}
-
-std::string textOf(const Json& map, const char* key) {
-  const Json* v = member(map, key);
-  return v && v->is_string() ? v->get<std::string>() : std::string();
-}
-
-// A number as its stored form prints it ("5", "5.5"); 0 when absent.
-std::string numberText(const Json& map, const char* key) {
-  const Json* v = member(map, key);
-  const auto n = v ? Number::fromJson(*v) : std::nullopt;
-  return n ? n->toString() : "0";
-}
-
-double numberOf(const Json& map, const char* key) {
-  const Json* v = member(map, key);
-  const auto n = v ? Number::fromJson(*v) : std::nullopt;
-  return n ? n->toDouble() : 0.0;
-}
-
-std::optional<DateTime> dateOf(const Json& map, const char* key) {
-  const Json* v = member(map, key);
-  return v && v->is_string() ? DateTime::tryParse(v->get<std::string>()) : std::nullopt;
-}
 
 std::string oneDecimal(double value) {
   char buffer[64];
@@ -43,17 +16,81 @@ std::string oneDecimal(double value) {
   return buffer;
 }
 
-std::vector<CommandChip> chipsOf(const Json& result) {
+std::vector<CommandChip> chipsOf(const std::vector<Json>& tags) {
   std::vector<CommandChip> chips;
-  const Json* tags = member(result, "tags");
-  if (!tags || !tags->is_array()) return chips;
-  for (const Json& tag : *tags) {
+  for (const Json& tag : tags) {
     if (!tag.is_object()) continue;
-    const Json* custom = member(tag, "customName");
-    chips.push_back({textOf(tag, "color"),
-                     custom && custom->is_string() ? custom->get<std::string>() : textOf(tag, "tagTypeCode")});
+    const auto text = [&tag](const char* key) {
+      const auto it = tag.find(key);
+      return it != tag.end() && it->is_string() ? std::optional<std::string>(it->get<std::string>()) : std::nullopt;
+    };
+    chips.push_back({text("color").value_or(""), text("customName").value_or(text("tagTypeCode").value_or(""))});
   }
   return chips;
+}
+
+// The user's date pattern, and the date with the time of day, parsed once for a whole list.
+struct EntryTexts {
+  explicit EntryTexts(const PaletteFormats& formats)
+      : pattern(formats.datePattern.empty() ? std::string(kDefaultDatePattern) : formats.datePattern),
+        date(pattern),
+        // One pattern for both halves, unless the date pattern leaves a quoted literal open.
+        dateTime(std::count(pattern.begin(), pattern.end(), '\'') % 2 == 0
+                     ? std::optional<DateFormat>(DateFormat(pattern + " HH:mm:ss"))
+                     : std::nullopt) {}
+  std::string dateOf(const DateTime& t) const { return date.format(t); }
+  std::string dateTimeWithSecondsOf(const DateTime& t) const {
+    return dateTime ? dateTime->format(t) : formatDateTimeWithSeconds(t, pattern);
+  }
+  std::string pattern;
+  DateFormat date;
+  std::optional<DateFormat> dateTime;
+};
+
+std::optional<Command> entryOf(const GenericSearchRecord& result, const PaletteFormats& formats, const EntryTexts& texts,
+                               const PaletteRecordOpener& opener) {
+  PaletteRecord record;
+  Command c;
+  std::vector<std::string> details;
+  std::visit(
+      [&](const auto& r) {
+        using R = std::decay_t<decltype(r)>;
+        record.id = r.id;
+        record.integration = r.integration;
+        if constexpr (std::is_same_v<R, TrainingSessionSearchResult>) {
+          record.kind = DomainType::training;
+          record.date = r.startTime;
+          record.dateText = r.startTime ? texts.dateTimeWithSecondsOf(*r.startTime) : "Unknown time";
+          c.name = r.type;
+          c.icon = formats.trainingIcon;
+          const auto minutes = static_cast<long long>(std::floor(static_cast<double>(r.duration) / 60.0));
+          details = {record.dateText, r.integration, oneDecimal(r.distance) + "m", std::to_string(minutes) + " min"};
+        } else {
+          record.date = r.date;
+          record.dateText = texts.dateOf(r.date);
+          details = {record.dateText, r.integration};
+          if constexpr (std::is_same_v<R, SleepSessionSearchResult>) {
+            record.kind = DomainType::sleep;
+            c.name = "Sleep session";
+            c.icon = formats.sleepIcon;
+            if (r.sleepScore && *r.sleepScore > 0) details.push_back("Score: " + std::to_string(*r.sleepScore));
+            details.push_back("Duration: " + oneDecimal(static_cast<double>(r.duration) / 3600.0) + " hours");
+          } else {
+            record.kind = DomainType::activity;
+            c.name = "Activity";
+            c.icon = formats.activityIcon;
+            details.push_back(std::to_string(r.calories) + " kcal");
+            details.push_back(std::to_string(r.steps) + " steps");
+          }
+        }
+        c.subWidgets = chipsOf(r.tags);
+      },
+      result);
+  c.action = opener ? opener(record) : std::function<void()>();
+  if (!c.action) return std::nullopt;
+  c.secondaryWidgets = std::move(details);
+  c.requiredPage = RequiredPage::any;
+  return c;
 }
 
 }  // namespace
@@ -87,60 +124,21 @@ Command createAskAICommand(const std::string& query, std::function<void()> actio
   return c;
 }
 
-std::optional<Command> createCommandFromSearchResult(const Json& result, const PaletteFormats& formats,
+std::optional<Command> createCommandFromSearchResult(const GenericSearchRecord& result, const PaletteFormats& formats,
                                                      const PaletteRecordOpener& opener) {
-  if (!result.is_object()) return std::nullopt;
-  const std::string type = textOf(result, "resultType");
-  PaletteRecord record;
-  record.id = textOf(result, "id");
-  record.integration = textOf(result, "integration");
-  Command c;
-  std::vector<std::string> details;
-  if (type == "training") {
-    record.kind = DomainType::training;
-    record.date = dateOf(result, "startTime");
-    record.dateText = record.date ? formatDateTimeWithSeconds(*record.date, formats.datePattern) : "Unknown time";
-    c.name = textOf(result, "type");
-    c.icon = formats.trainingIcon;
-    const auto minutes = static_cast<long long>(std::floor(numberOf(result, "duration") / 60.0));
-    details = {record.dateText, record.integration, oneDecimal(numberOf(result, "distance")) + "m",
-               std::to_string(minutes) + " min"};
-  } else if (type == "sleep" || type == "activity") {
-    record.kind = type == "sleep" ? DomainType::sleep : DomainType::activity;
-    record.date = dateOf(result, "date");
-    record.dateText = record.date ? formatDate(*record.date, formats.datePattern) : "Unknown date";
-    details = {record.dateText, record.integration};
-    if (record.kind == DomainType::sleep) {
-      c.name = "Sleep session";
-      c.icon = formats.sleepIcon;
-      if (numberOf(result, "sleepScore") > 0) details.push_back("Score: " + numberText(result, "sleepScore"));
-      details.push_back("Duration: " + oneDecimal(numberOf(result, "duration") / 3600.0) + " hours");
-    } else {
-      c.name = "Activity";
-      c.icon = formats.activityIcon;
-      details.push_back(numberText(result, "calories") + " kcal");
-      details.push_back(numberText(result, "steps") + " steps");
-    }
-  } else {
-    return std::nullopt;
-  }
-  c.action = opener ? opener(record) : std::function<void()>();
-  if (!c.action) return std::nullopt;
-  c.secondaryWidgets = std::move(details);
-  c.subWidgets = chipsOf(result);
-  c.requiredPage = RequiredPage::any;
-  return c;
+  return entryOf(result, formats, EntryTexts(formats), opener);
 }
 
 std::vector<Command> paletteEntriesForQuery(const std::optional<Command>& ask, const PaletteCommandIndex& commands,
-                                            const std::string& query, const std::vector<Json>& results,
+                                            const std::string& query, const std::vector<GenericSearchRecord>& results,
                                             const PaletteFormats& formats, const PaletteRecordOpener& opener) {
+  const EntryTexts texts(formats);
   std::vector<Command> entries;
   entries.reserve(results.size() + commands.commands().size() + 1);
   if (ask) entries.push_back(*ask);
   for (Command& c : commands.matching(query)) entries.push_back(std::move(c));
-  for (const Json& r : results)
-    if (auto c = createCommandFromSearchResult(r, formats, opener)) entries.push_back(std::move(*c));
+  for (const GenericSearchRecord& r : results)
+    if (auto c = entryOf(r, formats, texts, opener)) entries.push_back(std::move(*c));
   return entries;
 }
 

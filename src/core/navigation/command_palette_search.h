@@ -11,6 +11,7 @@
 
 #include "core/common/date_helpers.h"
 #include "core/data/domain_type.h"
+#include "core/data/search/generic_search.h"
 #include "core/kernel/date_time.h"
 #include "core/kernel/json.h"
 #include "core/navigation/command.h"
@@ -57,14 +58,14 @@ class PaletteCommandIndex {
 // "Ask Kestrun AI" with "Ask: <query>" under it, or the open-chat hint for an empty query.
 Command createAskAICommand(const std::string& query, std::function<void()> action, const PaletteFormats& formats = {});
 
-// The entry of one generic-search result map; none for an unknown kind or one the opener declines. Missing
-// fields give the fallback texts ("Unknown time", "Unknown date", zeros).
-std::optional<Command> createCommandFromSearchResult(const Json& result, const PaletteFormats& formats,
+// The entry of one record the generic search found; none when the opener declines its kind. A session
+// without a start time reads "Unknown time".
+std::optional<Command> createCommandFromSearchResult(const GenericSearchRecord& result, const PaletteFormats& formats,
                                                      const PaletteRecordOpener& opener);
 
 // The list for a non-empty query: the ask entry (when given), the matching commands, then one entry per result.
 std::vector<Command> paletteEntriesForQuery(const std::optional<Command>& ask, const PaletteCommandIndex& commands,
-                                            const std::string& query, const std::vector<Json>& results,
+                                            const std::string& query, const std::vector<GenericSearchRecord>& results,
                                             const PaletteFormats& formats, const PaletteRecordOpener& opener);
 
 }  // namespace kestrun

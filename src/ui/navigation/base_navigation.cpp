@@ -336,7 +336,10 @@ void BaseNavigation::refreshAppBar() {
   }
 
   // The account button.
-  if (accountButton_) accountButton_->deleteLater();
+  if (accountButton_) {
+    accountButton_->hide();
+    accountButton_->deleteLater();
+  }
   accountButton_ = nullptr;
   const auto user = auth_ ? auth_->currentUser() : std::nullopt;
   if (user) {
@@ -362,7 +365,10 @@ void BaseNavigation::refreshAppBar() {
   // The actions.
   QLayout* actions = appBarActions_->layout();
   while (QLayoutItem* item = actions->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   static_cast<QHBoxLayout*>(actions)->addStretch(1);
@@ -401,6 +407,7 @@ void BaseNavigation::refreshBand() {
     });
     band_->layout()->addWidget(strip_);
   } else if (!wanted && strip_) {
+    strip_->hide();
     strip_->deleteLater();
     strip_ = nullptr;
   }

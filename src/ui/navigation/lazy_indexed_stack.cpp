@@ -19,6 +19,7 @@ void LazyIndexedStack::setChildren(std::vector<PageBuilder> children, int index)
     for (size_t i = children.size(); i < pages_.size(); ++i)
       if (pages_[i]) {
         stack_->removeWidget(pages_[i]);
+        pages_[i]->hide();
         pages_[i]->deleteLater();
       }
     pages_.resize(children.size());

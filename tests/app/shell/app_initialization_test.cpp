@@ -31,6 +31,7 @@
 #include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
 #include "ui/navigation/kestrun_app_navigator.h"
 #include "ui/navigation/kestrun_navigator.h"
+#include "ui/navigation/main_navigation_controller.h"
 #include "ui/navigation/windows/kestrun_window_manager_controller.h"
 #include "ui/navigation/windows/kestrun_window_manager_widget.h"
 #include "ui/shared/l10n/app_language.h"
@@ -256,14 +257,15 @@ TEST_F(AppInitializationTest, DetailWindowsFloatOverThePagesOfTheMainWindow) {
   QTimer::singleShot(20000, &loop, &QEventLoop::quit);
   if (!app->initializationData()) loop.exec();
   ASSERT_TRUE(app->initializationData());
-  // The app navigator holds the content; the window layer is the pages place and observes the window
-  // manager that start-up registered.
+  // The app navigator holds the content; the window layer over the navigation shell is the pages place and
+  // observes the window manager that start-up registered.
   auto* navigator = app->findChild<KestrunAppNavigator*>();
   ASSERT_NE(navigator, nullptr);
   EXPECT_EQ(KestrunAppNavigator::current(), navigator);
   auto* layer = app->findChild<KestrunWindowManagerWidget*>();
   ASSERT_NE(layer, nullptr);
-  EXPECT_EQ(layer->scaffold()->objectName(), "appPages");
+  EXPECT_EQ(layer->scaffold()->objectName(), "baseNavigation");
+  EXPECT_TRUE(ServiceContainer::instance().isRegistered<MainNavigationController>());
   auto controller = ServiceContainer::instance().find<KestrunWindowManagerController>();
   QApplication::processEvents();
   KestrunNavigator::to(new QLabel("ride"), "Ride");

@@ -21,6 +21,8 @@
 #include "core/metric_query/metric_domain_queries.h"
 #include "core/metric_query/metric_query_cache.h"
 #include "core/settings/file_settings_repository.h"
+#include "ui/navigation/commands/global_command_service.h"
+#include "ui/navigation/commands/global_menu_action_coordinator.h"
 #include "ui/navigation/windows/kestrun_window_manager_controller.h"
 #include "ui/shared/notifications/notification_controller.h"
 
@@ -64,6 +66,9 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   EXPECT_FALSE(c.find<MetricDomainQueryTable>()->query("sleep"));
   // Without the hosted-service client, HTTP lookups get a plain client.
   EXPECT_TRUE(c.isRegistered<http::HttpClient>());
+  // The global commands and the menu actions, built at their first lookup.
+  EXPECT_TRUE(c.isRegistered<GlobalCommandService>() && c.isRegistered<GlobalMenuActionCoordinator>());
+  EXPECT_EQ(c.find<GlobalCommandService>(), GlobalCommandService::to());
   // The window manager is there from the start, with no windows.
   ASSERT_TRUE(c.isRegistered<KestrunWindowManagerController>());
   EXPECT_EQ(c.find<KestrunWindowManagerController>()->windowCount(), 0);

@@ -17,10 +17,16 @@ using std::chrono::milliseconds;
 
 namespace {
 
-Json training(const std::string& id, const std::string& type, const char* start) {
-  return Json{{"resultType", "training"}, {"id", id},          {"integration", "garmin"}, {"type", type},
-              {"distance", 10234.56},     {"duration", 3599}, {"startTime", start},
-              {"tags", Json::array({Json{{"color", "#FF0000"}, {"customName", nullptr}, {"tagTypeCode", "race"}}})}};
+GenericSearchRecord training(const std::string& id, const std::string& type, const char* start) {
+  TrainingSessionSearchResult r;
+  r.id = id;
+  r.type = type;
+  r.integration = "garmin";
+  r.distance = 10234.56;
+  r.duration = 3599;
+  r.startTime = DateTime::parse(start);
+  r.tags = {Json{{"color", "#FF0000"}, {"customName", nullptr}, {"tagTypeCode", "race"}}};
+  return r;
 }
 
 }  // namespace
@@ -34,7 +40,7 @@ class CommandPaletteTest : public ShellFixture {
     hooks.debounceTimers = timers_.factory();
     hooks.search = [this](const std::string& query) {
       queries_.push_back(query);
-      auto promise = std::make_shared<QPromise<std::vector<Json>>>();
+      auto promise = std::make_shared<QPromise<std::vector<GenericSearchRecord>>>();
       promise->start();
       searches_.push_back(promise);
       return promise->future();
@@ -59,7 +65,7 @@ class CommandPaletteTest : public ShellFixture {
     palette->searchField()->setText(text);
     timers_.advance(milliseconds(100));
   }
-  void answer(size_t search, std::vector<Json> results) {
+  void answer(size_t search, std::vector<GenericSearchRecord> results) {
     searches_[search]->addResult(std::move(results));
     searches_[search]->finish();
     drain();
@@ -72,7 +78,7 @@ class CommandPaletteTest : public ShellFixture {
 
   ManualTimers timers_;
   std::vector<std::string> queries_;
-  std::vector<std::shared_ptr<QPromise<std::vector<Json>>>> searches_;
+  std::vector<std::shared_ptr<QPromise<std::vector<GenericSearchRecord>>>> searches_;
 };
 
 TEST_F(CommandPaletteTest, OnePaletteAtATimeAndTheFlagClearsOnClose) {
@@ -273,35 +279,45 @@ TEST(CommandPaletteEntries, RecordEntriesAndTheirFallbacks) {
   EXPECT_EQ(detail(run), (std::vector<std::string>{"2024-03-05 07:30:09", "garmin", "10234.6m", "59 min"}));
   ASSERT_EQ(run->subWidgets.size(), 1u);
   EXPECT_EQ(run->subWidgets[0].label, "race");  // the type code when the tag has no custom name
+  EXPECT_EQ(run->subWidgets[0].color, "#FF0000");
 
-  const auto bare = createCommandFromSearchResult(Json{{"resultType", "training"}}, formats, opener);
+  const auto bare = createCommandFromSearchResult(TrainingSessionSearchResult{}, formats, opener);
   EXPECT_EQ(detail(bare), (std::vector<std::string>{"Unknown time", "", "0.0m", "0 min"}));
+  // The user's date pattern.
+  PaletteFormats finnishDates;
+  finnishDates.datePattern = "dd.MM.yyyy";
+  EXPECT_EQ(detail(createCommandFromSearchResult(training("s1", "running", "2024-03-05T07:30:09.000"), finnishDates,
+                                                 opener))[0],
+            "05.03.2024 07:30:09");
 
-  for (const Json& score : {Json(0), Json(nullptr)}) {
-    const auto sleep = createCommandFromSearchResult(
-        Json{{"resultType", "sleep"}, {"id", "n1"}, {"integration", "oura"}, {"date", "2024-03-07T00:00:00.000"},
-             {"duration", 27000}, {"sleepScore", score}},
-        formats, opener);
+  for (std::optional<int64_t> score : {std::optional<int64_t>(0), std::optional<int64_t>()}) {
+    SleepSessionSearchResult night;
+    night.id = "n1";
+    night.integration = "oura";
+    night.date = DateTime::local(2024, 3, 7);
+    night.duration = 27000;
+    night.sleepScore = score;
+    const auto sleep = createCommandFromSearchResult(night, formats, opener);
     EXPECT_EQ(sleep->name, "Sleep session");
     EXPECT_EQ(detail(sleep), (std::vector<std::string>{"2024-03-07", "oura", "Duration: 7.5 hours"}));
   }
-  const auto scored = createCommandFromSearchResult(
-      Json{{"resultType", "sleep"}, {"date", "2024-03-07"}, {"duration", 3600}, {"sleepScore", 81}}, formats, opener);
-  EXPECT_EQ(detail(scored)[2], "Score: 81");
+  SleepSessionSearchResult scored;
+  scored.date = DateTime::local(2024, 3, 7);
+  scored.duration = 3600;
+  scored.sleepScore = 81;
+  EXPECT_EQ(detail(createCommandFromSearchResult(scored, formats, opener))[2], "Score: 81");
 
-  const auto day = createCommandFromSearchResult(
-      Json{{"resultType", "activity"}, {"integration", "polar"}, {"date", "2024-02-29T00:00:00.000"}, {"calories", 2450},
-           {"steps", 10874}},
-      formats, opener);
-  EXPECT_EQ(detail(day), (std::vector<std::string>{"2024-02-29", "polar", "2450 kcal", "10874 steps"}));
-  day->action();
+  ActivitySearchResult day{"a1", DateTime::local(2024, 2, 29), 2450, 10874, "polar"};
+  const auto activity = createCommandFromSearchResult(day, formats, opener);
+  EXPECT_EQ(detail(activity), (std::vector<std::string>{"2024-02-29", "polar", "2450 kcal", "10874 steps"}));
+  activity->action();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].date, DateTime::local(2024, 2, 29));
   EXPECT_EQ(opened[0].dateText, "2024-02-29");
 
-  // A kind the opener declines gets no entry; so does an unknown kind.
-  EXPECT_FALSE(createCommandFromSearchResult(Json{{"resultType", "activity"}, {"integration", "none"}}, formats, opener));
-  EXPECT_FALSE(createCommandFromSearchResult(Json{{"resultType", "route"}}, formats, opener));
+  // A kind the opener declines gets no entry.
+  day.integration = "none";
+  EXPECT_FALSE(createCommandFromSearchResult(day, formats, opener));
 }
 
 TEST_F(CommandPaletteTest, TheTopBarButtonOpensOnePaletteWithTheGlobalCommands) {

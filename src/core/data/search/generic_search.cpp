@@ -5,6 +5,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/common/date_helpers.h"
 #include "core/common/optional_json.h"
@@ -99,10 +101,12 @@ std::vector<TrainingSessionSearchResult> searchTraining(sql::Database& db, Kestr
   });
   std::vector<TrainingSessionSearchResult> out;
   db.transaction([&] {
-    for (const auto& row : db.select("SELECT id, type, total_distance, duration_seconds, hr_average, integration, "
+    const auto rows = db.select("SELECT id, type, total_distance, duration_seconds, hr_average, integration, "
                                      "start_time FROM training_sessions WHERE " +
                                          where + " ORDER BY start_time DESC",
-                                     args)) {
+                                     args);
+    out.reserve(rows.size());
+    for (const auto& row : rows) {
       TrainingSessionSearchResult r;
       r.id = row.requireText("id");
       r.type = row.requireText("type");
@@ -126,9 +130,11 @@ std::vector<SleepSessionSearchResult> searchPolarSleeps(sql::Database& db, const
   });
   std::vector<SleepSessionSearchResult> out;
   db.transaction([&] {
-    for (const auto& row : db.select("SELECT date, deep_sleep, light_sleep, rem_sleep, sleep_score FROM polar_sleeps "
+    const auto rows = db.select("SELECT date, deep_sleep, light_sleep, rem_sleep, sleep_score FROM polar_sleeps "
                                      "WHERE " + where + " ORDER BY date DESC",
-                                     args)) {
+                                     args);
+    out.reserve(rows.size());
+    for (const auto& row : rows) {
       SleepSessionSearchResult r;
       r.id = row.requireText("date");
       r.type = "long_sleep";
@@ -151,9 +157,11 @@ std::vector<SleepSessionSearchResult> searchOuraSleeps(sql::Database& db, const 
   });
   std::vector<SleepSessionSearchResult> out;
   db.transaction([&] {
-    for (const auto& row : db.select("SELECT id, type, day, total_sleep_duration, sleep_score FROM oura_sleeps WHERE " +
+    const auto rows = db.select("SELECT id, type, day, total_sleep_duration, sleep_score FROM oura_sleeps WHERE " +
                                          where + " ORDER BY day DESC",
-                                     args)) {
+                                     args);
+    out.reserve(rows.size());
+    for (const auto& row : rows) {
       SleepSessionSearchResult r;
       r.id = row.requireText("id");
       r.type = row.requireText("type");
@@ -176,9 +184,11 @@ std::vector<ActivitySearchResult> searchOuraActivity(sql::Database& db, const st
   });
   std::vector<ActivitySearchResult> out;
   db.transaction([&] {
-    for (const auto& row : db.select("SELECT id, day, total_calories, steps FROM oura_activity_summary WHERE " + where +
+    const auto rows = db.select("SELECT id, day, total_calories, steps FROM oura_activity_summary WHERE " + where +
                                          " ORDER BY day DESC",
-                                     args))
+                                     args);
+    out.reserve(rows.size());
+    for (const auto& row : rows)
       out.push_back({row.requireText("id"), row.requireDateTime("day"), row.requireInt("total_calories"),
                      row.requireInt("steps"), "oura"});
   });
@@ -202,9 +212,11 @@ std::vector<ActivitySearchResult> searchPolarActivity(sql::Database& db, const s
     if (i == 0 || !stripped.empty()) needles.push_back(stripped);
   }
   db.transaction([&] {
-    for (const auto& row : db.select("SELECT id, date, calories, active_steps FROM polar_activity_summary WHERE " +
+    const auto rows = db.select("SELECT id, date, calories, active_steps FROM polar_activity_summary WHERE " +
                                          where + " ORDER BY date DESC",
-                                     args)) {
+                                     args);
+    out.reserve(rows.size());
+    for (const auto& row : rows) {
       const std::string id = std::to_string(row.requireInt("id"));
       const bool passes = std::any_of(needles.begin(), needles.end(),
                                       [&](const std::string& n) { return id.find(n) != std::string::npos; });
@@ -215,16 +227,20 @@ std::vector<ActivitySearchResult> searchPolarActivity(sql::Database& db, const s
   return out;
 }
 
-int64_t dayKey(const DateTime& t) { return dateOnly(t.toLocal()).microsecondsSinceEpoch(); }
-
-std::optional<DateTime> sortKeyOf(const Json& result) {
-  const std::string type = result.value("resultType", "");
-  const char* key = type == "training" ? "startTime" : (type == "sleep" || type == "activity") ? "date" : nullptr;
-  if (!key) return std::nullopt;
-  auto it = result.find(key);
-  if (it == result.end() || !it->is_string()) return std::nullopt;
-  return DateTime::tryParse(it->get<std::string>());
-}
+// The local midnight (microseconds) of instants' days, each distinct day worked out once.
+struct LocalDays {
+  std::unordered_map<int64_t, int64_t> midnightOfDay;  // by local civil day number
+  std::unordered_set<int64_t> seen;
+  int64_t localDay(const DateTime& t) {
+    const DateTime::Fields f = t.toLocal().fields();
+    const int64_t civil = daysFromCivil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day));
+    auto it = midnightOfDay.find(civil);
+    if (it == midnightOfDay.end())
+      it = midnightOfDay.emplace(civil, DateTime::local(f.year, f.month, f.day).microsecondsSinceEpoch()).first;
+    seen.insert(it->second);
+    return it->second;
+  }
+};
 
 }  // namespace
 
@@ -328,7 +344,7 @@ Json ActivitySearchResult::toMap() const {
 
 std::string ActivitySearchResult::toJson() const { return model_codec::toJsonText(toMap()); }
 
-std::vector<Json> performGenericSearch(KestrunDatabase& database, const std::string& text) {
+std::vector<GenericSearchRecord> searchGenericRecords(KestrunDatabase& database, const std::string& text) {
   sql::Database& db = database;
   const auto patterns = generateSearchPatterns(text);
 
@@ -340,85 +356,119 @@ std::vector<Json> performGenericSearch(KestrunDatabase& database, const std::str
     for (const auto& t : selectTypedTags(database, tagWhere, tagArgs)) matched.push_back(foundTag(t));
   });
 
-  const auto training = searchTraining(db, database, patterns, matched);
-  const auto polarSleeps = searchPolarSleeps(db, patterns, matched);
-  const auto ouraSleeps = searchOuraSleeps(db, patterns, matched);
-  const auto ouraActivity = searchOuraActivity(db, patterns, matched);
-  const auto polarActivity = searchPolarActivity(db, patterns, matched);
+  auto training = searchTraining(db, database, patterns, matched);
+  auto polarSleeps = searchPolarSleeps(db, patterns, matched);
+  auto ouraSleeps = searchOuraSleeps(db, patterns, matched);
+  auto ouraActivity = searchOuraActivity(db, patterns, matched);
+  auto polarActivity = searchPolarActivity(db, patterns, matched);
 
-  // Tags of the results: by session and by the results' days.
-  std::vector<std::string> ids;
-  std::vector<int64_t> days;
-  for (const auto& r : training) {
-    ids.push_back(r.id);
-    if (r.startTime) days.push_back(dayKey(*r.startTime));
+  // Tags of the results: those of the found sessions, and those starting or ending on a result's day.
+  LocalDays days;
+  std::unordered_set<std::string> ids;
+  std::vector<int64_t> trainingDays(training.size(), 0);
+  for (size_t i = 0; i < training.size(); ++i) {
+    ids.insert(training[i].id);
+    if (training[i].startTime) trainingDays[i] = days.localDay(*training[i].startTime);
   }
   for (const auto* list : {&polarSleeps, &ouraSleeps})
-    for (const auto& r : *list) days.push_back(dayKey(r.date));
+    for (const auto& r : *list) days.localDay(r.date);
   for (const auto* list : {&ouraActivity, &polarActivity})
-    for (const auto& r : *list) days.push_back(dayKey(r.date));
+    for (const auto& r : *list) days.localDay(r.date);
 
-  std::map<std::string, std::vector<Json>> bySession;
-  std::map<int64_t, std::vector<Json>> byDay;
-  if (!ids.empty() || !days.empty()) {
+  std::unordered_map<std::string, std::vector<Json>> bySession;
+  std::unordered_map<int64_t, std::vector<Json>> byDay;
+  if (!ids.empty() || !days.seen.empty()) {
+    // The candidates in one query with four values, checked here: one bound value per result would
+    // pass SQLite's limit on the number of values in one statement for large result lists.
     sql::Args args;
-    std::vector<std::string> alternatives;
-    if (!ids.empty()) {
-      alternatives.push_back("t.session_id IN " + placeholders(ids.size()));
-      args.insert(args.end(), ids.begin(), ids.end());
+    std::string where = "WHERE t.session_id IS NOT NULL";
+    if (!days.seen.empty()) {
+      const auto [low, high] = std::minmax_element(days.seen.begin(), days.seen.end());
+      const sql::Value from = sql::toSql(DateTime::fromMicrosecondsSinceEpoch(*low));
+      const sql::Value to = sql::toSql(DateTime::fromMicrosecondsSinceEpoch(*high));
+      where += " OR t.start_day BETWEEN ? AND ? OR t.end_day BETWEEN ? AND ?";
+      args = {from, to, from, to};
     }
-    if (!days.empty()) {
-      for (const char* column : {"t.start_day", "t.end_day"}) {
-        alternatives.push_back(std::string(column) + " IN " + placeholders(days.size()));
-        for (int64_t d : days) args.push_back(sql::toSql(DateTime::fromMicrosecondsSinceEpoch(d)));
-      }
-    }
-    std::string where = "WHERE ";
-    for (size_t i = 0; i < alternatives.size(); ++i) where += (i ? " OR " : "") + alternatives[i];
     db.transaction([&] {
       for (const auto& typed : selectTypedTags(database, where, args)) {
         const FoundTag t = foundTag(typed);
+        const bool ofSession = t.sessionId && ids.count(*t.sessionId);
+        const int64_t startDay = t.startDay.microsecondsSinceEpoch();
+        if (!ofSession && !days.seen.count(startDay) && !days.seen.count(t.endDay.microsecondsSinceEpoch())) continue;
         if (t.sessionId) bySession[*t.sessionId].push_back(t.map);
-        byDay[t.startDay.microsecondsSinceEpoch()].push_back(t.map);
+        byDay[startDay].push_back(t.map);
       }
     });
   }
-  auto dayTags = [&](const DateTime& t) -> std::vector<Json> {
-    auto it = byDay.find(dayKey(t));
+  auto dayTags = [&](int64_t day) -> std::vector<Json> {
+    auto it = byDay.find(day);
     return it == byDay.end() ? std::vector<Json>{} : it->second;
   };
 
-  std::vector<Json> results;
-  for (auto r : training) {
+  // Newest first; records without a date last, in their order. The small keys are sorted, then each record
+  // is moved once into its place.
+  struct Place {
+    std::optional<int64_t> key;
+    int list;
+    size_t index;
+  };
+  std::vector<Place> places;
+  places.reserve(training.size() + polarSleeps.size() + ouraSleeps.size() + ouraActivity.size() + polarActivity.size());
+  for (size_t i = 0; i < training.size(); ++i) {
+    TrainingSessionSearchResult& r = training[i];
     std::vector<Json> tags;
     if (auto it = bySession.find(r.id); it != bySession.end()) tags = it->second;
     if (r.startTime)
-      for (auto& t : dayTags(*r.startTime)) tags.push_back(std::move(t));
+      for (auto& t : dayTags(trainingDays[i])) tags.push_back(std::move(t));
     r.tags = std::move(tags);
-    results.push_back(r.toMap());
+    places.push_back({r.startTime ? std::optional<int64_t>(r.startTime->microsecondsSinceEpoch()) : std::nullopt, 0, i});
   }
-  for (const auto* list : {&polarSleeps, &ouraSleeps})
-    for (const auto& r : *list) {
-      Json m = r.toMap();
-      m["tags"] = Json(dayTags(r.date));
-      results.push_back(std::move(m));
-    }
-  for (const auto* list : {&ouraActivity, &polarActivity})
-    for (const auto& r : *list) {
-      Json m = r.toMap();
-      m["tags"] = Json(dayTags(r.date));
-      results.push_back(std::move(m));
-    }
-
-  std::vector<std::pair<std::optional<DateTime>, Json>> keyed;
-  for (auto& r : results) keyed.emplace_back(sortKeyOf(r), std::move(r));
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    if (!a.first || !b.first) return a.first.has_value() && !b.first.has_value();
-    return a.first->microsecondsSinceEpoch() > b.first->microsecondsSinceEpoch();
+  const std::vector<SleepSessionSearchResult>* sleeps[] = {&polarSleeps, &ouraSleeps};
+  const std::vector<ActivitySearchResult>* activities[] = {&ouraActivity, &polarActivity};
+  for (int l = 0; l < 2; ++l)
+    for (size_t i = 0; i < sleeps[l]->size(); ++i) places.push_back({(*sleeps[l])[i].date.microsecondsSinceEpoch(), 1 + l, i});
+  for (int l = 0; l < 2; ++l)
+    for (size_t i = 0; i < activities[l]->size(); ++i)
+      places.push_back({(*activities[l])[i].date.microsecondsSinceEpoch(), 3 + l, i});
+  std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    if (!a.key || !b.key) return a.key.has_value() && !b.key.has_value();
+    return *a.key > *b.key;
   });
-  std::vector<Json> sorted;
-  for (auto& [k, r] : keyed) sorted.push_back(std::move(r));
+
+  std::vector<SleepSessionSearchResult>* sleepLists[] = {&polarSleeps, &ouraSleeps};
+  std::vector<ActivitySearchResult>* activityLists[] = {&ouraActivity, &polarActivity};
+  std::vector<GenericSearchRecord> sorted;
+  sorted.reserve(places.size());
+  for (const Place& p : places) {
+    if (p.list == 0) {
+      sorted.emplace_back(std::move(training[p.index]));
+    } else if (p.list <= 2) {
+      SleepSessionSearchResult& r = (*sleepLists[p.list - 1])[p.index];
+      r.tags = dayTags(days.localDay(r.date));
+      sorted.emplace_back(std::move(r));
+    } else {
+      ActivitySearchResult& r = (*activityLists[p.list - 3])[p.index];
+      r.tags = dayTags(days.localDay(r.date));
+      sorted.emplace_back(std::move(r));
+    }
+  }
   return sorted;
+}
+
+Json genericSearchRecordMap(const GenericSearchRecord& record) {
+  return std::visit(
+      [](const auto& r) {
+        Json m = r.toMap();
+        m["tags"] = Json(r.tags);
+        return m;
+      },
+      record);
+}
+
+std::vector<Json> performGenericSearch(KestrunDatabase& database, const std::string& text) {
+  std::vector<Json> maps;
+  for (const auto& record : searchGenericRecords(database, text)) maps.push_back(genericSearchRecordMap(record));
+  return maps;
 }
 
 void SearchController::search(const std::string& text) {

@@ -3,6 +3,7 @@
 // through tags; one list of result maps, newest first, each with the tags of its session and its day.
 #include <QObject>
 #include <optional>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct SleepSessionSearchResult {
   std::string integration;
   std::optional<std::string> sourceKey;
   std::optional<std::string> sourceLabel;
+  std::vector<Json> tags;  // the tags of its day (not part of toMap)
 
   // "integration:<key>" and "Oura"/"Polar" when not set.
   std::string providerKey() const;
@@ -62,12 +64,22 @@ struct ActivitySearchResult {
   int64_t calories = 0;
   int64_t steps = 0;
   std::string integration;
+  std::vector<Json> tags;  // the tags of its day (not part of toMap)
 
   Json toMap() const;
   std::string toJson() const;
 };
 
-// Throws the store's error; nothing partial is returned.
+// One found record with its tags: a training session, a night of sleep or a day of activity.
+using GenericSearchRecord = std::variant<TrainingSessionSearchResult, SleepSessionSearchResult, ActivitySearchResult>;
+
+// The records, newest first by the session's start time or the record's date (sessions without a start
+// last). Throws the store's error; nothing partial is returned.
+std::vector<GenericSearchRecord> searchGenericRecords(KestrunDatabase& database, const std::string& text);
+// A record's map form with "tags" and "resultType".
+Json genericSearchRecordMap(const GenericSearchRecord& record);
+
+// The same records as maps. Throws the store's error; nothing partial is returned.
 std::vector<Json> performGenericSearch(KestrunDatabase& database, const std::string& text);
 
 // Holds the latest completed search's results for the views bound to it.

@@ -58,7 +58,7 @@ class LicenseRow : public QWidget {
   }
   QString title() const { return title_->text(); }
   QString text() const { return text_; }
-  bool expanded() const { return body_ && body_->isVisible(); }
+  bool expanded() const { return body_ && !body_->isHidden(); }
   void setExpanded(bool expanded) {
     if (expanded && !body_) {
       // Built on first unfolding: the largest texts run to thousands of lines.

@@ -49,10 +49,10 @@ CommandPaletteHooks& hooks() {
   return h;
 }
 
-QFuture<std::vector<Json>> defaultSearch(const std::string& query) {
+QFuture<std::vector<GenericSearchRecord>> defaultSearch(const std::string& query) {
   auto database = ServiceContainer::instance().tryFind<KestrunDatabase>();
-  if (!database) return QtFuture::makeReadyFuture(std::vector<Json>());
-  return QtConcurrent::run([database, query] { return performGenericSearch(*database, query); });
+  if (!database) return QtFuture::makeReadyFuture(std::vector<GenericSearchRecord>());
+  return QtConcurrent::run([database, query] { return searchGenericRecords(*database, query); });
 }
 
 QColor accentColor() { return argb(appTheme().isDark() ? 0xFFFECACA : 0xFFC2185B); }
@@ -293,7 +293,16 @@ CommandDialog::CommandDialog(std::vector<Command> commands, bool phone, std::fun
   field_->setFont(appTheme().text.bodyMedium.withSize(14).font());
   field_->setMinimumHeight(40);
   field_->setClearButtonEnabled(true);
+  field_->setFrame(false);
+  field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 4px 8px; }"));
   column->addWidget(field_);
+  auto* divider = new QWidget;
+  divider->setFixedHeight(1);
+  divider->setAutoFillBackground(true);
+  QPalette line = divider->palette();
+  line.setColor(QPalette::Window, withOpacity(argb(appTheme().scheme.outline), 0.2));
+  divider->setPalette(line);
+  column->addWidget(divider);
   list_->setModel(model_);
   list_->setItemDelegate(new PaletteRowDelegate(model_, this, list_));
   list_->setFrameShape(QFrame::NoFrame);
@@ -329,6 +338,10 @@ CommandDialog::CommandDialog(std::vector<Command> commands, bool phone, std::fun
       introProgress_ = v.toDouble();
       update();
     });
+    connect(intro_, &QVariantAnimation::finished, this, [this] {
+      introProgress_ = 1;
+      update();
+    });
   }
 }
 
@@ -348,7 +361,8 @@ void CommandDialog::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!phone_) {
     field_->setFocus();
-    if (intro_ && intro_->state() != QAbstractAnimation::Running && introProgress_ >= 1 && intro_->currentTime() == 0) {
+    if (intro_ && intro_->duration() > 0 && intro_->state() != QAbstractAnimation::Running && !introStarted_) {
+      introStarted_ = true;
       introProgress_ = 0;
       intro_->start();
     }
@@ -465,7 +479,7 @@ void CommandDialog::filterCommands(const QString& text) {
   debounce_->start(milliseconds(100), [self, generation, query] {
     if (!self || generation != self->generation_) return;
     const PaletteSearch& search = hooks().search;
-    QFuture<std::vector<Json>> results;
+    QFuture<std::vector<GenericSearchRecord>> results;
     try {
       results = search ? search(query) : defaultSearch(query);
     } catch (const std::exception& e) {
@@ -474,7 +488,7 @@ void CommandDialog::filterCommands(const QString& text) {
     }
     whenFinished(
         self.data(), results,
-        [self, generation, query](std::vector<Json> found) {
+        [self, generation, query](std::vector<GenericSearchRecord> found) {
           // A newer query (or a cleared field) supersedes these results.
           if (!self || generation != self->generation_) return;
           PaletteFormats formats;

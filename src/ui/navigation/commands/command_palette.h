@@ -34,7 +34,7 @@ void showCommandDialog(QWidget* context, std::optional<std::vector<Command>> ext
 bool isCommandPaletteOpen();
 
 // The record search of a palette; by default the generic search over the registered store, on a worker.
-using PaletteSearch = std::function<QFuture<std::vector<Json>>(const std::string& query)>;
+using PaletteSearch = std::function<QFuture<std::vector<GenericSearchRecord>>(const std::string& query)>;
 struct CommandPaletteHooks {
   PaletteSearch search;
   MainNavigationController::TimerFactory debounceTimers;
@@ -86,6 +86,7 @@ class CommandDialog : public QWidget {
   uint64_t generation_ = 0;
   QVariantAnimation* intro_ = nullptr;
   double introProgress_ = 1;
+  bool introStarted_ = false;
 };
 
 }  // namespace kestrun

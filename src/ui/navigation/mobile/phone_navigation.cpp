@@ -255,7 +255,10 @@ void DashboardTabStrip::rebuild() {
   const std::optional<std::string> current = controller_ ? controller_->currentDashboardName() : std::nullopt;
   // One pill per name: pills of positions beyond the names go.
   while (static_cast<int>(pills_.size()) > static_cast<int>(names.size())) {
-    if (pills_.back()) pills_.back()->deleteLater();
+    if (pills_.back()) {
+      pills_.back()->hide();
+      pills_.back()->deleteLater();
+    }
     pills_.pop_back();
   }
   for (size_t i = 0; i < names.size(); ++i) {

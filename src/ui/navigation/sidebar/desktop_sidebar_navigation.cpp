@@ -115,11 +115,16 @@ SubNavigationPopup::SubNavigationPopup(const KestrunDestination& group, int pare
     introProgress_ = v.toDouble();
     update();
   });
+  connect(intro_, &QVariantAnimation::finished, this, [this] {
+    introProgress_ = 1;
+    update();
+  });
   resize(sizeHint());
   move(position);
   raise();
   show();
-  intro_->start();
+  if (intro_->duration() == 0) introProgress_ = 1;
+  else intro_->start();
   startAutoHideTimer();
 }
 
@@ -416,8 +421,11 @@ void DesktopSidebarNavigation::rebuildItems() {
 }
 
 void DesktopSidebarNavigation::rebuildAccount() {
-  if (collapsedAccount_) collapsedAccount_->deleteLater();
-  if (expandedAccount_) expandedAccount_->deleteLater();
+  for (QWidget* old : {collapsedAccount_, expandedAccount_})
+    if (old) {
+      old->hide();
+      old->deleteLater();
+    }
   const std::optional<KestrunUserInfo> user = auth_ ? auth_->currentUser() : std::nullopt;
   const QColor red = getRed(this), green = getGreen(this);
   const QColor color = user ? green : red;
@@ -450,7 +458,7 @@ void DesktopSidebarNavigation::rebuildAccount() {
       user ? QString::fromStdString(user->email.empty() ? std::string("Signed in") : user->email)
            : QStringLiteral("Not signed in"),
       [color] { return appTheme().text.bodySmall.withWeight(500).withColor(color.rgba()); });
-  text->setElide(true);
+  text->setElide(static_cast<bool>(user));  // an address is cut to the panel; "Not signed in" keeps its width
   row->addWidget(text, user ? 1 : 0);
   row->addStretch(user ? 0 : 1);
   column->addLayout(row);

@@ -98,7 +98,10 @@ FSidebar* FSidebar::maybeOf(const QWidget* view) { return nearest<FSidebar>(view
 void FSidebar::setChildren(const QList<QWidget*>& children) {
   while (list_->count() > 1) {
     QLayoutItem* item = list_->takeAt(0);
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   for (int i = 0; i < children.size(); ++i) list_->insertWidget(i, children[i]);

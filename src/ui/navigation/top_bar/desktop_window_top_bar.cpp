@@ -101,11 +101,16 @@ DesktopWindowTopBar::DesktopWindowTopBar(DesktopWindowTopBarOptions options, QWi
   toggleGap_ = new QWidget;
   toggleGap_->setFixedWidth(6);
   row_->addWidget(toggleGap_);
+  // The title lies on the middle drag area, which takes the remaining width; a long title is cut.
+  auto* middle = new WindowDragArea;
+  auto* middleRow = new QHBoxLayout(middle);
+  middleRow->setContentsMargins(0, 0, 0, 0);
   title_ = new ThemedLabel(QString(), [] { return appTheme().text.titleSmall.withSize(13.5).withWeight(600); });
   title_->setObjectName(QStringLiteral("topBarTitle"));
   title_->setElide(true);
-  row_->addWidget(title_);
-  row_->addWidget(new WindowDragArea, 1);
+  title_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  middleRow->addWidget(title_, 1);
+  row_->addWidget(middle, 1);
   // "Ctrl+Shift+P" here, "⇧⌘P" on macOS: the key as this platform writes it.
   palette_ = iconButton(nav_glyph::command,
                         QStringLiteral("Command Palette (%1)")
@@ -165,11 +170,14 @@ void DesktopWindowTopBar::setTitle(const QString& title) {
 
 void DesktopWindowTopBar::setTopActions(QWidget* actions) {
   if (actions_ == actions) return;
-  if (actions_) actions_->deleteLater();
+  if (actions_) {
+    actions_->hide();
+    actions_->deleteLater();
+  }
   actions_ = actions;
   options_.topActions = actions;
   if (actions_) {
-    row_->insertWidget(row_->indexOf(title_) + 1, actions_);
+    row_->insertWidget(row_->indexOf(toggleGap_) + 1, actions_);
     actions_->show();
   }
   refresh();

@@ -104,7 +104,10 @@ SyncDetailsOverlay::SyncDetailsOverlay(QWidget* chip, std::function<QWidget*()> 
 }
 
 void SyncDetailsOverlay::rebuild() {
-  if (content_) content_->deleteLater();
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
   content_ = build_ ? build_() : nullptr;
   if (content_) layout()->addWidget(content_);
   place();
