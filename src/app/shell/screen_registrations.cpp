@@ -1,5 +1,6 @@
 #include "app/shell/screen_registrations.h"
 
+#include "app/shell/content_gate.h"
 #include "app/shell/theme_controller.h"
 #include "core/account/auth_repository.h"
 #include "core/kernel/service_container.h"
@@ -31,6 +32,9 @@ void registerScreens(NavigationRegistry& registry) {
                                                const HomeScreenPieces::WidgetSpecs& widgets) {
     return showExportDashboardDialog(context, name, widgets);
   };
+
+  // Last: what depends on the registrations above. A start-up notice offers "Sign in" once a sign-in view exists.
+  if (registry.openers.showLoginView) ContentGate::setLoginViewOpener(registry.openers.showLoginView);
 }
 
 }  // namespace kestrun

@@ -36,6 +36,7 @@
 #include "ui/shared/utils/app_device_class.h"
 #include "ui/shared/utils/date_format_helper.h"
 #include "ui/shared/utils/delayed_call.h"
+#include "ui/shared/utils/widget_helpers.h"
 
 namespace kestrun {
 namespace {
@@ -330,16 +331,8 @@ CommandDialog::CommandDialog(std::vector<Command> commands, bool phone, std::fun
   rebuildWithoutQuery();
 
   if (!phone_) {
-    intro_ = new QVariantAnimation(this);
-    intro_->setStartValue(0.0);
-    intro_->setEndValue(1.0);
-    intro_->setDuration(shouldReduceMotion(this) ? 0 : 300);
-    connect(intro_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-      introProgress_ = v.toDouble();
-      update();
-    });
-    connect(intro_, &QVariantAnimation::finished, this, [this] {
-      introProgress_ = 1;
+    intro_ = makeIntroAnimation(this, 300, [this](double progress) {
+      introProgress_ = progress;
       update();
     });
   }

@@ -22,6 +22,7 @@
 #include "ui/navigation/navigation_registry.h"
 #include "ui/shared/l10n/app_language.h"
 #include "ui/shared/utils/delayed_call.h"
+#include "ui/shared/utils/widget_helpers.h"
 
 namespace kestrun {
 namespace {
@@ -208,12 +209,7 @@ DashboardTabStrip::DashboardTabStrip(std::shared_ptr<AbstractHomePageController>
   setFixedHeight(48);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 1);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setWidgetResizable(true);
-  scroll_->viewport()->setAutoFillBackground(false);
-  row_->setAutoFillBackground(false);
+  setUpSidewaysStrip(scroll_, row_);
   rowLayout_ = new QHBoxLayout(row_);
   rowLayout_->setContentsMargins(16, 0, 16, 0);
   rowLayout_->setSpacing(22);

@@ -22,6 +22,7 @@
 #include "ui/navigation/navigation_registry.h"
 #include "ui/navigation/sidebar/f_sidebar.h"
 #include "ui/shared/utils/delayed_call.h"
+#include "ui/shared/utils/widget_helpers.h"
 
 #ifndef KESTRUN_APP_VERSION
 #define KESTRUN_APP_VERSION ""
@@ -100,25 +101,17 @@ SubNavigationPopup::SubNavigationPopup(const KestrunDestination& group, int pare
       isHoveringItem_(std::move(isHoveringItem)),
       onDismiss_(std::move(onDismiss)),
       autoHide_(new QTimer(this)),
-      intro_(new QVariantAnimation(this)) {
+      intro_(makeIntroAnimation(this, 200, [this](double progress) {
+        introProgress_ = progress;
+        update();
+      })) {
   setObjectName(QStringLiteral("subNavigationPopup"));
   setMouseTracking(true);
   setCursor(Qt::PointingHandCursor);
   autoHide_->setSingleShot(true);
   autoHide_->setInterval(800);
   connect(autoHide_, &QTimer::timeout, this, &SubNavigationPopup::fireAutoHideTimer);
-  intro_->setStartValue(0.0);
-  intro_->setEndValue(1.0);
-  intro_->setDuration(shouldReduceMotion(this) ? 0 : 200);
   intro_->setEasingCurve(QEasingCurve::OutCubic);
-  connect(intro_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    introProgress_ = v.toDouble();
-    update();
-  });
-  connect(intro_, &QVariantAnimation::finished, this, [this] {
-    introProgress_ = 1;
-    update();
-  });
   resize(sizeHint());
   move(position);
   raise();

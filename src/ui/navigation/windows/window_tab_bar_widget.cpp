@@ -11,6 +11,7 @@
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
 #include "ui/navigation/windows/kestrun_window_manager_controller.h"
 #include "ui/shared/utils/app_device_class.h"
+#include "ui/shared/utils/widget_helpers.h"
 
 namespace kestrun {
 namespace {
@@ -102,12 +103,7 @@ WindowTabBarWidget::WindowTabBarWidget(std::shared_ptr<KestrunWindowManagerContr
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 1);  // the bottom border
   scroll_->setParent(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setWidgetResizable(true);
-  scroll_->viewport()->setAutoFillBackground(false);
-  row_->setAutoFillBackground(false);
+  setUpSidewaysStrip(scroll_, row_);
   rowLayout_ = new QHBoxLayout(row_);
   rowLayout_->setContentsMargins(0, 0, 0, 0);
   rowLayout_->setSpacing(0);
