@@ -14,6 +14,7 @@
 #include "core/features/training/analytics/zone_revision.h"
 #include "core/features/training/sessions/save_training_session_use_case.h"
 #include "core/kernel/service_container.h"
+#include "core/metric_query/metric_query_services.h"
 #include "core/settings/settings_registrations.h"
 #include "ui/shared/notifications/notification_controller.h"
 
@@ -46,7 +47,7 @@ void initializeDependencies() {
   // when those repositories land; nothing registered so far needs them.
   // 10-17: custom metrics, saved filters, custom scripts, saved views, templates and planned sessions
   // register here as their repositories land.
-  // 19: the metric query cache.
+  registerMetricQueryServices(c, database);  // 19, with the training source of the domain-query table
   // 20: session links.
   c.lazyPut<AbstractTagRepository>([database] { return borrowing(new SqlTagRepository(*database), database); });  // 21
   // 22: the tag use cases register here with the tags state.

@@ -4,6 +4,7 @@
 
 #include "core/common/json_fields.h"
 #include "core/common/json_text.h"
+#include "core/common/optional_json.h"
 #include "core/kernel/errors.h"
 
 namespace kestrun {
@@ -57,11 +58,6 @@ Json perSportMap(const InsertionOrderedMap<std::vector<Zone>>& m) {
   Json out = Json::object();
   for (const auto& [sport, zones] : m) out[sport] = zoneList(zones);
   return out;
-}
-
-template <class T>
-Json orNull(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
 }
 
 template <class T>

@@ -1,5 +1,7 @@
 #include "core/common/text.h"
 
+#include <QString>
+
 #include <cctype>
 #include <cstdio>
 
@@ -10,6 +12,10 @@ std::string trimmed(std::string_view text) {
   const auto b = text.find_first_not_of(kSpace);
   if (b == std::string_view::npos) return {};
   return std::string(text.substr(b, text.find_last_not_of(kSpace) - b + 1));
+}
+
+std::string unicodeLower(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower().toStdString();
 }
 
 std::string asciiLower(std::string_view text) {

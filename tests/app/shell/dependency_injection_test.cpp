@@ -14,6 +14,8 @@
 #include "core/http/http_logs/request_log_provider.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/kernel/service_container.h"
+#include "core/metric_query/metric_domain_queries.h"
+#include "core/metric_query/metric_query_cache.h"
 #include "core/settings/file_settings_repository.h"
 #include "ui/shared/notifications/notification_controller.h"
 
@@ -47,6 +49,10 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   EXPECT_EQ(c.find<AbstractTagRepository>(), c.find<AbstractTagRepository>());
   EXPECT_TRUE(c.find<analytics::RaceResultsRepository>()->getAll().empty());
   EXPECT_NE(c.find<analytics::ZoneRevisionService>(), nullptr);
+  // The metric query cache and the training source of the metric queries.
+  EXPECT_TRUE(c.isRegistered<MetricQueryCache>());
+  EXPECT_TRUE(c.find<MetricDomainQueryTable>()->query("training"));
+  EXPECT_FALSE(c.find<MetricDomainQueryTable>()->query("sleep"));
   // Without the hosted-service client, HTTP lookups get a plain client.
   EXPECT_TRUE(c.isRegistered<http::HttpClient>());
 }
