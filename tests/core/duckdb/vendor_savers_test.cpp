@@ -3,7 +3,6 @@
 // the importers' wire shapes.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "core/data/database/kestrun_database.h"
@@ -415,25 +414,20 @@ TEST_F(VendorSaversTest, PolarExportDayLeavesOneRowOfItsDateWithSamples) {
   setClock(nullptr);
 }
 
-TEST(GenericPeriods, PointsOfADayAndTheReplaceableWriter) {
+TEST(GenericPeriods, OnePeriodPerSampleWithTheIntegrationsCode) {
   const DateTime t = DateTime::local(2024, 3, 1, 10);
-  const auto hr = continuousHrToGenericPeriodEntities({{{t, 60}, {t.add(seconds(60)), 0}}, t, "oura"});
-  EXPECT_EQ(hr, (std::vector<GenericPeriodPoint>{{t, 60, GenericPeriodKind::heartRate, 1},
-                                                 {t.add(seconds(60)), 0, GenericPeriodKind::heartRate, 1}}));
+  EXPECT_EQ(continuousHrToGenericPeriodEntities({{{t, 60}, {t.add(seconds(60)), 0}}, t, "oura"}),
+            (std::vector<GenericPeriodEntity>{{t, 60, GenericPeriodType::heartRate, 1},
+                                              {t.add(seconds(60)), 0, GenericPeriodType::heartRate, 1}}));
   DailyActivity day;
   day.integration = "polar";
   day.stepSamples = {{{t, 12}}};
   day.metSamples = {{{t, 1.5}}, {{t.add(seconds(60)), 2.0}}};
   EXPECT_EQ(dailyActivityStepsToGenericPeriods(day),
-            (std::vector<GenericPeriodPoint>{{t, 12, GenericPeriodKind::steps, 0}}));
-  EXPECT_EQ(dailyActivityMetToGenericPeriods(day).size(), 2u);
-
-  std::vector<GenericPeriodPoint> written;
-  setGenericPeriodWriter([&](const std::vector<GenericPeriodPoint>& points) { written = points; });
-  writeGenericPeriods(hr);
-  setGenericPeriodWriter({});
-  EXPECT_EQ(written, hr);
-  EXPECT_THROW(writeGenericPeriods({{t, std::nan(""), GenericPeriodKind::steps, 0}}), ArgumentError);
+            (std::vector<GenericPeriodEntity>{{t, 12, GenericPeriodType::steps, 0}}));
+  EXPECT_EQ(dailyActivityMetToGenericPeriods(day),
+            (std::vector<GenericPeriodEntity>{{t, 1.5, GenericPeriodType::met, 0},
+                                              {t.add(seconds(60)), 2.0, GenericPeriodType::met, 0}}));
 }
 
 }  // namespace

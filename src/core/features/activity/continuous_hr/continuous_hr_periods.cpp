@@ -4,12 +4,12 @@
 
 namespace kestrun {
 
-std::vector<GenericPeriodPoint> continuousHrToGenericPeriodEntities(const ContinuousHrData& data) {
+std::vector<GenericPeriodEntity> continuousHrToGenericPeriodEntities(const ContinuousHrData& data) {
   const int integration = IntegrationTypeConverter::toSql(data.source);
-  std::vector<GenericPeriodPoint> out;
+  std::vector<GenericPeriodEntity> out;
   out.reserve(data.data.size());
   for (const auto& [time, bpm] : data.data)
-    out.push_back({time, static_cast<double>(bpm), GenericPeriodKind::heartRate, integration});
+    out.push_back({time, static_cast<double>(bpm), GenericPeriodType::heartRate, integration});
   return out;
 }
 

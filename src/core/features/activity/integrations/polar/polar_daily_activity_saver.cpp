@@ -4,6 +4,7 @@
 #include "core/data/database/tables/oura_polar_tables.h"
 #include "core/data/duckdb/integration_type_converter.h"
 #include "core/features/activity/domain/models/daily_activity.h"
+#include "core/generic_period/generic_period_save.h"
 #include "core/kernel/clock.h"
 
 namespace kestrun {
@@ -11,12 +12,12 @@ namespace kestrun {
 namespace {
 
 template <class V>
-std::vector<GenericPeriodPoint> periods(const DailyActivity& activity, const std::vector<std::map<DateTime, V>>& maps,
-                                        GenericPeriodKind kind) {
+std::vector<GenericPeriodEntity> periods(const DailyActivity& activity, const std::vector<std::map<DateTime, V>>& maps,
+                                        GenericPeriodType type) {
   const int integration = IntegrationTypeConverter::toSql(activity.integration);
-  std::vector<GenericPeriodPoint> out;
+  std::vector<GenericPeriodEntity> out;
   for (const auto& map : maps)
-    for (const auto& [time, value] : map) out.push_back({time, static_cast<double>(value), kind, integration});
+    for (const auto& [time, value] : map) out.push_back({time, static_cast<double>(value), type, integration});
   return out;
 }
 
@@ -52,8 +53,8 @@ DailyActivity savePolarDailyActivity(KestrunDatabase& db, const DailyActivity& a
     polar.upsertActivity(row);
     polar.deleteActivitiesOfDate(activity.date, row.id.get());
   });
-  if (auto steps = dailyActivityStepsToGenericPeriods(activity); !steps.empty()) writeGenericPeriods(steps);
-  if (auto met = dailyActivityMetToGenericPeriods(activity); !met.empty()) writeGenericPeriods(met);
+  if (auto steps = dailyActivityStepsToGenericPeriods(activity); !steps.empty()) saveGenericPeriod(steps);
+  if (auto met = dailyActivityMetToGenericPeriods(activity); !met.empty()) saveGenericPeriod(met);
   return activity;
 }
 
@@ -62,12 +63,12 @@ int64_t setPolarHrDataAverages(KestrunDatabase& db, std::optional<int64_t> avera
   return PolarTables(db).setHeartRateOfDate(date, average, max, min);
 }
 
-std::vector<GenericPeriodPoint> dailyActivityStepsToGenericPeriods(const DailyActivity& activity) {
-  return periods(activity, activity.stepSamples, GenericPeriodKind::steps);
+std::vector<GenericPeriodEntity> dailyActivityStepsToGenericPeriods(const DailyActivity& activity) {
+  return periods(activity, activity.stepSamples, GenericPeriodType::steps);
 }
 
-std::vector<GenericPeriodPoint> dailyActivityMetToGenericPeriods(const DailyActivity& activity) {
-  return periods(activity, activity.metSamples, GenericPeriodKind::met);
+std::vector<GenericPeriodEntity> dailyActivityMetToGenericPeriods(const DailyActivity& activity) {
+  return periods(activity, activity.metSamples, GenericPeriodType::met);
 }
 
 }  // namespace kestrun

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/features/activity/domain/generic_periods.h"
+#include "core/generic_period/generic_period_entity.h"
 
 namespace kestrun {
 
@@ -23,8 +23,8 @@ DailyActivity savePolarDailyActivity(KestrunDatabase& db, const DailyActivity& a
 int64_t setPolarHrDataAverages(KestrunDatabase& db, std::optional<int64_t> average, std::optional<int64_t> max,
                                std::optional<int64_t> min, const DateTime& date);
 
-// One point per entry of the activity's step (MET) sample maps, with the activity's integration code.
-std::vector<GenericPeriodPoint> dailyActivityStepsToGenericPeriods(const DailyActivity& activity);
-std::vector<GenericPeriodPoint> dailyActivityMetToGenericPeriods(const DailyActivity& activity);
+// One generic period per entry of the activity's step (MET) sample maps, with its integration's code.
+std::vector<GenericPeriodEntity> dailyActivityStepsToGenericPeriods(const DailyActivity& activity);
+std::vector<GenericPeriodEntity> dailyActivityMetToGenericPeriods(const DailyActivity& activity);
 
 }  // namespace kestrun
