@@ -57,31 +57,57 @@ BENCHMARK(BM_AppleHealthVitalsWrite)->Arg(100000)->Unit(benchmark::kMillisecond)
 
 // Ten years of daily rows, read back by one range read: the widest daily table (Garmin, 31 columns) and a
 // narrow one (Oura stress, 10 columns).
-void BM_TenYearGarminDailyRangeRead(benchmark::State& state) {
-  Store store;
+// Fills ten years of days with `save(day, date)` in one transaction, then times `read(first, last)`.
+template <class Save, class Read>
+void tenYearRangeRead(benchmark::State& state, Store& store, Save save, Read read) {
   const DateTime first = DateTime::local(2015, 1, 1);
   store.db->transaction([&] {
-    for (int d = 0; d < 3650; ++d) {
-      GarminDailyActivity day;
-      day.summaryId = "garmin_uds_" + std::to_string(d);
-      day.day = first.addDays(d);
-      day.steps = 8000 + d % 5000;
-      day.distanceInMeters = 6000.5;
-      day.timeOffsetHeartRateSamples = "{}";
-      day.stressQualifier = "uds_parsed";
-      store.db->garminDailyActivityEntities().upsert(day.toCompanion());
-    }
+    for (int d = 0; d < 3650; ++d) save(d, first.addDays(d));
   });
-  GarminTables garmin(*store.db);
   const DateTime last = first.addDays(3650);
   size_t rows = 0;
   for (auto _ : state) {
-    auto days = garmin.dailyActivitiesForRange(first, last);
+    auto days = read(first, last);
     rows = days.size();
     benchmark::DoNotOptimize(days);
   }
   state.counters["rows"] = static_cast<double>(rows);
 }
+
+void BM_TenYearGarminDailyRangeRead(benchmark::State& state) {
+  Store store;
+  GarminTables garmin(*store.db);
+  tenYearRangeRead(
+      state, store,
+      [&](int d, const DateTime& date) {
+        GarminDailyActivity day;
+        day.summaryId = "garmin_uds_" + std::to_string(d);
+        day.day = date;
+        day.steps = 8000 + d % 5000;
+        day.distanceInMeters = 6000.5;
+        day.timeOffsetHeartRateSamples = "{}";
+        day.stressQualifier = "uds_parsed";
+        store.db->garminDailyActivityEntities().upsert(day.toCompanion());
+      },
+      [&](const DateTime& first, const DateTime& last) { return garmin.dailyActivitiesForRange(first, last); });
+}
+
+void BM_TenYearOuraStressRangeRead(benchmark::State& state) {
+  Store store;
+  OuraTables oura(*store.db);
+  tenYearRangeRead(
+      state, store,
+      [&](int d, const DateTime& date) {
+        OuraStressEntity day;
+        day.id = "oura_stress_" + std::to_string(d);
+        day.date = date;
+        day.stressHigh = 3600;
+        day.daySummary = "normal";
+        oura.upsertStress(day.toCompanion());
+      },
+      [&](const DateTime& first, const DateTime& last) { return oura.stressForRange(first, last); });
+}
+
 // On a shared machine the best of several repetitions is the figure that tells the code's cost.
 double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
@@ -89,30 +115,6 @@ BENCHMARK(BM_TenYearGarminDailyRangeRead)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ComputeStatistics("min", fastest);
-
-void BM_TenYearOuraStressRangeRead(benchmark::State& state) {
-  Store store;
-  const DateTime first = DateTime::local(2015, 1, 1);
-  OuraTables oura(*store.db);
-  store.db->transaction([&] {
-    for (int d = 0; d < 3650; ++d) {
-      OuraStressEntity day;
-      day.id = "oura_stress_" + std::to_string(d);
-      day.date = first.addDays(d);
-      day.stressHigh = 3600;
-      day.daySummary = "normal";
-      oura.upsertStress(day.toCompanion());
-    }
-  });
-  const DateTime last = first.addDays(3650);
-  size_t rows = 0;
-  for (auto _ : state) {
-    auto days = oura.stressForRange(first, last);
-    rows = days.size();
-    benchmark::DoNotOptimize(days);
-  }
-  state.counters["rows"] = static_cast<double>(rows);
-}
 BENCHMARK(BM_TenYearOuraStressRangeRead)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

@@ -6,6 +6,7 @@
 
 #include "core/common/json_text.h"
 #include "core/common/keyed_map.h"
+#include "core/common/optional_json.h"
 #include "core/features/training/model/model_hash.h"
 
 namespace kestrun {
@@ -32,11 +33,6 @@ constexpr std::array<KeyPair, 18> kKeys = {{
     {"resilience_level", "stress.resilience_level"},
     {"device_id", "stress.device_id"},
 }};
-
-template <class T>
-Json orNull(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
 
 std::array<Json, 18> values(const StressModel& s) {
   return {orNull(s.id),

@@ -6,6 +6,7 @@
 
 #include "core/common/json_text.h"
 #include "core/common/keyed_map.h"
+#include "core/common/optional_json.h"
 #include "core/features/training/model/model_hash.h"
 
 namespace kestrun {
@@ -61,8 +62,6 @@ Json timedMaps(const std::vector<std::map<DateTime, V>>& maps) {
   return out;
 }
 
-Json optionalInt(const std::optional<int64_t>& v) { return v ? Json(*v) : Json(nullptr); }
-
 // The 31 values in key order.
 std::array<Json, 31> values(const DailyActivity& a) {
   Json hr = Json::array();
@@ -94,9 +93,9 @@ std::array<Json, 31> values(const DailyActivity& a) {
           timedMaps(a.stepSamples),
           timedMaps(a.metSamples),
           std::move(hr),
-          optionalInt(a.averageHeartRate),
-          optionalInt(a.maxHeartRate),
-          optionalInt(a.minHeartRate),
+          orNull(a.averageHeartRate),
+          orNull(a.maxHeartRate),
+          orNull(a.minHeartRate),
           a.activeTimeMinutes,
           nullptr};
 }
