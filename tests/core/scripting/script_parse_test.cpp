@@ -194,6 +194,7 @@ TEST(ScriptParseTree, StatementsAndLocalDeclarations) {
       {"assert(a != null, 'x');", "(assert (!= a null))"},
       {"void Function(int) cb = (v) {}; Function g = () => 1;", "(var cb=(fn v {})); (var g=(fn => 1))"},
       {"final x = await list;", "(var x=(await list))"},
+      {"await list;", "(await list)"},
       {";", "(empty)"},
   };
   for (const Case& c : cases) EXPECT_EQ(statements(c.source), c.tree) << c.source;

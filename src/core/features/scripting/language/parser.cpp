@@ -907,6 +907,7 @@ class Parser {
         if (looksLikeLocalFunction(pos_)) return parseLocalFunction(nullptr);
         [[fallthrough]];
       case K::kwVoid:
+        if (atWord("await")) break;  // `await x;` waits; no type is named await
         if (auto afterType = skipType(pos_); afterType && kindAt(*afterType) == K::identifier) {
           K next = kindAt(*afterType + 1);
           if (next == K::assign || next == K::semicolon || next == K::comma) {
