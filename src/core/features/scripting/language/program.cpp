@@ -38,15 +38,17 @@ const FunctionDecl* Program::topLevelFunction(std::string_view libraryUri, std::
 }
 
 std::optional<Symbol> Program::findSymbol(std::string_view text) const {
-  auto it = symbolIndex.find(std::string(text));
+  auto it = symbolIndex.find(text);
   if (it == symbolIndex.end()) return std::nullopt;
   return it->second;
 }
 
 Symbol Program::intern(std::string_view text) {
-  auto [it, inserted] = symbolIndex.emplace(std::string(text), static_cast<Symbol>(symbols.size()));
-  if (inserted) symbols.emplace_back(text);
-  return it->second;
+  if (auto it = symbolIndex.find(text); it != symbolIndex.end()) return it->second;
+  auto symbol = static_cast<Symbol>(symbols.size());
+  symbols.emplace_back(text);
+  symbolIndex.emplace(symbols.back(), symbol);
+  return symbol;
 }
 
 CompileResult compileProgram(const std::vector<ScriptSource>& files, const CompileOptions& options) {

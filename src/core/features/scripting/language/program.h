@@ -62,13 +62,19 @@ struct GlobalSlot {
   int enumIndex = 0;
 };
 
+// Lets the symbol table look names up by string_view without making a string.
+struct SymbolHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 struct Program {
   std::vector<SourceFile> files;
   std::vector<Library> libraries;
   std::vector<GlobalSlot> globals;
   std::vector<std::string> builtins;  // library names the program uses, by Identifier::global
   std::vector<std::string> symbols;   // by Symbol; symbol 0 is the empty name
-  std::unordered_map<std::string, Symbol> symbolIndex;
+  std::unordered_map<std::string, Symbol, SymbolHash, std::equal_to<>> symbolIndex;
   std::vector<std::unique_ptr<Node>> nodes;
   std::vector<std::unique_ptr<VariableDecl>> variables;
 
