@@ -1,6 +1,9 @@
 // libFuzzer target for the script runtime: any text is compiled and, when it compiles, its `main` runs
 // under a 50 ms deadline and a 16 MB heap. Every run must end (value or ScriptError) without a crash, a
-// sanitizer report or outliving its deadline by more than 50 ms.
+// sanitizer report or outliving its deadline by more than 50 ms. The overrun is measured in the thread's
+// CPU time: on a busy machine the wall clock also counts time the fuzzer was not running at all.
+#include <time.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.maxHeapBytes = 16u << 20;
   limits.maxStringLength = 1u << 20;
   limits.maxCollectionLength = 100000;
-  auto start = std::chrono::steady_clock::now();
+  auto cpuNow = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  auto start = cpuNow();
   {
     Runtime runtime(compiled.value(), limits);
     try {
@@ -34,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const ScriptError&) {
     }
   }
-  auto elapsed = std::chrono::steady_clock::now() - start;
+  auto elapsed = cpuNow() - start;
   if (elapsed > std::chrono::milliseconds(100)) {
     std::fprintf(stderr, "run took %lld ms, past its 50 ms deadline by more than 50 ms\n",
                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));

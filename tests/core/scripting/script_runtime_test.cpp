@@ -305,6 +305,15 @@ TEST(ScriptRuntimeEmbedding, HostFuturesBlockTheRunUntilCompletedUnderTheDeadlin
       ScriptError);
 }
 
+TEST(ScriptRuntimeEmbedding, AFailingBridgedFunctionThrowsAnExceptionTheScriptCanCatch) {
+  auto program = compiled("main(Function tool) { try { tool(); } catch (e) { return 'caught $e'; } }");
+  Runtime runtime(program);
+  Value tool = runtime.function("tool", BridgedFunction([](Runtime&, std::vector<Value>) -> Value {
+                                  throw std::runtime_error("Tool metric_query failed: offline");
+                                }));
+  EXPECT_EQ(runtime.toText(runtime.call(kMain, "main", {tool})), "caught Exception: Tool metric_query failed: offline");
+}
+
 TEST(ScriptRuntimeEmbedding, PrintGoesToTheRunsHandlerAndLibraryMembersComeFromTheHost) {
   CompileOptions options;
   options.libraries["dart:convert"] = {"jsonEncode"};

@@ -18,6 +18,24 @@ int64_t wrapAdd(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<
 int64_t wrapSub(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
 int64_t wrapMul(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
 
+// The lowest address this thread's C++ stack may reach, found once per thread (reading it can mean
+// reading the process's memory map).
+const char* threadStackLimit() {
+  thread_local const char* limit = [] {
+    const char* lowest = nullptr;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+      void* address = nullptr;
+      size_t size = 0;
+      pthread_attr_getstack(&attributes, &address, &size);
+      pthread_attr_destroy(&attributes);
+      if (address && size > 2 * kStackReserve) lowest = static_cast<const char*>(address) + kStackReserve;
+    }
+    return lowest;
+  }();
+  return limit;
+}
+
 bool hasLabel(const std::vector<Symbol>* labels, Symbol label) {
   return labels && std::find(labels->begin(), labels->end(), label) != labels->end();
 }
@@ -98,15 +116,11 @@ Value Interpreter::callTopLevel(std::string_view libraryUri, std::string_view fu
                                                   std::string(function) + "'");
   }
   deadline_ = std::chrono::steady_clock::now() + limits_.timeout;
-  pthread_attr_t attributes;
-  if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-    void* address = nullptr;
-    size_t size = 0;
-    pthread_attr_getstack(&attributes, &address, &size);
-    pthread_attr_destroy(&attributes);
-    if (address && size > 2 * kStackReserve) stackLimit_ = static_cast<const char*>(address) + kStackReserve;
-  }
+  stackLimit_ = threadStackLimit();
   frames_.clear();
+  catching_.clear();
+  cascade_.clear();
+  pendingLabels_ = nullptr;
   try {
     CallArguments arguments;
     arguments.positional = std::move(args);
@@ -130,6 +144,9 @@ Value Interpreter::callTopLevel(std::string_view libraryUri, std::string_view fu
     throw ScriptError(ScriptErrorKind::heapLimit,
                       "Out of memory: the script's values would exceed the heap limit of " + std::to_string(exceeded.limit) + " bytes",
                       trace);
+  } catch (const std::bad_alloc&) {
+    frames_.clear();
+    throw ScriptError(ScriptErrorKind::heapLimit, "Out of memory while running the script");
   }
 }
 

@@ -104,7 +104,14 @@ Value Runtime::function(const QString& name, BridgedFunction function) {
   return guarded(*interpreter_, [&] {
     return interpreter_->nativeFunction(name, [this, name, body = function.body()](Interpreter& in, const Value&, CallArguments& args) {
       if (!args.named.empty()) in.throwCore("NoSuchMethodError", "'" + name + "' takes no named arguments");
-      return body(*this, std::move(args.positional));
+      try {
+        return body(*this, std::move(args.positional));
+      } catch (const ScriptError&) {
+        throw;
+      } catch (const std::exception& error) {
+        // A failing host function is an exception the script can catch.
+        in.throwCore("Exception", QString::fromUtf8(error.what()));
+      }
     });
   });
 }
