@@ -1532,13 +1532,7 @@ class Parser {
         if (atWord("await")) fail(at, "'await' needs an expression to wait for");
         auto* e = make<Identifier>(at);
         e->name = program_.intern(textOf(advance()));
-        if (kind() == K::dot && kindAt(pos_ + 1) == K::identifier &&
-            std::find(prefixes_.begin(), prefixes_.end(), e->name) != prefixes_.end()) {
-          advance();
-          e->prefix = e->name;
-          e->hasPrefix = true;
-          e->name = expectIdentifier();
-        }
+        readThroughPrefix(e);
         // `List<int>.filled(…)`, `Map<String, dynamic>.from(…)`, `Foo<int>(…)`: type arguments are dropped.
         if (kind() == K::less) {
           if (auto after = skipTypeArgumentsBounded(pos_, pos_ + kMaxTypeLookahead);
@@ -1555,16 +1549,21 @@ class Parser {
     }
   }
 
+  // `math.sqrt`: a name read through an import prefix declared above.
+  void readThroughPrefix(Identifier* e) {
+    if (kind() != K::dot || kindAt(pos_ + 1) != K::identifier ||
+        std::find(prefixes_.begin(), prefixes_.end(), e->name) == prefixes_.end())
+      return;
+    advance();
+    e->prefix = e->name;
+    e->hasPrefix = true;
+    e->name = expectIdentifier();
+  }
+
   Expr* parseConstructorReference() {
     auto* e = make<Identifier>(offset());
     e->name = expectIdentifier("a class name");
-    if (kind() == K::dot && kindAt(pos_ + 1) == K::identifier &&
-        std::find(prefixes_.begin(), prefixes_.end(), e->name) != prefixes_.end()) {
-      advance();
-      e->prefix = e->name;
-      e->hasPrefix = true;
-      e->name = expectIdentifier("a class name");
-    }
+    readThroughPrefix(e);
     if (kind() == K::less) parseTypeArguments();
     if (kind() != K::dot && kind() != K::lParen) failExpected("'(' of the constructor call");
     return e;

@@ -1133,10 +1133,7 @@ Value Interpreter::runBody(const FunctionDecl* fn, Ctx& ctx) {
 
 Value Interpreter::callFunction(const FunctionDecl* fn, const Value& env, const Value* self, CallArguments& args) {
   enterCall(fn, nullptr);
-  struct Leave {
-    Interpreter* self;
-    ~Leave() { self->leaveCall(); }
-  } leave{this};
+  FrameGuard leave{this};
   auto [envValue, environment] = make<Environment>(fn->envSize, env);
   bindParameters(fn, environment, args);
   Ctx ctx{environment, self, fn};
@@ -1173,10 +1170,7 @@ Value Interpreter::callValue(const Value& callee, CallArguments& args) {
         checkStack();
         if (frames_.size() >= static_cast<size_t>(limits_.maxCallDepth)) abort(ScriptErrorKind::stackOverflow, "Stack Overflow");
         frames_.push_back(Frame{nullptr, nullptr, native->name});
-        struct Leave {
-          Interpreter* self;
-          ~Leave() { self->leaveCall(); }
-        } leave{this};
+        FrameGuard leave{this};
         return native->call(*this, native->receiver, args);
       }
       case ObjectKind::type: {
@@ -1226,10 +1220,7 @@ void Interpreter::initialize(const ClassDecl* cls, const FunctionDecl* ctor, con
     return;
   }
   enterCall(ctor, nullptr);
-  struct Leave {
-    Interpreter* self;
-    ~Leave() { self->leaveCall(); }
-  } leave{this};
+  FrameGuard leave{this};
   auto [envValue, env] = make<Environment>(ctor->envSize, Value());
   bindParameters(ctor, env, args);
   Ctx ctx{env, &instance, ctor};

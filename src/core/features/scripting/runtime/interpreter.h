@@ -169,6 +169,11 @@ class Interpreter {
   QString functionName(const FunctionDecl* fn) const;
   void enterCall(const FunctionDecl* fn, const Node* site);
   void leaveCall() { frames_.pop_back(); }
+  // Pops the frame an enterCall pushed, however the call ends.
+  struct FrameGuard {
+    Interpreter* self;
+    ~FrameGuard() { self->leaveCall(); }
+  };
 
   void checkClock();
   [[noreturn]] void abortSteps();
