@@ -184,10 +184,10 @@ void Heap::collectCycles() {
     o->gcCount = o->refs;
     o->gcReachable = false;
   }
-  for (Object* o = head_; o; o = o->next)
-    o->forEachChild([](const Value& child) {
-      if (child.isObject()) --child.object()->gcCount;
-    });
+  struct Uncount final : ChildVisitor {
+    void visit(Object* child) override { --child->gcCount; }
+  } uncount;
+  for (Object* o = head_; o; o = o->next) o->forEachChild(uncount);
   std::vector<Object*> stack;
   for (Object* o = head_; o; o = o->next) {
     if (o->gcCount > 0 && !o->gcReachable) {
@@ -195,15 +195,19 @@ void Heap::collectCycles() {
       stack.push_back(o);
     }
   }
+  struct Mark final : ChildVisitor {
+    std::vector<Object*>& stack;
+    explicit Mark(std::vector<Object*>& s) : stack(s) {}
+    void visit(Object* child) override {
+      if (child->gcReachable) return;
+      child->gcReachable = true;
+      stack.push_back(child);
+    }
+  } mark(stack);
   while (!stack.empty()) {
     Object* o = stack.back();
     stack.pop_back();
-    o->forEachChild([&stack](const Value& child) {
-      if (child.isObject() && !child.object()->gcReachable) {
-        child.object()->gcReachable = true;
-        stack.push_back(child.object());
-      }
-    });
+    o->forEachChild(mark);
   }
   std::vector<Object*> garbage;
   for (Object* o = head_; o; o = o->next)

@@ -21,11 +21,20 @@ struct ClassDecl;
 class Interpreter;
 class HostFuture;
 
+// Receives the objects an object refers to (cycle collection).
+struct ChildVisitor {
+  virtual ~ChildVisitor() = default;
+  virtual void visit(Object* child) = 0;
+  void operator()(const Value& v) {
+    if (v.isObject()) visit(v.object());
+  }
+};
+
 struct Object {
   explicit Object(ObjectKind k) : kind(k) {}
   virtual ~Object() = default;
   // Calls `visit` with every value this object holds.
-  virtual void forEachChild(const std::function<void(const Value&)>& visit) const = 0;
+  virtual void forEachChild(ChildVisitor& visit) const = 0;
   // Drops the values this object holds (cycle collection and teardown).
   virtual void clearChildren() = 0;
   // Bytes this object occupies, as counted against the heap budget.
@@ -43,7 +52,7 @@ struct Object {
 
 struct StringObject final : Object {
   explicit StringObject(QString v) : Object(ObjectKind::string), value(std::move(v)) {}
-  void forEachChild(const std::function<void(const Value&)>&) const override {}
+  void forEachChild(ChildVisitor&) const override {}
   void clearChildren() override {}
   size_t footprint() const override { return sizeof(*this) + static_cast<size_t>(value.capacity()) * 2; }
   QString value;
@@ -51,7 +60,7 @@ struct StringObject final : Object {
 
 struct ListObject final : Object {
   ListObject() : Object(ObjectKind::list) {}
-  void forEachChild(const std::function<void(const Value&)>& visit) const override {
+  void forEachChild(ChildVisitor& visit) const override {
     for (const Value& v : items) visit(v);
   }
   void clearChildren() override { std::vector<Value>().swap(items); }
@@ -77,7 +86,7 @@ struct MapObject final : Object {
     Value value;
     bool alive = true;
   };
-  void forEachChild(const std::function<void(const Value&)>& visit) const override {
+  void forEachChild(ChildVisitor& visit) const override {
     for (const Entry& e : entries) {
       visit(e.key);
       visit(e.value);
@@ -114,7 +123,7 @@ struct MapObject final : Object {
 // A variable environment: the vars of one scope and the enclosing environment.
 struct Environment final : Object {
   Environment(size_t size, Value parent) : Object(ObjectKind::environment), vars(size), parent(std::move(parent)) {}
-  void forEachChild(const std::function<void(const Value&)>& visit) const override {
+  void forEachChild(ChildVisitor& visit) const override {
     for (const Value& v : vars) visit(v);
     visit(parent);
   }
@@ -131,7 +140,7 @@ struct Environment final : Object {
 // A script function with its captured environment, and for methods and tear-offs the receiver.
 struct ClosureObject final : Object {
   ClosureObject(const FunctionDecl* f, Value e, Value s) : Object(ObjectKind::closure), function(f), env(std::move(e)), self(std::move(s)) {}
-  void forEachChild(const std::function<void(const Value&)>& visit) const override {
+  void forEachChild(ChildVisitor& visit) const override {
     visit(env);
     visit(self);
   }
@@ -150,7 +159,7 @@ struct CallArguments;
 using NativeCall = std::function<Value(Interpreter&, const Value& receiver, CallArguments& args)>;
 struct NativeFunctionObject final : Object {
   NativeFunctionObject(QString n, NativeCall c, Value r) : Object(ObjectKind::native), name(std::move(n)), call(std::move(c)), receiver(std::move(r)) {}
-  void forEachChild(const std::function<void(const Value&)>& visit) const override { visit(receiver); }
+  void forEachChild(ChildVisitor& visit) const override { visit(receiver); }
   void clearChildren() override { receiver = Value(); }
   size_t footprint() const override { return sizeof(*this) + 64; }
   QString name;
@@ -160,7 +169,7 @@ struct NativeFunctionObject final : Object {
 
 struct InstanceObject final : Object {
   InstanceObject(const ClassDecl* c, size_t fieldCount) : Object(ObjectKind::instance), cls(c), fields(fieldCount) {}
-  void forEachChild(const std::function<void(const Value&)>& visit) const override {
+  void forEachChild(ChildVisitor& visit) const override {
     for (const Value& v : fields) visit(v);
   }
   void clearChildren() override { std::vector<Value>().swap(fields); }
@@ -174,7 +183,7 @@ struct InstanceObject final : Object {
 // pending until the host completes it from its own thread.
 struct FutureObject final : Object {
   FutureObject() : Object(ObjectKind::future) {}
-  void forEachChild(const std::function<void(const Value&)>& visit) const override {
+  void forEachChild(ChildVisitor& visit) const override {
     visit(value);
     visit(error);
   }
@@ -193,7 +202,7 @@ struct FutureObject final : Object {
 // A type used as a value: a core type by name, or a script class.
 struct TypeObject final : Object {
   TypeObject(QString n, const ClassDecl* c) : Object(ObjectKind::type), name(std::move(n)), cls(c) {}
-  void forEachChild(const std::function<void(const Value&)>&) const override {}
+  void forEachChild(ChildVisitor&) const override {}
   void clearChildren() override {}
   size_t footprint() const override { return sizeof(*this); }
   QString name;
@@ -204,7 +213,7 @@ struct TypeObject final : Object {
 // generators. `type` is the core class name ("FormatException", "MapEntry", …).
 struct CoreObject final : Object {
   explicit CoreObject(QString t) : Object(ObjectKind::core), type(std::move(t)) {}
-  void forEachChild(const std::function<void(const Value&)>& visit) const override {
+  void forEachChild(ChildVisitor& visit) const override {
     visit(first);
     visit(second);
   }
