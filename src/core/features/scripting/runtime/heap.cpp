@@ -180,14 +180,22 @@ void Heap::collectCycles() {
   sinceCollection_ = 0;
   if (freeing_) return;
   // Trial deletion: references from outside the heap are those not explained by heap objects.
+  size_t visited = 0;
+  auto checkpoint = [&] {
+    if (checkpoint_ && (++visited & 4095) == 0) checkpoint_();
+  };
   for (Object* o = head_; o; o = o->next) {
     o->gcCount = o->refs;
     o->gcReachable = false;
+    checkpoint();
   }
   struct Uncount final : ChildVisitor {
     void visit(Object* child) override { --child->gcCount; }
   } uncount;
-  for (Object* o = head_; o; o = o->next) o->forEachChild(uncount);
+  for (Object* o = head_; o; o = o->next) {
+    o->forEachChild(uncount);
+    checkpoint();
+  }
   std::vector<Object*> stack;
   for (Object* o = head_; o; o = o->next) {
     if (o->gcCount > 0 && !o->gcReachable) {
@@ -208,6 +216,7 @@ void Heap::collectCycles() {
     Object* o = stack.back();
     stack.pop_back();
     o->forEachChild(mark);
+    checkpoint();
   }
   std::vector<Object*> garbage;
   for (Object* o = head_; o; o = o->next)

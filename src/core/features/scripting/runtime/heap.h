@@ -257,6 +257,10 @@ class Heap {
   // Frees unreachable cycles: everything not referenced from outside the heap.
   void collectCycles();
 
+  // Called every few thousand objects while cycles are collected; it may throw to end the run (a
+  // deadline passing mid-collection), which leaves the heap as it was.
+  void setCheckpoint(std::function<void()> checkpoint) { checkpoint_ = std::move(checkpoint); }
+
   size_t liveBytes() const { return live_; }
   size_t objectCount() const { return count_; }
   size_t limit() const { return limit_; }
@@ -273,6 +277,7 @@ class Heap {
   Object* head_ = nullptr;
   bool freeing_ = false;
   std::vector<Object*> pending_;
+  std::function<void()> checkpoint_;
 };
 
 inline Value::Value(Object* o) : kind_(ValueKind::object), utc_(false) {

@@ -49,6 +49,7 @@ Interpreter::Interpreter(std::shared_ptr<const Program> program, RunLimits limit
   builtins_.resize(program_->builtins.size());
   builtinLoaded_.assign(program_->builtins.size(), false);
   deadline_ = std::chrono::steady_clock::now() + limits_.timeout;
+  heap_.setCheckpoint([this] { checkClock(); });
 }
 
 Interpreter::~Interpreter() {
