@@ -24,7 +24,7 @@ std::string fixture(const std::string& name) {
   return buffer.str();
 }
 
-const char* kMain = "package:custom_script/main.dart";
+const char* kParseMain = "package:custom_script/main.dart";
 
 // The source a run compiles: prelude, tool wrappers, the user's text and the entry function.
 std::string generatedSource(const std::string& script, const std::string& name, bool dateScript) {
@@ -46,7 +46,7 @@ std::string generatedSource(const std::string& script, const std::string& name, 
   return fixture("prelude.dart") + fixture("tool_wrappers.dart") + "\n\n" + script + "\n\n" + entry + "\n";
 }
 
-CompileResult compile(const std::string& text) { return compileProgram({ScriptSource{kMain, text}}); }
+CompileResult compile(const std::string& text) { return compileProgram({ScriptSource{kParseMain, text}}); }
 
 std::string errorOf(const std::string& text) {
   CompileResult result = compile(text);
@@ -70,8 +70,8 @@ TEST(ScriptParseCorpus, GeneratedSourcesOfEveryShippedScriptCompile) {
     CompileResult result = compile(generatedSource(fixture(c.file), c.name, c.dateScript));
     ASSERT_TRUE(result.isSuccess()) << c.file << ": " << result.failure().what();
     const Program& program = *result.value();
-    EXPECT_NE(program.topLevelFunction(kMain, std::string(c.name) + "_with_logs"), nullptr) << c.file;
-    EXPECT_NE(program.topLevelFunction(kMain, c.name), nullptr) << c.file;
+    EXPECT_NE(program.topLevelFunction(kParseMain, std::string(c.name) + "_with_logs"), nullptr) << c.file;
+    EXPECT_NE(program.topLevelFunction(kParseMain, c.name), nullptr) << c.file;
   }
 }
 
@@ -82,15 +82,15 @@ TEST(ScriptParseCorpus, WrappersDeclareEveryAllowedToolAndAlias) {
                            "get_users_tags", "create_tag", "assign_tag", "remove_tag", "untag", "get_planned_sessions",
                            "list_sport_types", "get_users_sport_types", "get_training_session",
                            "get_training_session_by_id", "list_training_templates", "list_scheduled_sessions"}) {
-    const FunctionDecl* fn = result.value()->topLevelFunction(kMain, tool);
+    const FunctionDecl* fn = result.value()->topLevelFunction(kParseMain, tool);
     ASSERT_NE(fn, nullptr) << tool;
     EXPECT_TRUE(fn->isAsync) << tool;
   }
-  const FunctionDecl* query = result.value()->topLevelFunction(kMain, "metric_query");
+  const FunctionDecl* query = result.value()->topLevelFunction(kParseMain, "metric_query");
   ASSERT_EQ(query->parameters.size(), 8u);
   EXPECT_TRUE(query->parameters[0].required);
   EXPECT_EQ(query->parameters[1].kind, ParameterKind::named);
-  EXPECT_EQ(result.value()->topLevelFunction(kMain, "sqlite_query"), nullptr);
+  EXPECT_EQ(result.value()->topLevelFunction(kParseMain, "sqlite_query"), nullptr);
 }
 
 // The tree of `EXPR` in `f() async => EXPR;` with a few globals in scope.
@@ -99,7 +99,7 @@ std::string tree(const std::string& expression) {
                      "f() async => " + expression + ";\n";
   CompileResult result = compile(text);
   if (result.isFailure()) return result.failure().what();
-  return testing::dumpBody(*result.value(), result.value()->topLevelFunction(kMain, "f"));
+  return testing::dumpBody(*result.value(), result.value()->topLevelFunction(kParseMain, "f"));
 }
 
 TEST(ScriptParseTree, ExpressionsFollowTheLanguagesPrecedence) {
@@ -168,7 +168,7 @@ std::string statements(const std::string& body) {
   std::string text = "var a, b, list;\nf() async {\n" + body + "\n}\n";
   CompileResult result = compile(text);
   if (result.isFailure()) return result.failure().what();
-  return testing::dumpBody(*result.value(), result.value()->topLevelFunction(kMain, "f"));
+  return testing::dumpBody(*result.value(), result.value()->topLevelFunction(kParseMain, "f"));
 }
 
 TEST(ScriptParseTree, StatementsAndLocalDeclarations) {
@@ -229,7 +229,7 @@ main() => Rect.make().perimeter + Rect.count + Color.red.index;
 )";
   CompileResult result = compile(text);
   ASSERT_TRUE(result.isSuccess()) << result.failure().what();
-  const Library* library = result.value()->library(kMain);
+  const Library* library = result.value()->library(kParseMain);
   ASSERT_EQ(library->classes.size(), 3u);
   const ClassDecl* rect = library->classes[1];
   EXPECT_EQ(rect->superclass, library->classes[0]);
@@ -252,7 +252,7 @@ main() => Rect.make().perimeter + Rect.count + Color.red.index;
 TEST(ScriptParseTree, ClosuresAddressCapturedVariablesThroughEnvironments) {
   CompileResult result = compile("f(p) { var n = 0; g() { var m = 1; return () => n + m + p; } for (var i = 0; i < 1; i++) { n += i; } }");
   ASSERT_TRUE(result.isSuccess()) << result.failure().what();
-  const FunctionDecl* f = result.value()->topLevelFunction(kMain, "f");
+  const FunctionDecl* f = result.value()->topLevelFunction(kParseMain, "f");
   EXPECT_EQ(f->envSize, 3);  // p, n, g
   auto* g = static_cast<const LocalFunction*>(f->body->statements[1])->function;
   auto* ret = static_cast<const ReturnStmt*>(g->body->statements[1]);
@@ -335,7 +335,7 @@ TEST(ScriptParseErrors, ImportsOfCoreLibrariesAnywhereAtTopLevelOthersRefused) {
   EXPECT_NE(errorOf("import 'dart:convert';\nmain() => jsonEncode(1);\n").find("Undefined name 'jsonEncode'"), std::string::npos);
   CompileOptions options;
   options.libraries["dart:convert"] = {"jsonEncode", "jsonDecode"};
-  EXPECT_TRUE(compileProgram({{kMain, "import 'dart:convert';\nmain() => jsonEncode(1);\n"}}, options).isSuccess());
+  EXPECT_TRUE(compileProgram({{kParseMain, "import 'dart:convert';\nmain() => jsonEncode(1);\n"}}, options).isSuccess());
   EXPECT_NE(errorOf("main() => sqrt(2);\n").find("Undefined name 'sqrt'"), std::string::npos);
 }
 
@@ -410,7 +410,7 @@ TEST(ScriptParseLimits, TruncatedInputNeverReadsPastTheEnd) {
 
 TEST(ScriptParseCache, OneCompilationPerTextBoundedAndShared) {
   ProgramCache cache(2);
-  std::vector<ScriptSource> a{{kMain, "main() => 1;"}}, b{{kMain, "main() => 2;"}}, c{{kMain, "main() => 3;"}};
+  std::vector<ScriptSource> a{{kParseMain, "main() => 1;"}}, b{{kParseMain, "main() => 2;"}}, c{{kParseMain, "main() => 3;"}};
   auto first = cache.compile(a);
   ASSERT_TRUE(first.isSuccess());
   EXPECT_EQ(cache.compile(a).value().get(), first.value().get());
@@ -419,7 +419,7 @@ TEST(ScriptParseCache, OneCompilationPerTextBoundedAndShared) {
   cache.compile(c);  // evicts b
   EXPECT_EQ(cache.size(), 2u);
   EXPECT_EQ(cache.compile(a).value().get(), first.value().get());
-  EXPECT_TRUE(cache.compile({{kMain, "main() => ;"}}).isFailure());
+  EXPECT_TRUE(cache.compile({{kParseMain, "main() => ;"}}).isFailure());
   EXPECT_EQ(cache.size(), 2u);
   // Options are part of the key.
   CompileOptions options;
@@ -433,7 +433,7 @@ TEST(ScriptParseCache, OneCompilationPerTextBoundedAndShared) {
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&] {
       for (int i = 0; i < 20; ++i)
-        if (shared.compile({{kMain, text}}).isSuccess()) ++successes;
+        if (shared.compile({{kParseMain, text}}).isSuccess()) ++successes;
     });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(successes, 80);

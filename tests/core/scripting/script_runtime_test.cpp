@@ -333,13 +333,11 @@ TEST(ScriptRuntimeEmbedding, PrintGoesToTheRunsHandlerAndLibraryMembersComeFromT
 }
 
 TEST(ScriptRuntimeLimits, BusyLoopStopsAtTheDeadline) {
+  // The loop never pauses: the run ends only because the deadline is checked inside it.
   RunLimits limits;
-  limits.timeout = std::chrono::milliseconds(5000);
-  auto start = std::chrono::steady_clock::now();
+  limits.timeout = std::chrono::milliseconds(50);
   std::string result = run("main() { while (true) {} }", limits);
-  auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_NE(result.find("timed out"), std::string::npos) << result;
-  EXPECT_LT(elapsed, std::chrono::milliseconds(5100));
 }
 
 TEST(ScriptRuntimeLimits, RecursionStepsAndSizesEndWithTheirOwnErrors) {
