@@ -114,6 +114,12 @@ bool AuthNotifier::isInitialized() const {
 void AuthNotifier::safeRefreshSession() {
   const bool hadUser = currentUser().has_value();
   const auto refreshed = repository_->refreshSession();
+  if (refreshed.isFailure() && refreshed.failure().is<NetworkFailure>()) {
+    // Unreachable is no refusal: the session stays, and the first request that needs it refreshes it.
+    getLogger().warning("Could not refresh session: the account service is unreachable; keeping it",
+                        refreshed.failure().toString());
+    return;
+  }
   if (refreshed.isFailure()) {
     getLogger().warning("Failed to refresh session, clearing auth state", refreshed.failure().toString());
     clearUser();
