@@ -50,19 +50,18 @@ TEST_F(AuthNotifierTest, StartUpStates) {
     bool expired;
     std::optional<test::FakeRefusal> refusal;
     bool unreachable;
-    bool signedIn;
-    bool record;
+    bool signedIn;  // with the user record
     std::optional<AuthUserNotice> notice;
   };
   const auto expiredNotice = AuthNotifier::sessionExpiredNotice();
   const auto refused = test::FakeRefusal{400, R"({"code":"refresh_token_not_found","message":"Invalid Refresh Token"})"};
   const Case cases[] = {
-      {"no session", false, false, std::nullopt, false, false, false, std::nullopt},
-      {"valid session", true, false, std::nullopt, false, true, true, std::nullopt},
-      {"expired, refreshed", true, true, std::nullopt, false, true, true, std::nullopt},
-      {"expired, refresh refused", true, true, refused, false, false, false, expiredNotice},
+      {"no session", false, false, std::nullopt, false, false, std::nullopt},
+      {"valid session", true, false, std::nullopt, false, true, std::nullopt},
+      {"expired, refreshed", true, true, std::nullopt, false, true, std::nullopt},
+      {"expired, refresh refused", true, true, refused, false, false, expiredNotice},
       // Offline is no refusal: the session is kept for the first request to refresh.
-      {"expired, service unreachable", true, true, std::nullopt, true, true, true, std::nullopt},
+      {"expired, service unreachable", true, true, std::nullopt, true, true, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,7 +80,7 @@ TEST_F(AuthNotifierTest, StartUpStates) {
     auth.initialize();
     EXPECT_TRUE(auth.isInitialized());
     EXPECT_EQ(auth.isSignedIn(), c.signedIn);
-    EXPECT_EQ(auth.userInfo().has_value(), c.record);
+    EXPECT_EQ(auth.userInfo().has_value(), c.signedIn);
     EXPECT_EQ(auth.startupNotice(), c.notice);
     EXPECT_EQ(rig.auth.refreshCalls, c.expired && !c.unreachable ? 1 : 0);
     EXPECT_GE(heard, 1);

@@ -5,6 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include "core/account/auth_repository_factory.h"
@@ -14,6 +18,7 @@
 #include "core/config/kestrun_config.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/errors.h"
+#include "core/settings/preferences.h"
 #include "fake_account_services.h"
 #include "support/log_capture.h"
 
@@ -314,6 +319,49 @@ TEST(HostedAuthRepository, DemoBackendAndTheStartUpChoice) {
   EXPECT_TRUE(repository->signInWithEmailAndPassword(FakeHostedAuthService::kEmail, FakeHostedAuthService::kPassword)
                   .isSuccess());
   EXPECT_EQ(secrets->size(), 1u);
+}
+
+// Opt-in: scripts/check-keychain-session runs it in a private D-Bus session with an unlocked keyring.
+TEST(HostedAuthRepository, KeychainHoldsTheSessionAndNoSettingsOrLogFileDoes) {
+  if (qEnvironmentVariableIsEmpty("KESTRUN_TEST_KEYCHAIN")) GTEST_SKIP() << "run by scripts/check-keychain-session";
+  QTemporaryDir dataFolder;
+  auto previous = Preferences::shared();
+  Preferences::setShared(std::make_shared<Preferences>(dataFolder.filePath("settings/preferences.ini").toStdString()));
+  Preferences::shared()->setBool("onboarding_completed", true);
+  testing::LogCapture log(dataFolder.filePath("logs").toStdString());
+  test::FakeHostedAuthService service;
+  HostedAuthSettings settings;
+  settings.serviceUrl = service.baseUrl();
+  auto keychain = std::make_shared<KeychainSecretStore>();
+  HostedAuthRepository repository(std::make_shared<HostedAuthClient>(settings, keychain));
+  ASSERT_TRUE(repository.signInWithEmailAndPassword(FakeHostedAuthService::kEmail, "wrong").isFailure());
+  ASSERT_TRUE(repository.signInWithEmailAndPassword(FakeHostedAuthService::kEmail, FakeHostedAuthService::kPassword)
+                  .isSuccess());
+  const SecretRead kept = keychain->read("kestrun_account", "hosted_auth_session");
+  ASSERT_TRUE(kept.found()) << kept.error;
+  const std::string refresh = nlohmann::json::parse(kept.value)["refresh_token"];
+  const std::string access = *repository.getCurrentToken();
+
+  QProcess search;
+  search.start("secret-tool", {"search", "server", "kestrun_account"});
+  ASSERT_TRUE(search.waitForFinished(10000));
+  const QString found = QString::fromUtf8(search.readAllStandardOutput() + search.readAllStandardError());
+  EXPECT_TRUE(found.contains("hosted_auth_session")) << found.toStdString();
+
+  int files = 0;
+  for (QDirIterator it(dataFolder.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    QFile file(it.next());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string text = file.readAll().toStdString();
+    ++files;
+    for (const std::string& secret : {std::string(FakeHostedAuthService::kPassword), refresh, access})
+      EXPECT_EQ(text.find(secret), std::string::npos) << file.fileName().toStdString();
+  }
+  EXPECT_GE(files, 2);  // the preferences and the day's log
+
+  ASSERT_TRUE(repository.signOut().isSuccess());
+  EXPECT_FALSE(keychain->read("kestrun_account", "hosted_auth_session").found());
+  Preferences::setShared(previous);
 }
 
 }  // namespace

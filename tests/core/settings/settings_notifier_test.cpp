@@ -183,7 +183,7 @@ TEST_F(NotifierFixture, AccountLinkAndDeletion) {
   n->setAuthNotifier(account);
   for (auto& [id, l] : account->listeners) l();
   EXPECT_EQ(notifications, 1);
-  EXPECT_EQ(n->currentUser()->email, "a@b.test");
+  EXPECT_EQ(n->currentUser()->user.email, "a@b.test");
   n->deleteAccount(sink);
   EXPECT_EQ(account->deletions, 1);
   EXPECT_EQ(messages.back().type, UserMessageType::success);
