@@ -17,8 +17,6 @@
 namespace kestrun {
 namespace {
 
-using test::FakeHostedAuthService;
-
 class RecordingSync : public ConnectedIntegrationsSync {
  public:
   void syncOAuthAndLocalIntegrations(const std::vector<IntegrationWithMethod>& integrations) override {
@@ -107,15 +105,15 @@ TEST_F(AuthNotifierTest, SignInLoadsTheRecordSyncsAndSignOutClears) {
   int heard = 0;
   auth.addListener([&] { ++heard; });
 
-  const auto wrong = auth.signInWithEmailAndPassword(FakeHostedAuthService::kEmail, "wrong");
+  const auto wrong = auth.signInWithEmailAndPassword(test::FakeHostedAuthService::kEmail, "wrong");
   ASSERT_TRUE(wrong.isFailure());
   EXPECT_TRUE(wrong.failure().is<InvalidCredentialsFailure>());
   EXPECT_FALSE(auth.isSignedIn());
   EXPECT_EQ(heard, 0);
 
-  const auto result = auth.signInWithEmailAndPassword(FakeHostedAuthService::kEmail, FakeHostedAuthService::kPassword);
+  const auto result = auth.signInWithEmailAndPassword(test::FakeHostedAuthService::kEmail, test::FakeHostedAuthService::kPassword);
   ASSERT_TRUE(result.isSuccess());
-  EXPECT_EQ(auth.currentUser()->id, FakeHostedAuthService::kUserId);
+  EXPECT_EQ(auth.currentUser()->id, test::FakeHostedAuthService::kUserId);
   ASSERT_TRUE(auth.getActiveUser());
   EXPECT_EQ(auth.getActiveUser()->user.displayName, "Mika");
   EXPECT_EQ(auth.getActiveIntegrations(),
@@ -257,7 +255,7 @@ TEST_F(AuthNotifierTest, DeleteSelf) {
       EXPECT_STREQ(e.what(), "No user logged in");
     }
     EXPECT_EQ(rig.cloud.deleteCalls, 0);
-    ASSERT_TRUE(auth.signInWithEmailAndPassword(FakeHostedAuthService::kEmail, FakeHostedAuthService::kPassword)
+    ASSERT_TRUE(auth.signInWithEmailAndPassword(test::FakeHostedAuthService::kEmail, test::FakeHostedAuthService::kPassword)
                     .isSuccess());
     rig.cloud.deleteStatus = c.status;
     if (c.error) {
