@@ -212,7 +212,7 @@ HostedAuthClient::Response HostedAuthClient::signInWithPassword(const std::strin
   authorize["email"] = email;
   authorize["password"] = password;
   authorize["code_challenge"] = pkce::codeChallengeS256(verifier);
-  authorize["code_challenge_method"] = "s256";
+  authorize["code_challenge_method"] = "S256";
   const Answer granted = post(settings_.authorizePath, {}, authorize);
   const auto code = textField(granted.body, "auth_code");
   if (!code || code->empty()) throw AuthException("The account service sent no authorization code", "200");

@@ -26,7 +26,7 @@ struct KestrunConfig;
 
 // Where the service's endpoints are and how its answers read. Requests send JSON bodies, and the header
 // "apikey" with the service's public key when one is configured.
-//   POST <authorizePath>                     {"email", "password", "code_challenge", "code_challenge_method": "s256"}
+//   POST <authorizePath>                     {"email", "password", "code_challenge", "code_challenge_method": "S256"}
 //                                            -> {"auth_code"}
 //   POST <tokenPath>?grant_type=pkce         {"auth_code", "code_verifier"} -> session
 //   POST <tokenPath>?grant_type=refresh_token {"refresh_token"}             -> session

@@ -44,7 +44,7 @@ class FakeHostedAuthService {
       const auto body = nlohmann::json::parse(req.body, nullptr, false);
       if (body.value("password", "") != kPassword || body.value("email", "") != kEmail)
         return refuse(res, {400, R"({"code":"invalid_credentials","message":"Invalid login credentials"})"});
-      if (body.value("code_challenge_method", "") != "s256") return refuse(res, {400, R"({"message":"bad method"})"});
+      if (body.value("code_challenge_method", "") != "S256") return refuse(res, {400, R"({"message":"bad method"})"});
       const std::string code = "code-" + std::to_string(++counter_);
       challenges_[code] = body.value("code_challenge", "");
       res.set_content(nlohmann::json{{"auth_code", code}}.dump(), "application/json");
@@ -156,7 +156,9 @@ class FakeKestrunCloud {
         std::lock_guard lock(mutex_);
         ++meCalls;
         authorizations.push_back(req.get_header_value("Authorization"));
-        if (!meAnswers.empty()) {
+        if (acceptOnly && req.get_header_value("Authorization") != *acceptOnly) {
+          answer = {401, R"({"error":"expired"})"};
+        } else if (!meAnswers.empty()) {
           answer = meAnswers.front();
           if (meAnswers.size() > 1) meAnswers.erase(meAnswers.begin());
         }
@@ -184,6 +186,7 @@ class FakeKestrunCloud {
   std::mutex mutex_;
   std::vector<Answer> meAnswers;  // the last one repeats; empty: a record
   std::function<void()> beforeMeAnswer;  // runs on the server's thread before GET /api/users/me answers
+  std::optional<std::string> acceptOnly;  // other Authorization headers get 401
   int meCalls = 0;
   int deleteCalls = 0;
   int deleteStatus = 204;

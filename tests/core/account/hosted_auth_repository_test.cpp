@@ -255,6 +255,20 @@ TEST(HostedAuthRepository, CallbackFormsAnswerOnTheCallingThread) {
   EXPECT_EQ(answeredOn, QCoreApplication::instance()->thread());
 }
 
+// Kestrun Cloud refuses the kept token: the client's interceptor refreshes through the repository once and
+// the request goes again with the new token.
+TEST(HostedAuthRepository, AnExpiredTokenIsRefreshedForAKestrunCloudRequest) {
+  test::AccountRig rig;
+  rig.keepSession("stale-access", "kept-refresh", 4102444800);
+  rig.auth.activeRefreshTokens.insert("kept-refresh");
+  rig.client->restoreSession();
+  rig.cloud.acceptOnly = "Bearer access-1";  // the first session the fake hands out
+  ASSERT_TRUE(getMe());
+  EXPECT_EQ(rig.auth.refreshCalls, 1);
+  EXPECT_EQ(rig.cloud.authorizations, (std::vector<std::string>{"Bearer stale-access", "Bearer access-1"}));
+  EXPECT_EQ(nlohmann::json::parse(*rig.keptSession())["access_token"], "access-1");
+}
+
 TEST(HostedAuthRepository, WithoutAKeychainNoSessionOutlivesTheProcess) {
   testing::LogCapture log;
   test::AccountRig rig;
