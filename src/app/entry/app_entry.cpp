@@ -19,6 +19,7 @@
 #include "app/entry/widget_update_presenter.h"
 #include "app/shell/kestrun_app.h"
 #include "app/shell/restart_widget.h"
+#include "ui/shared/hot_keys/in_app_hot_keys.h"
 #include "ui/shared/l10n/app_language.h"
 
 namespace kestrun {
@@ -97,6 +98,7 @@ void runApp(const std::vector<std::string>& arguments, QMainWindow& window) {
     auto client = services.put(http::createKestrunHttpClient(requestLog, auth));
 
     if (secondary) {
+      disableInAppHotKeys();
       const SecondaryWindowArguments parsed = parseMultiWindowArguments(arguments);
       showRoot(window, parsed.windowId, parsed.arguments);
       return;  // no update service, hot keys or backup observer in a secondary window

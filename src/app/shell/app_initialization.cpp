@@ -111,7 +111,6 @@ AppInitializationData initializeApp(bool isMainWindow) {
     getLogger().info("Starting app initialization...");
     // iCloud restore on launch (main window, storage on iCloud Drive) runs here once the backup subsystem
     // exists; it reads the stored settings then. Until then the settings are read once, by the notifier below.
-    (void)isMainWindow;
 
     ServiceContainer& c = ServiceContainer::instance();
     auto database = std::make_shared<KestrunDatabase>();
@@ -122,7 +121,7 @@ AppInitializationData initializeApp(bool isMainWindow) {
     registerSampleStore(c);
     startWorkerPool(c);
 
-    initializeDependencies();
+    initializeDependencies({.isMainWindow = isMainWindow});
     getLogger().info("Dependencies initialized");
 
     data.settingsNotifier = loadSettingsNotifier();

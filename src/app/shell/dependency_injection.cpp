@@ -1,11 +1,15 @@
 #include "app/shell/dependency_injection.h"
 
+#include "app/shell/agent_config_startup.h"
+
 #include <functional>
 #include <memory>
 
 #include "core/common/uuid.h"
 #include "core/data/data_frame.h"
 #include "core/data/database/kestrun_database.h"
+#include "core/features/dashboard/dashboard_use_cases.h"
+#include "core/features/dashboard/data/sqlite_dashboard_repository.h"
 #include "core/http/http_client.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/features/tags/sql_tag_repository.h"
@@ -14,7 +18,10 @@
 #include "core/features/training/analytics/zone_revision.h"
 #include "core/features/training/sessions/save_training_session_use_case.h"
 #include "core/kernel/service_container.h"
+#include "core/metric_query/metric_query_services.h"
+#include "core/settings/app_directory.h"
 #include "core/settings/settings_registrations.h"
+#include "ui/navigation/windows/kestrun_window_manager_controller.h"
 #include "ui/shared/notifications/notification_controller.h"
 
 namespace kestrun {
@@ -29,7 +36,7 @@ std::shared_ptr<T> borrowing(T* object, std::shared_ptr<Lender> lender) {
 
 }  // namespace
 
-void initializeDependencies() {
+void initializeDependencies(const DependencyOptions& options) {
   ServiceContainer& c = ServiceContainer::instance();
   auto database = c.find<KestrunDatabase>();  // the sequence needs the relational store: fail at once without it
 
@@ -42,11 +49,20 @@ void initializeDependencies() {
   // all lazy, which the settings layer registers together.
   registerSettingsServices(c, database);
   // 6: the iCloud configuration sync service registers here with the backup subsystem.
-  // 7-9: the settings folder and the worker pool are taken here by the dashboards and the custom scripts
-  // when those repositories land; nothing registered so far needs them.
+  const std::string settingsFolder = getKestrunSettingsDirectory();  // 7
+  {                                                                  // 8: dashboards, untagged and "cloud"
+    auto dashboards = c.put<AbstractDashboardRepository>(
+        std::make_shared<SqliteDashboardRepository>(settingsFolder, database));
+    c.put<AbstractDashboardRepository>(dashboards, "cloud");
+    c.put(std::make_shared<SyncDashboardsUseCase>(dashboards));
+    c.put(std::make_shared<SaveDashboardUseCase>(dashboards));
+    c.put(std::make_shared<UpdateDashboardUseCase>(dashboards));
+    c.put(std::make_shared<DeleteDashboardUseCase>(dashboards));
+  }
+  // 9: the worker pool is taken here by the custom scripts when their repository lands.
   // 10-17: custom metrics, saved filters, custom scripts, saved views, templates and planned sessions
   // register here as their repositories land.
-  // 19: the metric query cache.
+  registerMetricQueryServices(c, database);  // 19, with the training source of the domain-query table
   // 20: session links.
   c.lazyPut<AbstractTagRepository>([database] { return borrowing(new SqlTagRepository(*database), database); });  // 21
   // 22: the tag use cases register here with the tags state.
@@ -65,7 +81,12 @@ void initializeDependencies() {
   });
   // 29: the custom-metric evaluator.
   c.put(DataFrame::instance());  // 30
-  // 31-64: the remaining services, page controllers, integrations and the deep-link block, as they land.
+  // 31-46: the remaining services and page controllers, as they land.
+  // 47: the agent configuration (the prompt catalogue registers just before it with the agent transport).
+  registerAgentConfigService(c, {.backgroundRefresh = options.isMainWindow, .refreshDelay = options.agentConfigRefreshDelay});
+  // 48-57: the widget generation use cases, page controllers and integrations, as they land.
+  c.put(std::make_shared<KestrunWindowManagerController>());  // 58, started: registers Ctrl+W
+  // 59-64: the integration info controllers, the deep-link block and the sync function, as they land.
   // 65: the local-only repository keys (no custom-metric or custom-script repository exists yet).
 }
 

@@ -15,6 +15,8 @@
 #include "ui/kestrun_ui_library/kestrun_icon/kestrun_icon_svg.h"
 #include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
+#include "ui/navigation/kestrun_app_navigator.h"
+#include "ui/navigation/windows/kestrun_window_manager_widget.h"
 #include "ui/shared/l10n/app_language.h"
 #include "ui/shared/notifications/floating_notifications.h"
 
@@ -76,14 +78,15 @@ void KestrunApp::showContent(AppInitializationData data) {
   onboarding->setObjectName(QStringLiteral("onboardingWizard"));
   auto* pages = new QWidget;
   pages->setObjectName(QStringLiteral("appPages"));
-  gate_ = new ContentGate(*data_, onboarding, pages);
+  // Detail windows float over the pages; pushed pages cover the whole content.
+  gate_ = new ContentGate(*data_, onboarding, new KestrunWindowManagerWidget(pages));
 
   auto* content = new QWidget(this);
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(0, 0, 0, 0);
   auto notifications = c.tryFind<NotificationController>();
   if (!notifications) notifications = c.put(std::make_shared<NotificationController>());
-  layout->addWidget(new FloatingNotifications(gate_, notifications, content));
+  layout->addWidget(new FloatingNotifications(new KestrunAppNavigator(gate_), notifications, content));
   content->setFocusPolicy(Qt::NoFocus);
   if (QWidget* top = window(); top && !KestrunToaster::of(top)) KestrunToaster::install(top);
   if (isMainWindow()) setKestrunRootWindow(window());

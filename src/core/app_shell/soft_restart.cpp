@@ -13,6 +13,7 @@
 #include "core/kernel/service_container.h"
 #include "core/kernel/worker_pool.h"
 #include "core/logging/kestrun_logger.h"
+#include "core/metric_query/metric_query_cache.h"
 
 namespace kestrun {
 namespace {
@@ -58,7 +59,9 @@ void tearDownForSoftRestart() {
   stepIfRegistered<WorkerPool>(
       c, [](WorkerPool& pool) { pool.shutdown(); }, "Soft restart: worker pool turned off",
       "Soft restart: failed to shut down the worker pool");
-  // The metric query cache is disposed here once the metric engine registers it.
+  stepIfRegistered<MetricQueryCache>(
+      c, [](MetricQueryCache& cache) { cache.dispose(); }, "Soft restart: metric query cache disposed",
+      "Soft restart: failed to dispose metric query cache");
   stepIfRegistered<AbstractDuckDbService>(
       c, [](AbstractDuckDbService& store) { store.close(); }, "Soft restart: DuckDB closed",
       "Soft restart: failed to close DuckDB");

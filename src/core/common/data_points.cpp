@@ -91,18 +91,28 @@ void throwTypeMismatch(std::string_view key) {
 
 std::optional<DateTime> getSuitableDateTimeFromDataPoint(const DataPoint& row) {
   if (!row.is_object()) return std::nullopt;
-  for (const char* key : {"time", "week", "month", "date"}) {
-    auto it = row.find(key);
-    if (it == row.end()) continue;
-    if (auto t = dateFromValue(*it, true)) return t;
-  }
+  // Every query row passes here, so the keys are scanned once for the four plain names.
+  static constexpr std::array<std::string_view, 4> kPlain{"time", "week", "month", "date"};
+  std::array<const Json*, 4> plain{};
+  for (const auto& [k, v] : row.items())
+    if (k.size() <= 5)
+      for (size_t i = 0; i < kPlain.size(); ++i)
+        if (!plain[i] && k == kPlain[i]) plain[i] = &v;
+  for (const Json* value : plain)
+    if (value)
+      if (auto t = dateFromValue(*value, true)) return t;
   static constexpr std::array<std::string_view, 5> kCandidates{"date", "start_time", "time", "created_at",
                                                                 "timestamp"};
+  // The key equals the name or ends in a dot and the name; compared from the end, where keys differ most.
+  auto names = [](std::string_view k, std::string_view name) {
+    if (k.size() < name.size() || (k.size() > name.size() && k[k.size() - name.size() - 1] != '.')) return false;
+    for (size_t i = 1; i <= name.size(); ++i)
+      if (k[k.size() - i] != name[name.size() - i]) return false;
+    return true;
+  };
   for (const auto& [k, v] : row.items()) {
     for (auto candidate : kCandidates) {
-      const bool matches = k == candidate || (k.ends_with(candidate) && k.size() > candidate.size() &&
-                                              k[k.size() - candidate.size() - 1] == '.');
-      if (!matches) continue;
+      if (!names(k, candidate)) continue;
       if (auto t = dateFromValue(v, false)) return t;
     }
   }

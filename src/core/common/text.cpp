@@ -1,5 +1,7 @@
 #include "core/common/text.h"
 
+#include <QString>
+
 #include <cctype>
 #include <cstdio>
 
@@ -12,10 +14,23 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(b, text.find_last_not_of(kSpace) - b + 1));
 }
 
+std::string unicodeLower(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower().toStdString();
+}
+
 std::string asciiLower(std::string_view text) {
   std::string out(text);
   for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
+}
+
+size_t utf16Length(std::string_view text) {
+  size_t units = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++units;  // every lead byte starts a code point
+    if (c >= 0xF0) ++units;           // four-byte sequences are surrogate pairs
+  }
+  return units;
 }
 
 std::string oneDecimal(double value) {

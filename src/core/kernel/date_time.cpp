@@ -152,22 +152,35 @@ DateTime DateTime::startOfDay() const {
 }
 
 std::string DateTime::toIso8601String() const {
+  // Written digit by digit: row maps carry every date-time as this text, so it is on the hot path of queries.
   const Fields f = fields();
-  char year[16];
-  if (f.year >= 0 && f.year <= 9999)
-    std::snprintf(year, sizeof year, "%04d", f.year);
-  else
-    std::snprintf(year, sizeof year, "%c%06d", f.year < 0 ? '-' : '+', f.year < 0 ? -f.year : f.year);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%s-%02d-%02dT%02d:%02d:%02d.%03d", year, f.month, f.day, f.hour, f.minute,
-                f.second, millisecond());
-  std::string out(buf);
-  if (microsecond() != 0) {
-    std::snprintf(buf, sizeof buf, "%03d", microsecond());
-    out += buf;
+  char buf[40];
+  char* p = buf;
+  auto put = [&p](int64_t value, int width) {
+    for (int k = width - 1; k >= 0; --k, value /= 10) p[k] = static_cast<char>('0' + value % 10);
+    p += width;
+  };
+  if (f.year >= 0 && f.year <= 9999) {
+    put(f.year, 4);
+  } else {
+    *p++ = f.year < 0 ? '-' : '+';
+    put(f.year < 0 ? -static_cast<int64_t>(f.year) : f.year, 6);
   }
-  if (utc_) out += 'Z';
-  return out;
+  *p++ = '-';
+  put(f.month, 2);
+  *p++ = '-';
+  put(f.day, 2);
+  *p++ = 'T';
+  put(f.hour, 2);
+  *p++ = ':';
+  put(f.minute, 2);
+  *p++ = ':';
+  put(f.second, 2);
+  *p++ = '.';
+  put(millisecond(), 3);
+  if (const int micros = microsecond(); micros != 0) put(micros, 3);
+  if (utc_) *p++ = 'Z';
+  return std::string(buf, p);
 }
 
 std::string DateTime::toString() const {

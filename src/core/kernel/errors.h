@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -24,5 +25,8 @@ struct TypeError : std::runtime_error {
 
 // Readable name of a dynamic type ("kestrun::FormatError").
 std::string demangledTypeName(const char* mangled);
+
+// The message of a caught error: what() of a std::exception, "unknown error" for anything else.
+std::string exceptionMessage(const std::exception_ptr& error);
 
 }  // namespace kestrun

@@ -3,16 +3,18 @@
 #include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <memory>
 
 #include "core/kernel/guarded_zone.h"
+#include "core/kernel/task_pool.h"
 
 namespace kestrun {
 
-class WorkerPool {
+class WorkerPool : public TaskPool {
  public:
   explicit WorkerPool(int workers = 4);
-  ~WorkerPool();
+  ~WorkerPool() override;
 
   // Runs `f` on a worker; what it throws reaches the future's consumer.
   template <class F>
@@ -30,9 +32,13 @@ class WorkerPool {
   bool isRunning() const { return running_; }
   QThreadPool* pool() { return pool_.get(); }
 
+  // Refused once the pool is shut down.
+  bool tryStart(std::function<void()> task) override;
+  bool isPoolThread() const override;
+
  private:
   std::unique_ptr<QThreadPool> pool_;
-  bool running_ = true;
+  std::atomic<bool> running_ = true;
 };
 
 }  // namespace kestrun

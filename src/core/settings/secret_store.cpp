@@ -7,8 +7,8 @@
 namespace kestrun {
 namespace {
 
-std::mutex gSharedMutex;
-std::shared_ptr<SecretStore> gShared;
+std::mutex gSharedStoreMutex;
+std::shared_ptr<SecretStore> gSharedStore;
 
 // qtkeychain jobs are asynchronous; the store's callers are synchronous (they run on workers or
 // before the event loop starts), so each job runs to its end in a local event loop.
@@ -32,14 +32,14 @@ bool runJob(QKeychain::Job& job) {
 }  // namespace
 
 std::shared_ptr<SecretStore> SecretStore::shared() {
-  std::lock_guard lock(gSharedMutex);
-  if (!gShared) gShared = std::make_shared<KeychainSecretStore>();
-  return gShared;
+  std::lock_guard lock(gSharedStoreMutex);
+  if (!gSharedStore) gSharedStore = std::make_shared<KeychainSecretStore>();
+  return gSharedStore;
 }
 
 void SecretStore::setShared(std::shared_ptr<SecretStore> store) {
-  std::lock_guard lock(gSharedMutex);
-  gShared = std::move(store);
+  std::lock_guard lock(gSharedStoreMutex);
+  gSharedStore = std::move(store);
 }
 
 SecretRead KeychainSecretStore::read(const std::string& service, const std::string& key) {

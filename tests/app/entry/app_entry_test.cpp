@@ -17,8 +17,11 @@
 #include "app/shell/kestrun_app.h"
 #include "app/shell/restart_widget.h"
 #include "app/entry/widget_update_presenter.h"
+#include "ui/navigation/windows/kestrun_window_manager_controller.h"
+#include "ui/shared/hot_keys/in_app_hot_keys.h"
 #include "ui/shared/l10n/app_language.h"
 #include "core/kernel/errors.h"
+#include "core/kernel/service_container.h"
 #include "core/kernel/worker_pool.h"
 #include "core/logging/kestrun_logger.h"
 
@@ -99,6 +102,9 @@ TEST_F(EntryTest, SecondaryWindowShowsItsRecordAndMalformedArgumentsAreLogged) {
   if (!app->initializationData()) loop.exec();
   ASSERT_TRUE(app->initializationData());
   EXPECT_FALSE(app->initializationData()->usedFallback);
+  // It registers no hot keys: its window manager works without Ctrl+W.
+  EXPECT_THROW(inAppHotKeys()->registerHotKey(QKeySequence(Qt::CTRL | Qt::Key_W), [] {}), StateError);
+  EXPECT_TRUE(ServiceContainer::instance().isRegistered<KestrunWindowManagerController>());
 
   // A broken window argument ends the body in the guarded zone: nothing is shown, nothing crashes.
   LogManager::resetForTesting();

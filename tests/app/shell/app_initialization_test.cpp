@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QEventLoop>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
 #include "app/shell/app_initialization.h"
@@ -28,6 +29,10 @@
 #include "support/log_capture.h"
 #include "support/temp_env.h"
 #include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
+#include "ui/navigation/kestrun_app_navigator.h"
+#include "ui/navigation/kestrun_navigator.h"
+#include "ui/navigation/windows/kestrun_window_manager_controller.h"
+#include "ui/navigation/windows/kestrun_window_manager_widget.h"
 #include "ui/shared/l10n/app_language.h"
 
 namespace kestrun {
@@ -237,6 +242,34 @@ TEST_F(AppInitializationTest, TheViewsFollowTheLanguageTheUserSaved) {
     EXPECT_EQ(appLanguageOf(app), language) << code;
   }
   setAppLanguageResolver({});
+}
+
+TEST_F(AppInitializationTest, DetailWindowsFloatOverThePagesOfTheMainWindow) {
+  QWidget window;
+  window.resize(1400, 900);
+  auto* app = new KestrunApp(std::nullopt, Json::object(), &window);
+  auto* column = new QVBoxLayout(&window);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(app);
+  window.show();
+  QEventLoop loop;
+  QObject::connect(app, &KestrunApp::initialized, &loop, &QEventLoop::quit);
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+  if (!app->initializationData()) loop.exec();
+  ASSERT_TRUE(app->initializationData());
+  // The app navigator holds the content; the window layer is the pages place and observes the window
+  // manager that start-up registered.
+  auto* navigator = app->findChild<KestrunAppNavigator*>();
+  ASSERT_NE(navigator, nullptr);
+  EXPECT_EQ(KestrunAppNavigator::current(), navigator);
+  auto* layer = app->findChild<KestrunWindowManagerWidget*>();
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->scaffold()->objectName(), "appPages");
+  auto controller = ServiceContainer::instance().find<KestrunWindowManagerController>();
+  QApplication::processEvents();
+  KestrunNavigator::to(new QLabel("ride"), "Ride");
+  ASSERT_EQ(controller->windowCount(), 1);
+  EXPECT_NE(layer->windowWidget("window_0"), nullptr);
 }
 
 }  // namespace kestrun

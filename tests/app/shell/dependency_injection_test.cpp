@@ -7,6 +7,8 @@
 #include "core/common/uuid.h"
 #include "core/data/data_frame.h"
 #include "core/data/database/kestrun_database.h"
+#include "core/features/dashboard/dashboard_use_cases.h"
+#include "core/features/dashboard/data/abstract_dashboard_repository.h"
 #include "core/features/tags/sql_tag_repository.h"
 #include "core/features/training/analytics/stores/race_results_repository.h"
 #include "core/features/training/analytics/zone_revision.h"
@@ -14,7 +16,12 @@
 #include "core/http/http_logs/request_log_provider.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/kernel/service_container.h"
+#include "core/local_agent_core/config/agent_config.h"
+#include "core/local_agent_core/config/agent_config_service.h"
+#include "core/metric_query/metric_domain_queries.h"
+#include "core/metric_query/metric_query_cache.h"
 #include "core/settings/file_settings_repository.h"
+#include "ui/navigation/windows/kestrun_window_manager_controller.h"
 #include "ui/shared/notifications/notification_controller.h"
 
 namespace kestrun {
@@ -41,14 +48,34 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   EXPECT_TRUE(c.isRegistered<NotificationController>());
   EXPECT_TRUE(c.isRegistered<AbstractSettingsRepository>());
   EXPECT_EQ(c.find<DataFrame>(), DataFrame::instance());
+  // Dashboards: one repository under both keys, its four use cases eager.
+  EXPECT_EQ(c.find<AbstractDashboardRepository>(), c.find<AbstractDashboardRepository>("cloud"));
+  EXPECT_TRUE(c.isRegistered<SyncDashboardsUseCase>() && c.isRegistered<SaveDashboardUseCase>() &&
+              c.isRegistered<UpdateDashboardUseCase>() && c.isRegistered<DeleteDashboardUseCase>());
   // Lazy entries answer "registered" before their first lookup, then keep the one instance they built.
   EXPECT_TRUE(c.isRegistered<SaveTrainingSessionUseCase>());
   EXPECT_EQ(c.find<SaveTrainingSessionUseCase>(), c.find<SaveTrainingSessionUseCase>());
   EXPECT_EQ(c.find<AbstractTagRepository>(), c.find<AbstractTagRepository>());
   EXPECT_TRUE(c.find<analytics::RaceResultsRepository>()->getAll().empty());
   EXPECT_NE(c.find<analytics::ZoneRevisionService>(), nullptr);
+  // The metric query cache and the training source of the metric queries.
+  EXPECT_TRUE(c.isRegistered<MetricQueryCache>());
+  EXPECT_TRUE(c.find<MetricDomainQueryTable>()->query("training"));
+  EXPECT_FALSE(c.find<MetricDomainQueryTable>()->query("sleep"));
   // Without the hosted-service client, HTTP lookups get a plain client.
   EXPECT_TRUE(c.isRegistered<http::HttpClient>());
+  // The window manager is there from the start, with no windows.
+  ASSERT_TRUE(c.isRegistered<KestrunWindowManagerController>());
+  EXPECT_EQ(c.find<KestrunWindowManagerController>()->windowCount(), 0);
+}
+
+TEST_F(RegistrationsTest, TheAgentConfigurationIsRegisteredWithACacheOrTheBuiltInOne) {
+  agent::AgentConfigService::instance()->resetForTesting();
+  initializeDependencies({.isMainWindow = false});
+  auto service = ServiceContainer::instance().find<agent::AgentConfigService>();
+  EXPECT_EQ(service, agent::AgentConfigService::instance());
+  EXPECT_EQ(service->config()->version, "baked-in-defaults");
+  agent::AgentConfigService::instance()->resetForTesting();
 }
 
 TEST_F(RegistrationsTest, TheHostedServiceClientIsNotJoinedByAPlainOne) {

@@ -16,6 +16,7 @@
 #include "core/kernel/service_container.h"
 #include "core/kernel/worker_pool.h"
 #include "core/logging/kestrun_logger.h"
+#include "core/metric_query/metric_query_cache.h"
 #include "support/log_capture.h"
 
 using namespace kestrun;
@@ -104,6 +105,9 @@ TEST_F(SoftRestartTest, ClosesTheRelationalStoreAndLogsEveryStepInOrder) {
   auto database = c.put(std::make_shared<KestrunDatabase>(folder.path().toStdString()));
   database->ensureOpen();
   c.put(std::make_shared<WorkerPool>());
+  auto cache = std::make_shared<MetricQueryCache>();
+  cache->attachToDatabase(database);
+  c.put(cache);
   bool serverRunning = true;
   httpApiServerControl() = {[&] { return serverRunning; }, [&] { serverRunning = false; }};
   AppRuntimeDisposables::addSync([] { throw std::runtime_error("a broken disposer"); });
@@ -116,6 +120,7 @@ TEST_F(SoftRestartTest, ClosesTheRelationalStoreAndLogsEveryStepInOrder) {
   const std::vector<std::string> expected = {"AppRestartCoordinator: beginning soft restart",
                                              "Soft restart: HTTP API server stopped",
                                              "Soft restart: worker pool turned off",
+                                             "Soft restart: metric query cache disposed",
                                              "Soft restart: SQLite closed",
                                              "Disposer failed during soft restart",
                                              "Soft restart: rebuilding app subtree",

@@ -44,7 +44,7 @@ TEST(DailyLoad, EntriesOfOneCalendarDayAddUpWhateverTheirTimeOfDay) {
 }
 
 TEST(DailyLoad, DaylightSavingChangesKeepOneEntryPerCalendarDay) {
-  test::ScopedTimeZone helsinki("Europe/Helsinki");
+  ::kestrun::test::ScopedTimeZone helsinki("Europe/Helsinki");
   // Spring forward on 31 March and back on 27 October 2024.
   for (auto [from, to] : {std::pair{day(2024, 3, 29), day(2024, 4, 2)}, std::pair{day(2024, 10, 25), day(2024, 10, 29)}}) {
     const TrainingLoadData data = DailyEffortAggregator::calculateTrainingLoad({{from, 10}, {to, 10}});

@@ -11,6 +11,10 @@ namespace kestrun::fit::test {
 
 using Bytes = std::vector<uint8_t>;
 
+// The smallest complete file: a header, one file-id definition and its data message.
+inline const Bytes kExample = {0x0C, 0x23, 0x70, 0x08, 0x0B, 0x00, 0x00, 0x00, 0x2E, 0x46, 0x49, 0x54, 0x40,
+                               0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x04, 0x57, 0xB2};
+
 inline void appendLe(Bytes& out, uint64_t value, int width) {
   for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }

@@ -5,6 +5,7 @@
 namespace kestrun::test {
 
 inline DateTime utcMs(int64_t ms) { return DateTime::fromMillisecondsSinceEpoch(ms, true); }
+inline DateTime utcS(int64_t seconds) { return DateTime::fromSecondsSinceEpoch(seconds, true); }
 
 constexpr int64_t kStartMs = 1710496800000;  // 2024-03-15T10:00:00Z
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model_fixtures.h"
+
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -11,9 +13,10 @@
 namespace kestrun {
 namespace {
 
+using test::utcS;
+
 // Stored times come back marked local.
 DateTime stored(int64_t seconds) { return DateTime::fromSecondsSinceEpoch(seconds, false); }
-DateTime utcS(int64_t seconds) { return DateTime::fromSecondsSinceEpoch(seconds, true); }
 constexpr int64_t kT0 = 1710496800;  // 2024-03-15T10:00:00Z
 
 TrainingSessionEntity sessionRow(const std::string& id = "s-1") {

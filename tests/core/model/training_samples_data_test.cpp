@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "model_fixtures.h"
+
 namespace kestrun {
 namespace {
 
-DateTime utcS(int64_t s) { return DateTime::fromSecondsSinceEpoch(s, true); }
+using test::utcS;
 
 TrainingSamplesData sample() {
   TrainingSamplesData d;

@@ -176,7 +176,7 @@ TEST(SimilarityScore, TextAndMapForms) {
 
 // ---- search ----
 
-class SimilarSessionsSearch : public testing::Test {
+class SimilarSessionsSearch : public ::testing::Test {
  protected:
   void add(const std::string& id, const Shape& shape) { store.sessions.push_back(shaped(id, shape)); }
   SimilarSessionsResult search(const std::string& id = "target") { return getSimilarSessions(store, id); }

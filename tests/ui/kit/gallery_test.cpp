@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "kit_test_support.h"
+#include "support/gallery_shots.h"
 #include "ui/kestrun_ui_library/button/kestrun_buttons.h"
 #include "ui/kestrun_ui_library/card/kestrun_card.h"
 #include "ui/kestrun_ui_library/checkbox/kestrun_checkbox.h"
@@ -45,12 +46,6 @@ using namespace kestrun;
 using namespace kestrun::test;
 
 namespace {
-
-QString galleryDir() {
-  const QString dir = QString(KESTRUN_BINARY_DIR) + "/gallery";
-  QDir().mkpath(dir);
-  return dir;
-}
 
 QWidget* section(const QString& title, QList<QWidget*> widgets, bool row = false) {
   auto* box = new QWidget();
@@ -202,19 +197,6 @@ Page buildPage(int width, bool dark) {
   drain();
   page.content = content;
   return page;
-}
-
-// The grab over the theme's page background, so that transparent areas show what a window would.
-void saveGrab(QWidget* w, const QString& name) {
-  const QPixmap shot = w->grab();
-  ASSERT_FALSE(shot.isNull());
-  QImage image(shot.size(), QImage::Format_ARGB32);
-  image.setDevicePixelRatio(shot.devicePixelRatio());
-  image.fill(argb(appTheme().scaffoldBackground));
-  QPainter p(&image);
-  p.drawPixmap(0, 0, shot);
-  p.end();
-  ASSERT_TRUE(image.save(galleryDir() + "/" + name + ".png")) << name.toStdString();
 }
 
 struct Variant {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <nlohmann/json.hpp>
 
 #include "core/kernel/service_container.h"
 #include "kit_test_support.h"
@@ -25,6 +26,8 @@
 #include "ui/shared/utils/app_device_class.h"
 #include "ui/shared/welcome_dialog/welcome_dialog.h"
 #include "ui/shared/widget_controllers/abstract_kestrun_widget_controller.h"
+#include "ui/shared/widget_controllers/filterable_controller_mixin.h"
+#include "ui/shared/widget_controllers/note_widget_controller.h"
 #include "ui/kestrun_ui_library/utils/device_class.h"
 
 using namespace kestrun;
@@ -279,13 +282,17 @@ TEST(DefaultMenuEntries, DateHeadingRecordsAndLocalisedEntries) {
   EXPECT_EQ(future.result().size(), 4u);
 }
 
+static KestrunWidgetSpecV2 titledSpec(const std::string& title) {
+  return KestrunWidgetSpecV2::fromMap(Json{{"version", 2}, {"id", "w1"}, {"title", title}});
+}
+
 TEST(WidgetControllers, GetOrCreateSharesAndReplacesByKind) {
   auto& container = ServiceContainer::instance();
   container.remove<AbstractKestrunWidgetController>("w1");
   int creates = 0;
   auto make = [&] {
     ++creates;
-    return std::make_shared<TableController>(Json::object());
+    return std::make_shared<TableController>(titledSpec(""));
   };
   auto a = getOrCreateWidgetController<TableController>("w1", make);
   auto b = getOrCreateWidgetController<TableController>("w1", make);
@@ -293,17 +300,53 @@ TEST(WidgetControllers, GetOrCreateSharesAndReplacesByKind) {
   EXPECT_EQ(creates, 1);
   EXPECT_EQ(getWidgetController<TableController>("w1"), a);
   EXPECT_THROW(getWidgetController<GraphController>("w1"), WidgetControllerTypeError);
-  auto g = getOrCreateWidgetController<GraphController>("w1", [] { return std::make_shared<GraphController>(Json::object()); });
+  auto g = getOrCreateWidgetController<GraphController>("w1", [] { return std::make_shared<GraphController>(titledSpec("")); });
   EXPECT_TRUE(a->closed);  // the table controller was removed
   EXPECT_EQ(getWidgetController<GraphController>("w1"), g);
   EXPECT_THROW(getWidgetController<TableController>("missing"), ServiceNotFoundError);
 
-  g->updateWidget(Json{{"title", "x"}}, false);
+  g->updateWidget(titledSpec("x"), false);
   EXPECT_EQ(g->fetches, 0);
-  EXPECT_EQ(g->widgetSpec()["title"], "x");
-  g->updateWidget(Json{{"title", "y"}});
+  EXPECT_EQ(g->widgetSpec().title(), "x");
+  g->updateWidget(titledSpec("y"));
   EXPECT_EQ(g->fetches, 1);
   container.remove<AbstractKestrunWidgetController>("w1");
+}
+
+TEST(WidgetControllers, NotesTakeTheirTextFromTheContent) {
+  auto& container = ServiceContainer::instance();
+  auto withContent = [](std::optional<std::string> text) {
+    Json spec{{"version", 2}, {"id", "n1"}, {"presentation", {{"view", "note"}}}};
+    if (text) spec["content"] = Json{{"text", *text}};
+    return KestrunWidgetSpecV2::fromMap(spec);
+  };
+  auto note = getOrCreateWidgetController<NoteWidgetController>(
+      "n1", [&] { return std::make_shared<NoteWidgetController>(withContent("Easy week")); });
+  EXPECT_FALSE(note->noteText());  // filled on the next turn of the event loop after registration
+  drain();
+  EXPECT_EQ(note->noteText(), QString("Easy week"));
+  int changes = 0;
+  QObject::connect(note.get(), &NoteWidgetController::noteTextChanged, [&] { ++changes; });
+  note->updateWidget(withContent(std::nullopt), false);
+  EXPECT_FALSE(note->noteText());
+  note->updateWidget(withContent("Hard week"));
+  EXPECT_EQ(note->noteText(), QString("Hard week"));
+  EXPECT_EQ(changes, 2);
+  container.remove<AbstractKestrunWidgetController>("n1");
+}
+
+TEST(WidgetControllers, FiltersNotifyOnlyWhenTheyChange) {
+  struct Filterable : FilterableControllerMixin {
+    int changes = 0;
+    void onFiltersChanged() override { ++changes; }
+  } controller;
+  EXPECT_TRUE(controller.filters().empty());
+  const KestrunFilter run("training.type", QuerableItemFilterComparison::equal, {Json("run")}, "f1");
+  controller.setFilters({run});
+  controller.setFilters({run});
+  EXPECT_EQ(controller.changes, 1);
+  controller.setFilters({});
+  EXPECT_EQ(controller.changes, 2);
 }
 
 TEST(SmallWidgets, SportIconsCardsHelpBadgeAndChips) {

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "core/common/date_helpers.h"
+#include "core/common/optional_json.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/data/database/tables/sql_lists.h"
 #include "core/features/tags/sql_tag_repository.h"
@@ -19,11 +20,6 @@ namespace {
 
 std::string iso(const DateTime& t) { return t.toLocal().toIso8601String(); }
 Json isoOrNull(const std::optional<DateTime>& t) { return t ? Json(iso(*t)) : Json(nullptr); }
-template <class T>
-Json orNull(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
-
 std::string pad2(const std::string& s) { return s.size() < 2 ? "0" + s : s; }
 
 void appendDateForms(std::vector<std::string>& out, const std::string& d, const std::string& m, const std::string& y) {

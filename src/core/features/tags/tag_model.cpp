@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/common/optional_json.h"
 #include "core/data/filter/row_date_time.h"
 #include "core/features/training/model/model_hash.h"
 #include "core/features/training/model/model_map_codec.h"
@@ -13,7 +14,6 @@ namespace kestrun {
 
 namespace {
 
-Json orNull(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
 std::string orNullText(const std::optional<std::string>& v) { return v ? *v : "null"; }
 
 void writeTag(const TagModel& t, Json& m, const std::string& prefix) {

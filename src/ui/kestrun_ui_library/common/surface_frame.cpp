@@ -9,6 +9,22 @@
 
 namespace kestrun {
 
+QPainterPath roundedSurfacePath(const QRectF& r, double radius, bool topCornersOnly) {
+  QPainterPath path;
+  if (!topCornersOnly) {
+    path.addRoundedRect(r, radius, radius);
+    return path;
+  }
+  path.moveTo(r.left(), r.bottom());
+  path.lineTo(r.left(), r.top() + radius);
+  path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+  path.lineTo(r.right() - radius, r.top());
+  path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+  path.lineTo(r.right(), r.bottom());
+  path.closeSubpath();
+  return path;
+}
+
 SurfaceFrame::SurfaceFrame(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_StyledBackground, false);
   connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
@@ -30,20 +46,8 @@ void SurfaceFrame::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const double inset = s.borderWidth / 2;
-  QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-  QPainterPath path;
-  if (s.topCornersOnly) {
-    const double rad = s.radius;
-    path.moveTo(r.left(), r.bottom());
-    path.lineTo(r.left(), r.top() + rad);
-    path.arcTo(QRectF(r.left(), r.top(), 2 * rad, 2 * rad), 180, -90);
-    path.lineTo(r.right() - rad, r.top());
-    path.arcTo(QRectF(r.right() - 2 * rad, r.top(), 2 * rad, 2 * rad), 90, -90);
-    path.lineTo(r.right(), r.bottom());
-    path.closeSubpath();
-  } else {
-    path.addRoundedRect(r, s.radius, s.radius);
-  }
+  const QPainterPath path =
+      roundedSurfacePath(QRectF(rect()).adjusted(inset, inset, -inset, -inset), s.radius, s.topCornersOnly);
   if (s.elevation > 0) {
     for (int i = 1; i <= 3; ++i) {
       p.setPen(Qt::NoPen);

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QPainterPath;
 
 namespace kestrun {
 
@@ -17,6 +18,9 @@ struct SurfaceStyle {
   bool topCornersOnly = false;
   double elevation = 0;  // a soft shadow under the box
 };
+
+// A rounded rectangle, or one with only its top corners rounded (the bottom ones square).
+QPainterPath roundedSurfacePath(const QRectF& rect, double radius, bool topCornersOnly);
 
 class SurfaceFrame : public QWidget {
   Q_OBJECT

@@ -355,6 +355,7 @@ QFuture<std::optional<int>> KestrunDialog::showPageSheetIndexed(QWidget* context
     auto* title = new QLabel(o.title);
     title->setObjectName(QStringLiteral("pageSheetTitle"));
     title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);  // a long title wraps instead of running off both edges
     title->setFont(appTheme().text.titleLarge.withWeight(600).font());
     QPalette pal = title->palette();
     pal.setColor(QPalette::WindowText, labelColor);

@@ -112,7 +112,7 @@ void OutlinedFieldBase::applyMetrics() {
   QFont f = TextStyle{m.textFontSize, 400, 0, 0, t.scheme.onSurface}.font();
   const int v = static_cast<int>(contentVerticalPadding());
   const int labelRoom = labelInset();
-  layout()->setContentsMargins(12, v + labelRoom, suffix_ ? 4 : 12, v + (config_.errorText.isEmpty() ? 0 : kErrorLine));
+  layout()->setContentsMargins(12, v + labelRoom, suffix_ ? 4 : 12, v + errorHeight());
   QPalette pal;
   pal.setColor(QPalette::Text, argb(t.scheme.onSurface));
   pal.setColor(QPalette::PlaceholderText, config_.dateField ? withOpacity(argb(t.scheme.onSurface), 0.4)
@@ -132,7 +132,7 @@ QSize OutlinedFieldBase::sizeHint() const {
   const int lines = qMax(1, config_.minLines);
   int h = static_cast<int>(fm.lineSpacing() * lines + 2 * contentVerticalPadding());
   if (plain_) h += 8;
-  if (!config_.errorText.isEmpty()) h += kErrorLine;
+  h += errorHeight();
   return {200, h + labelInset()};
 }
 
@@ -143,7 +143,7 @@ void OutlinedFieldBase::paintEvent(QPaintEvent*) {
   const bool focused = editor() && editor()->hasFocus();
   const bool error = !config_.errorText.isEmpty();
   const QColor red = getRed(this);
-  QRectF frame = QRectF(rect()).adjusted(0, labelInset(), 0, error ? -kErrorLine : 0);
+  QRectF frame = QRectF(rect()).adjusted(0, labelInset(), 0, -errorHeight());
   QColor color;
   double width;
   if (config_.dateField) {
@@ -187,9 +187,23 @@ void OutlinedFieldBase::paintEvent(QPaintEvent*) {
   if (error) {
     p.setFont(t.text.bodySmall.font());
     p.setPen(red);
-    p.drawText(QRectF(12, frame.bottom() + 2, width - 24 + this->width(), kErrorLine - 2), Qt::AlignLeft | Qt::AlignTop,
-               config_.errorText);
+    p.drawText(QRectF(12, frame.bottom() + 2, this->width() - 24, errorHeight() - 2),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, config_.errorText);
   }
+}
+
+int OutlinedFieldBase::errorHeight() const {
+  if (config_.errorText.isEmpty()) return 0;
+  const QFontMetrics fm(appTheme().text.bodySmall.font());
+  const int textWidth = qMax(40, width() - 24);
+  const int wrapped = fm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, config_.errorText).height();
+  return qMax(kErrorLine, wrapped + 4);
+}
+
+void OutlinedFieldBase::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // A long error wraps to the new width.
+  if (!config_.errorText.isEmpty()) applyMetrics();
 }
 
 bool OutlinedFieldBase::eventFilter(QObject* watched, QEvent* event) {

@@ -64,8 +64,11 @@ class OutlinedFieldBase : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   virtual void applyMetrics();
+  // Room below the border for the error text: one line, or as many as a long message wraps to.
+  int errorHeight() const;
 
   Config config_;
 

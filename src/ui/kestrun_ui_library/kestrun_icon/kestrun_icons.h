@@ -35,6 +35,11 @@ inline constexpr char32_t flag = 0xE0D1;
 inline constexpr char32_t pencil = 0xE1F9;
 inline constexpr char32_t save = 0xE14D;
 inline constexpr char32_t calculator = 0xE1BC;
+inline constexpr char32_t arrowLeft = 0xE048;
+inline constexpr char32_t gripHorizontal = 0xE0EA;
+inline constexpr char32_t layoutGrid = 0xE0FF;
+inline constexpr char32_t minus = 0xE11C;
+inline constexpr char32_t moveDiagonal = 0xE1C5;  // the resize grip
 }  // namespace glyph
 
 QFont iconFont(double size);

@@ -1,20 +1,19 @@
 #include "ui/shared/widget_controllers/abstract_kestrun_widget_controller.h"
 
 #include <QPromise>
-#include <nlohmann/json.hpp>
 
 namespace kestrun {
 
-AbstractKestrunWidgetController::AbstractKestrunWidgetController(Json widgetSpec, QObject* parent)
+AbstractKestrunWidgetController::AbstractKestrunWidgetController(KestrunWidgetSpecV2 widgetSpec, QObject* parent)
     : QObject(parent), widgetSpec_(std::move(widgetSpec)) {}
 
-void AbstractKestrunWidgetController::setWidgetSpec(Json spec) {
+void AbstractKestrunWidgetController::setWidgetSpec(KestrunWidgetSpecV2 spec) {
   if (spec == widgetSpec_) return;
   widgetSpec_ = std::move(spec);
   emit widgetSpecChanged();
 }
 
-QFuture<void> AbstractKestrunWidgetController::updateWidget(Json spec, bool refetch) {
+QFuture<void> AbstractKestrunWidgetController::updateWidget(KestrunWidgetSpecV2 spec, bool refetch) {
   setWidgetSpec(std::move(spec));
   if (refetch) return fetchData();
   QPromise<void> done;

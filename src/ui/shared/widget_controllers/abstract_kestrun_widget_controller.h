@@ -1,30 +1,28 @@
 #pragma once
 // The common base of dashboard widget controllers and the registry that finds them: one controller per
-// widget id in the service container, registered under the base type with the widget id as tag. The
-// widget specification is carried as an opaque JSON value here; concrete controllers read it.
+// widget id in the service container, registered under the base type with the widget id as tag.
 #include <QFuture>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
 
-#include <nlohmann/json.hpp>
-
-#include "core/kernel/json.h"
 #include "core/kernel/service_container.h"
+#include "core/widget_spec/widget_spec_v2.h"
 
 namespace kestrun {
 
 class AbstractKestrunWidgetController : public QObject, public Lifecycle {
   Q_OBJECT
  public:
-  explicit AbstractKestrunWidgetController(Json widgetSpec, QObject* parent = nullptr);
+  explicit AbstractKestrunWidgetController(KestrunWidgetSpecV2 widgetSpec, QObject* parent = nullptr);
 
-  const Json& widgetSpec() const { return widgetSpec_; }
-  void setWidgetSpec(Json spec);  // notifies only when the specification differs
+  const KestrunWidgetSpecV2& widgetSpec() const { return widgetSpec_; }
+  void setWidgetSpec(KestrunWidgetSpecV2 spec);  // notifies only when the specification differs
 
   // Sets the specification, then (with `refetch`) loads the data; completes when the fetch has.
-  virtual QFuture<void> updateWidget(Json spec, bool refetch = true);
+  virtual QFuture<void> updateWidget(KestrunWidgetSpecV2 spec, bool refetch = true);
   // Loads the widget's data; the default loads nothing.
   virtual QFuture<void> fetchData(bool bypassCache = false);
 
@@ -32,7 +30,7 @@ class AbstractKestrunWidgetController : public QObject, public Lifecycle {
   void widgetSpecChanged();
 
  private:
-  Json widgetSpec_;
+  KestrunWidgetSpecV2 widgetSpec_;
 };
 
 // Raised when the controller registered for a widget is of another kind.

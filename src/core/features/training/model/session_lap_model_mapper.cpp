@@ -6,6 +6,8 @@
 
 #include "core/common/data_points.h"
 #include "core/common/numeric_helpers.h"
+#include "core/common/text.h"
+#include "core/features/training/model/recompute_rule.h"
 #include "core/common/zone_durations.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
@@ -13,8 +15,6 @@
 namespace kestrun {
 
 namespace {
-
-std::string lowerCased(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
 
 // Sample times in ascending order with their values.
 template <class S>
@@ -49,8 +49,6 @@ void warnFilteredOut(const SessionLap& row, const DateTime& start, const DateTim
                       ", hr=" + std::to_string(cut.hrSamples.size()) +
                       ", dist=" + std::to_string(cut.distanceSamples.size()));
 }
-
-bool triggers(const std::optional<double>& stored) { return !stored || *stored == 0; }
 
 // Same keys in the same order, every value passed through `f`.
 RealSeries valuesMapped(const RealSeries& series, double (*f)(double)) {
@@ -154,7 +152,7 @@ Lap fromEntityLap(const SessionLap& row, const std::vector<HeartRateZone>& hrZon
           std::chrono::seconds(row.durationSeconds.value_or(0)));
   lap.sessionId = row.sessionId;
   lap.subSessionId = row.subSessionId;
-  lap.type = lowerCased(row.type.value_or(""));
+  lap.type = unicodeLower(row.type.value_or(""));
   lap.notes = row.notes.value_or("");
   lap.triggerMethod = row.triggerMethod.value_or("");
   lap.caloriesTotal = row.caloriesTotal.value_or(0);
@@ -177,7 +175,7 @@ Lap fromEntityLap(const SessionLap& row, const std::vector<HeartRateZone>& hrZon
   const double storedSpeedAvg = row.speedAvg.value_or(0);
   lap.speedAvg = miles ? speedMetersPerSecondToMilesPerHour(storedSpeedAvg) : storedSpeedAvg;
 
-  if (triggers(row.cadenceAverage) && !cut.cadenceSamples.empty()) {
+  if (needsRecompute(row.cadenceAverage) && !cut.cadenceSamples.empty()) {
     double total = 0;
     double best = -INFINITY;
     for (const auto& [t, v] : cut.cadenceSamples) {
@@ -190,7 +188,7 @@ Lap fromEntityLap(const SessionLap& row, const std::vector<HeartRateZone>& hrZon
     lap.cadenceAverage = row.cadenceAverage.value_or(0);
     lap.cadenceMax = row.cadenceMax.value_or(0);
   }
-  if (triggers(row.powerAverage) && !cut.powerSamples.empty()) {
+  if (needsRecompute(row.powerAverage) && !cut.powerSamples.empty()) {
     double total = 0;
     double best = -INFINITY;
     for (const auto& [t, v] : cut.powerSamples) {
@@ -203,7 +201,7 @@ Lap fromEntityLap(const SessionLap& row, const std::vector<HeartRateZone>& hrZon
     lap.powerAverage = row.powerAverage.value_or(0);
     lap.powerMax = row.powerMax.value_or(0);
   }
-  if (triggers(row.paceAverage) && !pace.empty()) {
+  if (needsRecompute(row.paceAverage) && !pace.empty()) {
     std::vector<Number> values;
     values.reserve(pace.size());
     for (const auto& [t, p] : pace) values.emplace_back(p);
@@ -213,7 +211,7 @@ Lap fromEntityLap(const SessionLap& row, const std::vector<HeartRateZone>& hrZon
     if (std::isinf(stored) && stored > 0) stored = 0;
     lap.paceAverage = miles ? pacePerKilometreToPerMile(stored) : stored;
   }
-  if (triggers(row.speedMax) && !speed.empty()) {
+  if (needsRecompute(row.speedMax) && !speed.empty()) {
     double best = -INFINITY;
     for (const auto& [t, v] : speed) best = std::max(best, v);
     lap.speedMax = best;

@@ -7,6 +7,8 @@
 #include "core/common/data_points.h"
 #include "core/common/date_helpers.h"
 #include "core/common/numeric_helpers.h"
+#include "core/common/text.h"
+#include "core/features/training/model/recompute_rule.h"
 #include "core/data/database/tables/stored_row_ids.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/errors.h"
@@ -14,8 +16,6 @@
 namespace kestrun {
 
 namespace {
-
-std::string lowerCased(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
 
 // A row without a start sorts as 1 January of year 0 (local), before every other.
 int64_t sortKey(const std::optional<DateTime>& t) {
@@ -27,9 +27,6 @@ template <class Row>
 void sortByStart(std::vector<Row>& rows) {
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return sortKey(a.startTime) < sortKey(b.startTime); });
 }
-
-bool triggers(const std::optional<double>& stored) { return !stored || *stored == 0; }
-bool triggers(const std::optional<int64_t>& stored) { return !stored || *stored == 0; }
 
 // Union of one series over laps: a later lap's value replaces an earlier one at the same time.
 template <class S, class Pick>
@@ -80,7 +77,7 @@ struct Summary {
 template <class Row>
 Summary summarise(const Row& row, const Merged& m) {
   Summary s;
-  if (triggers(row.cadenceAverage) && !m.cadence.empty()) {
+  if (needsRecompute(row.cadenceAverage) && !m.cadence.empty()) {
     const auto values = numbers(m.cadence);
     s.cadenceAverage = getAverageForNumberList(values).toDouble();
     s.cadenceMax = getMaxForNumberList(values).toDouble();
@@ -88,7 +85,7 @@ Summary summarise(const Row& row, const Merged& m) {
     s.cadenceAverage = row.cadenceAverage.value_or(0);
     s.cadenceMax = row.cadenceMax.value_or(0);
   }
-  if (triggers(row.powerAverage) && !m.power.empty()) {
+  if (needsRecompute(row.powerAverage) && !m.power.empty()) {
     const auto values = numbers(m.power);
     s.powerAverage = getAverageForNumberList(values).toDouble();
     s.powerMax = getMaxForNumberList(values).toDouble();
@@ -96,7 +93,7 @@ Summary summarise(const Row& row, const Merged& m) {
     s.powerAverage = row.powerAverage.value_or(0);
     s.powerMax = row.powerMax.value_or(0);
   }
-  if (triggers(row.hrAverage) && !m.hr.empty()) {
+  if (needsRecompute(row.hrAverage) && !m.hr.empty()) {
     const auto values = numbers(m.hr);
     s.hrAverage = static_cast<int64_t>(std::trunc(getAverageForNumberList(values).toDouble()));
     s.hrMax = getMaxForNumberList(values).toInt();
@@ -104,7 +101,7 @@ Summary summarise(const Row& row, const Merged& m) {
     s.hrAverage = row.hrAverage.value_or(0);
     s.hrMax = row.hrMax.value_or(0);
   }
-  if (triggers(row.altitudeAverage) && !m.altitude.empty()) {
+  if (needsRecompute(row.altitudeAverage) && !m.altitude.empty()) {
     std::vector<std::pair<DateTime, double>> sorted(m.altitude.begin(), m.altitude.end());
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Number> values;
@@ -226,10 +223,10 @@ TrainingSubSession mapSubSessionFromEntity(const TrainingSessionSessionEntity& r
                          toLocalSessionTime(row.endTime.value_or(now), offsetSeconds),
                          std::chrono::seconds(row.durationSeconds.value_or(0)));
   seg.sessionId = row.sessionId;
-  seg.type = lowerCased(row.type);
+  seg.type = unicodeLower(row.type);
   seg.caloriesTotal = row.caloriesTotal.value_or(0);
   seg.totalDistance = storedDistance(row.totalDistance, miles);
-  if (triggers(row.speedAvg) && !m.speed.empty()) {
+  if (needsRecompute(row.speedAvg) && !m.speed.empty()) {
     const auto values = numbers(m.speed);
     seg.speedAvg = getAverageForNumberList(values).toDouble();
     seg.speedMax = getMaxForNumberList(values).toDouble();
@@ -308,15 +305,15 @@ TrainingSession mapTrainingSessionFromEntities(const TrainingSessionEntity& row,
   const Summary s = summarise(row, m);
 
   const DateTime start = toLocalSessionTime(*row.startTime, offset);
-  TrainingSession session(row.id, lowerCased(row.type), row.integration, dateOnly(start), start,
+  TrainingSession session(row.id, unicodeLower(row.type), row.integration, dateOnly(start), start,
                           toLocalSessionTime(*row.endTime, offset), std::chrono::seconds(*row.durationSeconds));
   session.startTimeUtcOffset = offset;
   session.storedTimeShift = offset;
   session.caloriesTotal = row.caloriesTotal.value_or(0);
   session.totalDistance = storedDistance(row.totalDistance, miles);
-  session.speedAvg = triggers(row.speedAvg) && !m.speed.empty() ? getAverageForNumberList(numbers(m.speed)).toDouble()
+  session.speedAvg = needsRecompute(row.speedAvg) && !m.speed.empty() ? getAverageForNumberList(numbers(m.speed)).toDouble()
                                                                  : storedSpeed(row.speedAvg, miles);
-  session.speedMax = triggers(row.speedMax) && !m.speed.empty() ? getMaxForNumberList(numbers(m.speed)).toDouble()
+  session.speedMax = needsRecompute(row.speedMax) && !m.speed.empty() ? getMaxForNumberList(numbers(m.speed)).toDouble()
                                                                  : storedSpeed(row.speedMax, miles);
   const PaceSummary pace = sessionPaceRule(m.pace, m.speed, row.paceAverage, miles);
   session.paceAverage = pace.average;

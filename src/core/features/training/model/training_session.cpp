@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/common/optional_json.h"
 #include "core/features/training/model/model_hash.h"
 #include "core/features/training/model/model_map_codec.h"
 #include "core/kernel/errors.h"
@@ -11,11 +12,6 @@ namespace kestrun {
 using namespace model_codec;
 
 namespace {
-
-template <class T>
-Json orNull(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
 
 Json sampleValue(int64_t v) { return Json(v); }
 Json sampleValue(double v) { return Json(v); }

@@ -14,10 +14,10 @@
 namespace kestrun {
 namespace {
 
-constexpr size_t kRoutePoints = 20;
-constexpr double kRouteScaleMeters = 1000.0;
+constexpr size_t kScoredRoutePoints = 20;
+constexpr double kScoredRouteScaleMeters = 1000.0;
 
-std::string fixed(double value, int digits) {
+std::string scoreText(double value, int digits) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
   return buffer;
@@ -31,7 +31,7 @@ double closeness(double reference, double value, double tolerance) {
   return std::exp(-r / tolerance);
 }
 
-double wholeSeconds(const TrainingSession& s) {
+double durationSeconds(const TrainingSession& s) {
   return static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(s.duration).count());
 }
 
@@ -60,9 +60,9 @@ Json SessionSimilarityScore::toMap() const {
 }
 
 std::string SessionSimilarityScore::toString() const {
-  return "SessionSimilarityScore(overall: " + fixed(overallScore, 3) + ", type: " + fixed(typeScore, 2) +
-         ", duration: " + fixed(durationScore, 2) + ", distance: " + fixed(distanceScore, 2) +
-         ", hr: " + fixed(hrScore, 2) + ", route: " + fixed(routeScore, 2) + ")";
+  return "SessionSimilarityScore(overall: " + scoreText(overallScore, 3) + ", type: " + scoreText(typeScore, 2) +
+         ", duration: " + scoreText(durationScore, 2) + ", distance: " + scoreText(distanceScore, 2) +
+         ", hr: " + scoreText(hrScore, 2) + ", route: " + scoreText(routeScore, 2) + ")";
 }
 
 double HaversineDistanceCalculator::calculate(const GeoPoint& a, const GeoPoint& b) const {
@@ -72,8 +72,8 @@ double HaversineDistanceCalculator::calculate(const GeoPoint& a, const GeoPoint&
 std::optional<double> SessionSimilarityScorer::routeScore(const std::vector<GeoPoint>& target,
                                                           const std::vector<GeoPoint>& candidate) const {
   if (target.empty() || candidate.empty()) return std::nullopt;
-  const auto from = thinRoute(target, kRoutePoints);
-  const auto to = thinRoute(candidate, kRoutePoints);
+  const auto from = thinRoute(target, kScoredRoutePoints);
+  const auto to = thinRoute(candidate, kScoredRoutePoints);
   double total = 0;
   size_t counted = 0;
   for (const auto& p : from) {
@@ -88,7 +88,7 @@ std::optional<double> SessionSimilarityScorer::routeScore(const std::vector<GeoP
     }
   }
   if (counted == 0) return 0.0;
-  return std::exp(-(total / static_cast<double>(counted)) / kRouteScaleMeters);
+  return std::exp(-(total / static_cast<double>(counted)) / kScoredRouteScaleMeters);
 }
 
 SessionSimilarityScore SessionSimilarityScorer::calculateSimilarity(const TrainingSession& target,
@@ -101,7 +101,7 @@ SessionSimilarityScore SessionSimilarityScorer::calculateSimilarity(const Traini
   s.routeWeight = weights_.routeWeight;
 
   s.typeScore = typeScore(target.type, candidate.type);
-  s.durationScore = closeness(wholeSeconds(target), wholeSeconds(candidate), weights_.durationTolerance);
+  s.durationScore = closeness(durationSeconds(target), durationSeconds(candidate), weights_.durationTolerance);
   s.distanceScore = closeness(target.totalDistance, candidate.totalDistance, weights_.distanceTolerance);
   s.hrScore = target.hrAverage <= 0 || candidate.hrAverage <= 0
                   ? 0.5

@@ -32,16 +32,6 @@ namespace kestrun {
 
 namespace {
 
-std::string messageOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 std::string whatOf(const std::exception& e) { return e.what(); }
 
 // Step 1: the session under the forced id, segments and laps with fresh ids made of their start and now.
@@ -179,10 +169,10 @@ void matchRoutes(KestrunDatabase& db, AbstractDuckDbService* store, const Traini
 }  // namespace
 
 SaveTrainingSessionFailure SaveTrainingSessionFailure::databaseError(std::exception_ptr error) {
-  return {Kind::databaseError, error, messageOf(error), {}};
+  return {Kind::databaseError, error, exceptionMessage(error), {}};
 }
 SaveTrainingSessionFailure SaveTrainingSessionFailure::duckDbSamplesError(std::exception_ptr error) {
-  return {Kind::duckDbSamplesError, error, messageOf(error), {}};
+  return {Kind::duckDbSamplesError, error, exceptionMessage(error), {}};
 }
 
 SaveTrainingSessionUseCase::SaveTrainingSessionUseCase(KestrunDatabase& database, SampleStoreFactory onDemandStore,
