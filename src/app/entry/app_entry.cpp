@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/account/auth_repository.h"
+#include "core/account/auth_repository_factory.h"
 #include "core/app_update/app_update_service.h"
 #include "core/config/kestrun_config.h"
 #include "core/http/http_logs/request_log_provider.h"
@@ -92,8 +93,8 @@ void runApp(const std::vector<std::string>& arguments, QMainWindow& window) {
 
     ServiceContainer& services = ServiceContainer::instance();
     auto requestLog = services.put(std::make_shared<http::RequestLogProvider>());
-    // Without the hosted account service configured the app runs local-only on the demo repository.
-    auto auth = services.put<AuthRepository>(std::make_shared<DemoAuthRepository>());
+    // The hosted account backend when its service is configured; else local-only on the demo backend.
+    auto auth = services.put<AuthRepository>(createAuthRepository(KestrunConfig::production()));
     auto client = services.put(http::createKestrunHttpClient(requestLog, auth));
 
     if (secondary) {

@@ -191,6 +191,7 @@ TEST_F(AppInitializationTest, GateWaitsForTheProfileThenShowsOnboardingUntilItIs
 class ExpiredSession : public AuthRepository {
  public:
   std::optional<std::string> getCurrentToken() override { return "stale"; }
+  std::optional<AuthSession> getCurrentSession() override { return AuthSession{"stale", AuthUser{"u1", {}}}; }
   bool isSessionExpired() override { return true; }
   void refreshSession(Done done) override { done(Result<Unit>::failure({"invalid refresh token"})); }
   void signOut(Done done) override { done(Result<Unit>::success({})); }

@@ -146,7 +146,7 @@ void WelcomeDialog::rebuild() {
     auto* bl = new QHBoxLayout(badge);
     bl->setContentsMargins(8, 2, 8, 2);
     bl->addWidget(new ThemedLabel(QStringLiteral("Signed in"), [] { return TextStyle{11, 500, 0, 0, 0xFF4CAF50}; }));
-    col->addWidget(new CompactRow(glyph::circleCheck, green, QStringLiteral("Signed in"), QString::fromStdString(user->email), badge,
+    col->addWidget(new CompactRow(glyph::circleCheck, green, QStringLiteral("Signed in"), QString::fromStdString(user->email.value_or(std::string())), badge,
                                   open(s_.showSettingsNavigation)));
   } else {
     col->addWidget(new CompactRow(glyph::user, primary, QStringLiteral("Sign in or register"),
