@@ -24,7 +24,9 @@ const FieldSpec& plainSpecFor(BaseType type) {
   return kPlainSpecs[0];
 }
 
-bool valueInList(const FitValue& value, std::span<const int64_t> list) {
+}  // namespace
+
+bool subFieldReferenceMatches(const FitValue& value, std::span<const int64_t> list) {
   auto number = numericValue(value);
   if (!number) return false;
   for (int64_t candidate : list)
@@ -32,15 +34,13 @@ bool valueInList(const FitValue& value, std::span<const int64_t> list) {
   return false;
 }
 
-}  // namespace
-
 bool SubField::isValid(std::span<const Field> fields) const {
   for (const SubFieldReference& ref : references) {
     for (const Field& f : fields) {
       if (f.id() != ref.fieldId) continue;
       if (f.size() != 0) {
         auto value = f.getValue();
-        if (value && valueInList(*value, ref.values)) return true;
+        if (value && subFieldReferenceMatches(*value, ref.values)) return true;
       }
       break;  // only the first field with that id counts
     }

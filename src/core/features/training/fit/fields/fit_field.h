@@ -59,6 +59,11 @@ class Field {
   std::optional<FitValue> getValue(const SubField* subField = nullptr) const;
   std::vector<std::optional<FitValue>> getValues() const;
   std::optional<FitValue> decodeValue(const std::optional<FitValue>& raw, const SubField* subField = nullptr) const;
+  // What getValue gives when the first slot holds `bits` (a numeric field read from its bytes).
+  std::optional<FitValue> valueOfBits(uint64_t bits, const SubField* subField = nullptr) const {
+    if (bits == BaseTypeExtension::invalidRawValue(type_)) return std::nullopt;
+    return decodeBits(bits, subField);
+  }
   const SubField* getValidSubField(std::span<const Field> fields) const;
 
   // Reading from a data record (decode phase).
@@ -100,6 +105,9 @@ class Field {
   bool growable_ = false;
   uint8_t state_ = kAllSet;
 };
+
+// Whether a reference field's value selects a sub-field: it equals one of the listed values.
+bool subFieldReferenceMatches(const FitValue& value, std::span<const int64_t> values);
 
 // A field that a field description of the file defines, tied to its developer data index.
 class DeveloperField : public Field {
