@@ -12,15 +12,29 @@ namespace kestrun::fit {
 namespace {
 
 // One value slot as Field::readAllFromBytes stores it: sign-extended for signed types.
-uint64_t readBits(const uint8_t* p, BaseType type, Endian endian) {
+inline uint64_t readBits(const uint8_t* p, BaseType type, Endian endian) {
   const uint32_t width = baseTypeSize(type);
   uint64_t v = 0;
   if (endian == Endian::little) {
     switch (width) {
-      case 1: v = p[0]; break;
-      case 2: { uint16_t x; std::memcpy(&x, p, 2); v = x; break; }
-      case 4: { uint32_t x; std::memcpy(&x, p, 4); v = x; break; }
-      default: std::memcpy(&v, p, 8); break;
+      case 1:
+        v = p[0];
+        break;
+      case 2: {
+        uint16_t x;
+        std::memcpy(&x, p, 2);
+        v = x;
+        break;
+      }
+      case 4: {
+        uint32_t x;
+        std::memcpy(&x, p, 4);
+        v = x;
+        break;
+      }
+      default:
+        std::memcpy(&v, p, 8);
+        break;
     }
   } else {
     for (uint32_t i = 0; i < width; ++i) v = (v << 8) | p[i];
@@ -61,6 +75,21 @@ struct FlatReader {
   const Field* present(uint8_t id) const {
     const Field* f = layout.field(id);
     return f && f->size() != 0 ? f : nullptr;
+  }
+  // fieldValue without the variant, for the numeric getters; none for texts, as their numeric view is.
+  // The numeric value of field `id` through `as` (the decoding to a real or an integer); none when the
+  // field is absent, empty, a text or holds its invalid value.
+  template <class T, class As>
+  std::optional<T> number(uint8_t id, As as) const {
+    const uint8_t slot = layout.slotOfId[id];
+    if (!slot) return std::nullopt;
+    const DecodedLayout::FlatField& flat = layout.flatFields[slot - 1u];
+    if (!flat.numeric) return std::nullopt;
+    const uint64_t bits = readBits(content + flat.offset, flat.type, endian);
+    if (bits == flat.invalid) return std::nullopt;
+    if (!flat.hasSubFields) return as(flat.decoding, bits);
+    const Field& f = layout.fields[slot - 1u];
+    return as(f.numericDecoding(validSubField(f)), bits);
   }
 };
 
@@ -230,11 +259,17 @@ std::optional<FitValue> DataMessage::fieldValue(uint8_t id) const {
 }
 
 std::optional<int64_t> DataMessage::fieldInt(uint8_t id) const {
+  if (const DecodedLayout* layout = flatLayout(); layout && layout->flat)
+    return FlatReader{*layout, content(), endian()}.number<int64_t>(
+        id, [](const NumericDecoding& d, uint64_t bits) { return d.integer(bits); });
   auto v = fieldValue(id);
   return v ? integerValue(*v) : std::nullopt;
 }
 
 std::optional<double> DataMessage::fieldReal(uint8_t id) const {
+  if (const DecodedLayout* layout = flatLayout(); layout && layout->flat)
+    return FlatReader{*layout, content(), endian()}.number<double>(
+        id, [](const NumericDecoding& d, uint64_t bits) { return d.real(bits); });
   auto v = fieldValue(id);
   return v ? numericValue(*v) : std::nullopt;
 }

@@ -30,14 +30,6 @@ Duration wholeSeconds(double seconds) {
 
 int64_t millis(const DateTime& t) { return t.microsecondsSinceEpoch() / 1000; }
 
-template <class T>
-std::vector<Number> numbersOf(const SampleSeries<T>& series) {
-  std::vector<Number> out;
-  out.reserve(series.size());
-  for (const auto& [t, v] : series) out.emplace_back(v);
-  return out;
-}
-
 double realOr0(std::optional<double> v) { return v.value_or(0.0); }
 double realOr0(std::optional<int64_t> v) { return v ? static_cast<double>(*v) : 0.0; }
 
@@ -246,10 +238,13 @@ void addSample(Lap& lap, const Sample& s) {
 
 }  // namespace
 
-std::vector<std::vector<size_t>> recordLaps(const std::vector<Lap>& laps, const std::vector<DateTime>& times) {
+namespace {
+
+// recordLaps without the table: each record's laps handed to `emit(record, laps)` in record order.
+template <class Emit>
+void forEachRecordLaps(const std::vector<Lap>& laps, const std::vector<DateTime>& times, Emit&& emit) {
   const size_t n = laps.size();
-  std::vector<std::vector<size_t>> out(times.size());
-  if (n == 0) return out;
+  if (n == 0) return;
   // Laps by start (then end); prefixMaxEnd bounds the backward scan for laps that cover a time.
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
@@ -274,10 +269,10 @@ std::vector<std::vector<size_t>> recordLaps(const std::vector<Lap>& laps, const 
         break;
       }
   }
-  std::vector<size_t> covering;
+  std::vector<size_t> covering, members;
   for (size_t r = 0; r < times.size(); ++r) {
     const int64_t t = times[r].microsecondsSinceEpoch();
-    std::vector<size_t>& members = out[r];
+    members.clear();
     const size_t upper = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), t) - starts.begin());
     covering.clear();
     for (size_t j = upper; j-- > 0 && prefixMaxEnd[j] >= t;)
@@ -302,7 +297,15 @@ std::vector<std::vector<size_t>> recordLaps(const std::vector<Lap>& laps, const 
         for (size_t j = upper; j < n && starts[j] == starts[upper]; ++j) members.push_back(order[j]);
     }
     std::sort(members.begin(), members.end());
+    emit(r, members);
   }
+}
+
+}  // namespace
+
+std::vector<std::vector<size_t>> recordLaps(const std::vector<Lap>& laps, const std::vector<DateTime>& times) {
+  std::vector<std::vector<size_t>> out(times.size());
+  forEachRecordLaps(laps, times, [&](size_t r, const std::vector<size_t>& members) { out[r] = members; });
   return out;
 }
 
@@ -313,24 +316,29 @@ std::vector<Lap> fillLaps(std::vector<Lap> laps, const std::vector<Sample>& samp
   std::vector<DateTime> times;
   times.reserve(samples.size());
   for (const Sample& s : samples) times.push_back(s.time);
-  const auto membership = recordLaps(laps, times);
-  for (size_t r = 0; r < samples.size(); ++r)
-    for (size_t i : membership[r]) addSample(laps[i], samples[r]);
+  forEachRecordLaps(laps, times, [&](size_t r, const std::vector<size_t>& members) {
+    for (size_t i : members) addSample(laps[i], samples[r]);
+  });
   for (Lap& lap : laps) {
-    const auto altitudes = numbersOf(lap.altitudeSamples);
-    lap.altitudeAverage = getAverageForNumberList(altitudes).toDouble();
-    lap.altitudeMax = getMaxForNumberList(altitudes).toDouble();
-    lap.altitudeMin = getMinForNumberList(altitudes).toDouble();
+    RealListAggregate altitudes;
+    for (const auto& [t, v] : lap.altitudeSamples) altitudes.add(v);
+    lap.altitudeAverage = altitudes.average();
+    lap.altitudeMax = altitudes.max();
+    lap.altitudeMin = altitudes.min();
     lap.paceAverage = calculatePaceFromSpeed(lap.speedAvg);
     lap.paceMax = calculatePaceFromSpeed(lap.speedMax);
     RealSeries pace;
     pace.reserve(lap.speedSamples.size());
+    RealListAggregate paces;
     for (const auto& [t, speed] : lap.speedSamples) {
       const double p = 1000.0 / speed;
-      if (p > 0 && std::isfinite(p)) pace.insert(t, p);
+      if (p > 0 && std::isfinite(p)) {
+        pace.insert(t, p);
+        paces.add(p);
+      }
     }
     lap.paceSamples = pace;
-    lap.paceMin = getMinForNumberList(numbersOf(pace)).toDouble();
+    lap.paceMin = paces.min();
   }
   return laps;
 }
@@ -412,6 +420,7 @@ std::optional<TrainingSession> parseFit(std::span<const uint8_t> bytes, const Pa
   }
 
   std::vector<Sample> samples;
+  samples.reserve(file.records.size());
   std::vector<Lap> laps;
   for (const fit::FitRecord& r : file.records) {
     if (!r.data) continue;

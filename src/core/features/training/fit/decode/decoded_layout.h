@@ -29,15 +29,24 @@ struct DecodedLayout {
   std::exception_ptr buildError;
   std::exception_ptr readError;
 
-  // Field ids are unique, so a getter finds its field's bytes at offsets[slot] without building fields.
+  // Where a getter finds one field's bytes, and how they decode when no sub-field applies.
+  struct FlatField {
+    uint32_t offset = 0;
+    BaseType type = BaseType::ENUM;
+    bool numeric = false;  // a numeric field with at least one slot (texts and empty fields are not)
+    bool hasSubFields = false;
+    uint64_t invalid = 0;
+    NumericDecoding decoding{BaseType::ENUM};
+  };
+  // Field ids are unique, so each field's bytes have one place: getters read them without building fields.
   bool flat = false;
-  std::vector<uint32_t> offsets;
+  std::vector<FlatField> flatFields;      // parallel to `fields`
   std::array<uint8_t, 256> slotOfId{};  // field id -> index in `fields` plus one; 0 when absent
   // Offset of a full timestamp (field 253, at least four bytes) in the content, or -1.
   int32_t timestampOffset = -1;
 
   const Field* field(uint8_t id) const { return slotOfId[id] ? &fields[slotOfId[id] - 1u] : nullptr; }
-  uint32_t offsetOf(const Field* f) const { return offsets[static_cast<size_t>(f - fields.data())]; }
+  uint32_t offsetOf(const Field* f) const { return flatFields[static_cast<size_t>(f - fields.data())].offset; }
 };
 
 // The fields of a message that holds them: built for writing, decoded by the old road, copied, or built

@@ -257,17 +257,24 @@ std::unique_ptr<DecodedLayout> makeLayout(const std::shared_ptr<DefinitionMessag
     if (seen[d.id]) return layout;
     seen[d.id] = true;
   }
-  layout->offsets.assign(layout->fields.size(), 0);
+  layout->flatFields.assign(layout->fields.size(), {});
   uint32_t position = 0;
   for (const auto& d : defs) {
     uint32_t size = d.size;
-    for (size_t k = 0; k < layout->fields.size(); ++k)
-      if (layout->fields[k].id() == d.id) {
-        layout->offsets[k] = position;
-        layout->slotOfId[d.id] = static_cast<uint8_t>(k + 1);
-        size = layout->fields[k].size();
-        break;
-      }
+    for (size_t k = 0; k < layout->fields.size(); ++k) {
+      const Field& f = layout->fields[k];
+      if (f.id() != d.id) continue;
+      auto& flat = layout->flatFields[k];
+      flat.offset = position;
+      flat.type = f.type();
+      flat.numeric = f.size() != 0 && f.type() != BaseType::STRING && f.length() > 0;
+      flat.hasSubFields = !f.subFields().empty();
+      flat.invalid = BaseTypeExtension::invalidRawValue(f.type());
+      flat.decoding = f.numericDecoding();
+      layout->slotOfId[d.id] = static_cast<uint8_t>(k + 1);
+      size = f.size();
+      break;
+    }
     position += size;
   }
   layout->flat = layout->fields.size() < 256;
