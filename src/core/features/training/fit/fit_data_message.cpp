@@ -12,8 +12,7 @@ namespace kestrun::fit {
 namespace {
 
 // One value slot as Field::readAllFromBytes stores it: sign-extended for signed types.
-inline uint64_t readBits(const uint8_t* p, BaseType type, Endian endian) {
-  const uint32_t width = baseTypeSize(type);
+inline uint64_t readBits(const uint8_t* p, uint32_t width, unsigned signShift, Endian endian) {
   uint64_t v = 0;
   if (endian == Endian::little) {
     switch (width) {
@@ -39,11 +38,13 @@ inline uint64_t readBits(const uint8_t* p, BaseType type, Endian endian) {
   } else {
     for (uint32_t i = 0; i < width; ++i) v = (v << 8) | p[i];
   }
-  if (isSignedType(type) && width < 8) {
-    const unsigned shift = 64 - 8 * width;
-    v = static_cast<uint64_t>(static_cast<int64_t>(v << shift) >> shift);
-  }
+  if (signShift) v = static_cast<uint64_t>(static_cast<int64_t>(v << signShift) >> signShift);
   return v;
+}
+
+inline uint64_t readBits(const uint8_t* p, BaseType type, Endian endian) {
+  const uint32_t width = baseTypeSize(type);
+  return readBits(p, width, isSignedType(type) && width < 8 ? 64 - 8 * width : 0, endian);
 }
 
 // Getters of a flat message: the same answers as the built fields would give, read from the content.
@@ -84,8 +85,8 @@ struct FlatReader {
     const uint8_t slot = layout.slotOfId[id];
     if (!slot) return std::nullopt;
     const DecodedLayout::FlatField& flat = layout.flatFields[slot - 1u];
-    if (!flat.numeric) return std::nullopt;
-    const uint64_t bits = readBits(content + flat.offset, flat.type, endian);
+    if (!flat.width) return std::nullopt;
+    const uint64_t bits = readBits(content + flat.offset, flat.width, flat.signShift, endian);
     if (bits == flat.invalid) return std::nullopt;
     if (!flat.hasSubFields) return as(flat.decoding, bits);
     const Field& f = layout.fields[slot - 1u];

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <typeinfo>
 
 #include "core/common/data_points.h"
 #include "core/common/date_helpers.h"
@@ -170,6 +171,12 @@ Lap fromLapMessage(const fit::LapMessage& m) {
 
 namespace {
 
+// The message as its profile class: a type check first, since nearly every record is exactly one.
+template <class T>
+const T* messageAs(const fit::DataMessage& m) {
+  return typeid(m) == typeid(T) ? static_cast<const T*>(&m) : dynamic_cast<const T*>(&m);
+}
+
 // One record's readings, taken out of the decoded message once.
 struct Sample {
   DateTime time;
@@ -211,29 +218,32 @@ Sample sampleOf(const fit::RecordMessage& r) {
   return s;
 }
 
+// `records`: how many records the lap takes, so a series is sized once, when it gets its first value.
 template <class T>
-void put(SampleSeries<T>& series, const DateTime& t, const std::optional<T>& v) {
-  if (v) series.insert(t, *v);
+void put(SampleSeries<T>& series, const DateTime& t, const std::optional<T>& v, size_t records) {
+  if (!v) return;
+  if (series.empty()) series.reserve(records);
+  series.insert(t, *v);
 }
 
-void addSample(Lap& lap, const Sample& s) {
+void addSample(Lap& lap, const Sample& s, size_t records) {
   const DateTime& t = s.time;
-  put(lap.hrSamples, t, s.hr);
-  put(lap.powerSamples, t, s.power);
-  put(lap.altitudeSamples, t, s.altitude);
-  put(lap.positionSamples, t, s.position);
-  put(lap.distanceSamples, t, s.distance);
-  put(lap.speedSamples, t, s.speed);
-  put(lap.cadenceSamples, t, s.cadence);
-  put(lap.runningVerticalOscillationSamples, t, s.verticalOscillation);
-  put(lap.runningGroundContactTimeSamples, t, s.groundContact);
-  put(lap.runningStrideLengthSamples, t, s.strideLength);
-  put(lap.stanceTimeBalanceSamples, t, s.stanceBalance);
-  put(lap.leftRightBalanceSamples, t, s.lrBalance);
-  put(lap.leftTorqueEffectivenessSamples, t, s.leftTorque);
-  put(lap.rightTorqueEffectivenessSamples, t, s.rightTorque);
-  put(lap.leftPedalSmoothnessSamples, t, s.leftSmoothness);
-  put(lap.rightPedalSmoothnessSamples, t, s.rightSmoothness);
+  put(lap.hrSamples, t, s.hr, records);
+  put(lap.powerSamples, t, s.power, records);
+  put(lap.altitudeSamples, t, s.altitude, records);
+  put(lap.positionSamples, t, s.position, records);
+  put(lap.distanceSamples, t, s.distance, records);
+  put(lap.speedSamples, t, s.speed, records);
+  put(lap.cadenceSamples, t, s.cadence, records);
+  put(lap.runningVerticalOscillationSamples, t, s.verticalOscillation, records);
+  put(lap.runningGroundContactTimeSamples, t, s.groundContact, records);
+  put(lap.runningStrideLengthSamples, t, s.strideLength, records);
+  put(lap.stanceTimeBalanceSamples, t, s.stanceBalance, records);
+  put(lap.leftRightBalanceSamples, t, s.lrBalance, records);
+  put(lap.leftTorqueEffectivenessSamples, t, s.leftTorque, records);
+  put(lap.rightTorqueEffectivenessSamples, t, s.rightTorque, records);
+  put(lap.leftPedalSmoothnessSamples, t, s.leftSmoothness, records);
+  put(lap.rightPedalSmoothnessSamples, t, s.rightSmoothness, records);
 }
 
 }  // namespace
@@ -316,9 +326,21 @@ std::vector<Lap> fillLaps(std::vector<Lap> laps, const std::vector<Sample>& samp
   std::vector<DateTime> times;
   times.reserve(samples.size());
   for (const Sample& s : samples) times.push_back(s.time);
-  forEachRecordLaps(laps, times, [&](size_t r, const std::vector<size_t>& members) {
-    for (size_t i : members) addSample(laps[i], samples[r]);
+  // Each record's laps, one list after the other, and the number of records of each lap.
+  std::vector<uint32_t> firstMember(samples.size() + 1, 0);
+  std::vector<uint32_t> members;
+  members.reserve(samples.size() + laps.size());
+  std::vector<size_t> recordsOfLap(laps.size(), 0);
+  forEachRecordLaps(laps, times, [&](size_t r, const std::vector<size_t>& lapsOfRecord) {
+    for (size_t i : lapsOfRecord) {
+      members.push_back(static_cast<uint32_t>(i));
+      ++recordsOfLap[i];
+    }
+    firstMember[r + 1] = static_cast<uint32_t>(members.size());
   });
+  for (size_t r = 0; r < samples.size(); ++r)
+    for (uint32_t k = firstMember[r]; k < firstMember[r + 1]; ++k)
+      addSample(laps[members[k]], samples[r], recordsOfLap[members[k]]);
   for (Lap& lap : laps) {
     RealListAggregate altitudes;
     for (const auto& [t, v] : lap.altitudeSamples) altitudes.add(v);
@@ -426,10 +448,10 @@ std::optional<TrainingSession> parseFit(std::span<const uint8_t> bytes, const Pa
     if (!r.data) continue;
     switch (r.data->globalId()) {
       case fit::RecordMessage::kGlobalId:
-        if (auto* rec = dynamic_cast<const fit::RecordMessage*>(r.data.get())) samples.push_back(sampleOf(*rec));
+        if (auto* rec = messageAs<fit::RecordMessage>(*r.data)) samples.push_back(sampleOf(*rec));
         break;
       case fit::LapMessage::kGlobalId:
-        if (auto* lap = dynamic_cast<const fit::LapMessage*>(r.data.get())) laps.push_back(fromLapMessage(*lap));
+        if (auto* lap = messageAs<fit::LapMessage>(*r.data)) laps.push_back(fromLapMessage(*lap));
         break;
       default:
         break;

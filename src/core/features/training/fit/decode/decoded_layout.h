@@ -20,6 +20,7 @@ struct DecodedLayout {
   Endian endian = Endian::little;
   uint32_t contentSize = 0;  // the definition's data size: bytes after the record header
   uint32_t messageSize = 0;  // what DataMessage::size() answers
+  uint32_t developerVersion = 0;  // the developer field descriptions it was worked out under
 
   // The fields a freshly built message of this definition holds, values unset.
   std::vector<Field> fields;
@@ -32,8 +33,8 @@ struct DecodedLayout {
   // Where a getter finds one field's bytes, and how they decode when no sub-field applies.
   struct FlatField {
     uint32_t offset = 0;
-    BaseType type = BaseType::ENUM;
-    bool numeric = false;  // a numeric field with at least one slot (texts and empty fields are not)
+    uint8_t width = 0;  // bytes of the first slot; 0 for texts and empty fields, which getters read as built
+    uint8_t signShift = 0;  // sign extension of a narrow signed slot: 64 - 8 * width, else 0
     bool hasSubFields = false;
     uint64_t invalid = 0;
     NumericDecoding decoding{BaseType::ENUM};

@@ -57,11 +57,7 @@ FitFileHeader FitFileHeader::fromBytes(std::span<const uint8_t> bytes) {
   return FitFileHeader(recordsLength, crc, protocol, profile);
 }
 
-RecordHeader RecordHeader::fromBytes(std::span<const uint8_t> bytes) {
-  const uint8_t b = slice(bytes, 0, 1)[0];
-  if (b & 0x80) return RecordHeader((b >> 5) & 0x03, false, false, true, b & 0x1F);
-  return RecordHeader(b & 0x0F, (b & 0x40) != 0, (b & 0x20) != 0);
-}
+RecordHeader RecordHeader::fromBytes(std::span<const uint8_t> bytes) { return fromByte(slice(bytes, 0, 1)[0]); }
 
 std::shared_ptr<DefinitionMessage> DefinitionMessage::fromBytes(std::span<const uint8_t> content,
                                                                 bool hasDeveloperFields) {
@@ -266,8 +262,9 @@ std::unique_ptr<DecodedLayout> makeLayout(const std::shared_ptr<DefinitionMessag
       if (f.id() != d.id) continue;
       auto& flat = layout->flatFields[k];
       flat.offset = position;
-      flat.type = f.type();
-      flat.numeric = f.size() != 0 && f.type() != BaseType::STRING && f.length() > 0;
+      const bool numeric = f.size() != 0 && f.type() != BaseType::STRING && f.length() > 0;
+      flat.width = numeric ? static_cast<uint8_t>(baseTypeSize(f.type())) : 0;
+      flat.signShift = isSignedType(f.type()) && flat.width < 8 ? static_cast<uint8_t>(64 - 8 * flat.width) : 0;
       flat.hasSubFields = !f.subFields().empty();
       flat.invalid = BaseTypeExtension::invalidRawValue(f.type());
       flat.decoding = f.numericDecoding();
@@ -279,6 +276,25 @@ std::unique_ptr<DecodedLayout> makeLayout(const std::shared_ptr<DefinitionMessag
   }
   layout->flat = layout->fields.size() < 256;
   return layout;
+}
+
+bool sameLayout(const DefinitionMessage& a, const DefinitionMessage& b) {
+  return a.globalId() == b.globalId() && a.endian() == b.endian() && a.fieldDefinitions() == b.fieldDefinitions() &&
+         a.developerFieldDefinitions() == b.developerFieldDefinitions();
+}
+
+// Writers that keep one local id redefine it whenever the message type changes; a definition equal to a
+// recent one shares that one's layout.
+const DecodedLayout* layoutFor(DecodedStore& store, const std::shared_ptr<DefinitionMessage>& definition,
+                               const DeveloperFieldTable& developerFields, uint32_t developerVersion) {
+  constexpr size_t kRecent = 32;
+  const auto& layouts = store.layouts;
+  for (size_t k = layouts.size(); k-- > 0 && layouts.size() - k <= kRecent;)
+    if (layouts[k]->developerVersion == developerVersion && sameLayout(*layouts[k]->definition, *definition))
+      return layouts[k].get();
+  store.layouts.push_back(makeLayout(definition, developerFields));
+  store.layouts.back()->developerVersion = developerVersion;
+  return store.layouts.back().get();
 }
 
 }  // namespace
@@ -306,7 +322,7 @@ FitFile FitFile::fromBytes(std::span<const uint8_t> bytes) {
 
   while (remaining > 0) {
     if (position >= bytes.size()) detail::throwTruncated(position, 1, 0);
-    const RecordHeader recordHeader = RecordHeader::fromBytes(bytes.subspan(position));
+    const RecordHeader recordHeader = RecordHeader::fromByte(bytes[position]);
     const auto content = bytes.subspan(position + 1);
     size_t length;
     if (recordHeader.isDefinition) {
@@ -320,10 +336,8 @@ FitFile FitFile::fromBytes(std::span<const uint8_t> bytes) {
       if (!definition)
         throw FormatError("DefinitionMessage not defined for localId: " + std::to_string(recordHeader.localId));
       CachedLayout& cached = cache[recordHeader.localId & 0x0F];
-      if (cached.definition != definition->get() || cached.developerVersion != developerVersion) {
-        store->layouts.push_back(makeLayout(*definition, developerFields));
-        cached = {definition->get(), developerVersion, store->layouts.back().get()};
-      }
+      if (cached.definition != definition->get() || cached.developerVersion != developerVersion)
+        cached = {definition->get(), developerVersion, layoutFor(*store, *definition, developerFields, developerVersion)};
       const DecodedLayout& layout = *cached.layout;
       if (layout.buildError) std::rethrow_exception(layout.buildError);
       const auto data = slice(content, 0, layout.contentSize);
