@@ -1,5 +1,5 @@
-// Decoding speed of a one-hour 1 Hz activity written by our own encoder, in MB/s, and the heap the
-// decoded file takes per input byte.
+// Decoding speed in MB/s, and the heap the decoded file takes per input byte, of activities written by our own
+// encoder: a one-hour 1 Hz run and a five-hour 1 Hz ride (also parsed into a session).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -8,6 +8,7 @@
 #include "core/features/training/fit/encode/fit_file_builder.h"
 #include "core/features/training/fit/fit_file.h"
 #include "core/features/training/fit/profile/fit_messages.h"
+#include "core/features/training/parsers/fit_activity_parser.h"
 
 namespace {
 
@@ -61,8 +62,56 @@ std::vector<uint8_t> oneHourActivity() {
   return builder.build().toBytes();
 }
 
-void BM_FitDecodeOneHourActivity(benchmark::State& state) {
-  const std::vector<uint8_t> bytes = oneHourActivity();
+// A five-hour 1 Hz ride as a bike computer writes it: about 450 KB, 25 content bytes a record (time, position,
+// altitude, heart rate, cadence, distance, speed, power, temperature), a lap every ten minutes.
+std::vector<uint8_t> fiveHourRide() {
+  FitFileBuilder builder;
+  const int64_t start = 1700000000000LL;
+  auto id = std::make_shared<FileIdMessage>();
+  id->type(4);
+  id->manufacturer(1);
+  id->product(3843);
+  id->serialNumber(3999999999LL);
+  id->timeCreated(start);
+  builder.add(id);
+  double distance = 0;
+  constexpr int kSeconds = 5 * 3600;
+  for (int s = 0; s < kSeconds; ++s) {
+    const double speed = 8.5 + 1.5 * std::sin(s / 300.0);
+    distance += speed;
+    auto r = message(RecordMessage::kSpec);
+    r->setFieldValue(253, start + s * 1000LL);
+    r->setFieldValue(0, 46.5 + s * 2e-5);
+    r->setFieldValue(1, 8.1 + s * 1e-5);
+    r->setFieldValue(2, 600.0 + 150 * std::sin(s / 900.0));
+    r->setFieldValue(3, int64_t{135 + (s / 7) % 40});
+    r->setFieldValue(4, int64_t{82 + s % 9});
+    r->setFieldValue(5, distance);
+    r->setFieldValue(6, speed);
+    r->setFieldValue(7, int64_t{180 + (s * 7) % 90});
+    r->setFieldValue(13, int64_t{18 + (s / 1800) % 6});
+    builder.add(r);
+    if (s % 600 == 599) {
+      auto lap = message(LapMessage::kSpec);
+      lap->setFieldValue(253, start + s * 1000LL);
+      lap->setFieldValue(2, start + (s - 599) * 1000LL);
+      lap->setFieldValue(7, 600.0);
+      lap->setFieldValue(9, 5100.0);
+      lap->setFieldValue(15, int64_t{150});
+      builder.add(lap);
+    }
+  }
+  auto session = message(SessionMessage::kSpec);
+  session->setFieldValue(253, start + kSeconds * 1000LL);
+  session->setFieldValue(2, start);
+  session->setFieldValue(5, int64_t{2});
+  session->setFieldValue(7, static_cast<double>(kSeconds));
+  session->setFieldValue(9, distance);
+  builder.add(session);
+  return builder.build().toBytes();
+}
+
+void decodeBenchmark(benchmark::State& state, const std::vector<uint8_t>& bytes) {
   size_t heap = 0;
   {
     const size_t before = mallinfo2().uordblks;
@@ -76,6 +125,24 @@ void BM_FitDecodeOneHourActivity(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
   state.counters["file_bytes"] = static_cast<double>(bytes.size());
   state.counters["heap_per_input_byte"] = static_cast<double>(heap) / static_cast<double>(bytes.size());
+}
+
+void BM_FitDecodeFiveHourRide(benchmark::State& state) { decodeBenchmark(state, fiveHourRide()); }
+BENCHMARK(BM_FitDecodeFiveHourRide)->Unit(benchmark::kMillisecond);
+
+void BM_ParseFitFiveHourRide(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = fiveHourRide();
+  for (auto _ : state) {
+    auto session = kestrun::parseFit(bytes);
+    benchmark::DoNotOptimize(session);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ParseFitFiveHourRide)->Unit(benchmark::kMillisecond);
+
+void BM_FitDecodeOneHourActivity(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = oneHourActivity();
+  decodeBenchmark(state, bytes);
 }
 BENCHMARK(BM_FitDecodeOneHourActivity)->Unit(benchmark::kMillisecond);
 
