@@ -16,16 +16,41 @@ using namespace kestrun::fit;
 
 std::shared_ptr<DataMessage> message(const MessageSpec& spec) { return std::make_shared<DataMessage>(spec); }
 
-std::vector<uint8_t> oneHourActivity() {
-  FitFileBuilder builder;
-  const int64_t start = 1700000000000LL;
+void addFileId(FitFileBuilder& builder, int64_t start, int64_t product) {
   auto id = std::make_shared<FileIdMessage>();
   id->type(4);
   id->manufacturer(1);
-  id->product(4536);
+  id->product(product);
   id->serialNumber(3999999999LL);
   id->timeCreated(start);
   builder.add(id);
+}
+
+// A ten-minute lap ending at second `s`.
+void addLap(FitFileBuilder& builder, int64_t start, int s, double distance, int64_t heartRate) {
+  auto lap = message(LapMessage::kSpec);
+  lap->setFieldValue(253, start + s * 1000LL);
+  lap->setFieldValue(2, start + (s - 599) * 1000LL);
+  lap->setFieldValue(7, 600.0);
+  lap->setFieldValue(9, distance);
+  lap->setFieldValue(15, heartRate);
+  builder.add(lap);
+}
+
+void addSession(FitFileBuilder& builder, int64_t start, int seconds, int64_t sport, double distance) {
+  auto session = message(SessionMessage::kSpec);
+  session->setFieldValue(253, start + seconds * 1000LL);
+  session->setFieldValue(2, start);
+  session->setFieldValue(5, sport);
+  session->setFieldValue(7, static_cast<double>(seconds));
+  session->setFieldValue(9, distance);
+  builder.add(session);
+}
+
+std::vector<uint8_t> oneHourActivity() {
+  FitFileBuilder builder;
+  const int64_t start = 1700000000000LL;
+  addFileId(builder, start, 4536);
   double distance = 0;
   for (int s = 0; s < 3600; ++s) {
     auto r = message(RecordMessage::kSpec);
@@ -42,23 +67,9 @@ std::vector<uint8_t> oneHourActivity() {
     r->setFieldValue(73, 3.1);
     r->setFieldValue(78, 25.0);
     builder.add(r);
-    if (s % 600 == 599) {
-      auto lap = message(LapMessage::kSpec);
-      lap->setFieldValue(253, start + s * 1000LL);
-      lap->setFieldValue(2, start + (s - 599) * 1000LL);
-      lap->setFieldValue(7, 600.0);
-      lap->setFieldValue(9, 1860.0);
-      lap->setFieldValue(15, int64_t{140});
-      builder.add(lap);
-    }
+    if (s % 600 == 599) addLap(builder, start, s, 1860.0, 140);
   }
-  auto session = message(SessionMessage::kSpec);
-  session->setFieldValue(253, start + 3600 * 1000LL);
-  session->setFieldValue(2, start);
-  session->setFieldValue(5, int64_t{1});
-  session->setFieldValue(7, 3600.0);
-  session->setFieldValue(9, distance);
-  builder.add(session);
+  addSession(builder, start, 3600, 1, distance);
   return builder.build().toBytes();
 }
 
@@ -67,13 +78,7 @@ std::vector<uint8_t> oneHourActivity() {
 std::vector<uint8_t> fiveHourRide() {
   FitFileBuilder builder;
   const int64_t start = 1700000000000LL;
-  auto id = std::make_shared<FileIdMessage>();
-  id->type(4);
-  id->manufacturer(1);
-  id->product(3843);
-  id->serialNumber(3999999999LL);
-  id->timeCreated(start);
-  builder.add(id);
+  addFileId(builder, start, 3843);
   double distance = 0;
   constexpr int kSeconds = 5 * 3600;
   for (int s = 0; s < kSeconds; ++s) {
@@ -91,23 +96,9 @@ std::vector<uint8_t> fiveHourRide() {
     r->setFieldValue(7, int64_t{180 + (s * 7) % 90});
     r->setFieldValue(13, int64_t{18 + (s / 1800) % 6});
     builder.add(r);
-    if (s % 600 == 599) {
-      auto lap = message(LapMessage::kSpec);
-      lap->setFieldValue(253, start + s * 1000LL);
-      lap->setFieldValue(2, start + (s - 599) * 1000LL);
-      lap->setFieldValue(7, 600.0);
-      lap->setFieldValue(9, 5100.0);
-      lap->setFieldValue(15, int64_t{150});
-      builder.add(lap);
-    }
+    if (s % 600 == 599) addLap(builder, start, s, 5100.0, 150);
   }
-  auto session = message(SessionMessage::kSpec);
-  session->setFieldValue(253, start + kSeconds * 1000LL);
-  session->setFieldValue(2, start);
-  session->setFieldValue(5, int64_t{2});
-  session->setFieldValue(7, static_cast<double>(kSeconds));
-  session->setFieldValue(9, distance);
-  builder.add(session);
+  addSession(builder, start, kSeconds, 2, distance);
   return builder.build().toBytes();
 }
 
