@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QEventLoop>
 #include <QDir>
 #include <QFile>
@@ -108,14 +110,14 @@ class AppUpdateServiceTest : public ::testing::Test {
     Preferences::setShared(nullptr);
   }
 
+  // Everything the tests wait for (a check or a download ending, a status, a message shown) comes with the
+  // service's stateChanged signal, so the wait ends on that signal however long a loaded machine takes; a
+  // deadline here once ended a download's wait before the download did.
   void waitUntil(const std::function<bool()>& condition) {
     QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    QObject::connect(service.get(), &AppUpdateService::stateChanged, &loop, [&] {
       if (condition()) loop.quit();
     });
-    poll.start(5);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     if (!condition()) loop.exec();
   }
   void checkAndWait() {
@@ -126,7 +128,7 @@ class AppUpdateServiceTest : public ::testing::Test {
   QTemporaryDir dir;
   test::FakeHttpServer server;
   std::string feed = R"({"version":"1.3.0","downloadUrlMac":"/downloads/kestrun.dmg","downloadUrlLinux":"/downloads/kestrun.AppImage"})";
-  int versionRequests = 0;
+  std::atomic<int> versionRequests = 0;  // counted on the server's thread
   std::shared_ptr<http::HttpClient> client;
   std::shared_ptr<Preferences> preferences;
   std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();

@@ -168,6 +168,16 @@ std::vector<Json> entries(const S& series) {
   return out;
 }
 
+// A series as zone samples, as its entries would read back.
+template <class S>
+std::vector<ZoneSample> zoneSamples(const S& series) {
+  std::vector<ZoneSample> out;
+  out.reserve(series.size());
+  for (const auto& [t, v] : series)
+    if (auto time = zoneSampleTime(t)) out.push_back({*time, static_cast<double>(v)});
+  return out;
+}
+
 void setZoneSeconds(Json& map, const std::string& prefix, const std::vector<int64_t>& seconds) {
   for (size_t n = 0; n < seconds.size(); ++n) map["training." + prefix + std::to_string(n + 1)] = seconds[n];
 }
@@ -305,7 +315,7 @@ TrainingSessionsForRangeMap getTrainingSessionsForRangeMap(KestrunDatabase& data
             if (auto r = revisions.find(*rid); r != revisions.end()) revision = &r->second;
           const Zones zones = zonesFor(revision, settings);
           if (p.hr && !s.hrSamples.empty()) {
-            setZoneSeconds(map, "hr_zone_", calculateHrZoneDurations(entries(s.hrSamples), zones.hr));
+            setZoneSeconds(map, "hr_zone_", hrZoneSeconds(zoneSamples(s.hrSamples), zones.hr));
             int64_t lowest = s.hrSamples.begin()->second;
             for (const auto& [t, v] : s.hrSamples) lowest = std::min(lowest, v);
             map["training.hr_min"] = lowest;
@@ -318,7 +328,7 @@ TrainingSessionsForRangeMap getTrainingSessionsForRangeMap(KestrunDatabase& data
               // Seconds per mile for miles users, like the average pace.
               map["training.pace_max"] = miles ? pacePerKilometreToPerMile(paceMax) : paceMax;
             }
-            setZoneSeconds(map, "pace_zone_", calculatePaceZoneDurations(entries(s.speedSamples), zones.pace, miles));
+            setZoneSeconds(map, "pace_zone_", paceZoneSeconds(zoneSamples(s.speedSamples), zones.pace, miles));
           }
           if (p.position && !s.positionSamples.empty()) {
             Json trail = Json::array();
