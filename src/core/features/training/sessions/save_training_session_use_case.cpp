@@ -300,7 +300,7 @@ SaveTrainingSessionResult SaveTrainingSessionUseCase::afterSamples(const Trainin
                                                                    AbstractDuckDbService& store,
                                                                    const std::exception_ptr& samplesError) {
   if (samplesError) {
-    getLogger().error("Failed to save samples to DuckDB for session " + session.id, messageOf(samplesError));
+    getLogger().error("Failed to save samples to DuckDB for session " + session.id, exceptionMessage(samplesError));
     if (params.requireDuckDbSamples)
       return SaveTrainingSessionResult::failure(SaveTrainingSessionFailure::duckDbSamplesError(samplesError));
   } else {
