@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <future>
 
 #include "core/integrations/integration_names.h"
 #include "core/kernel/service_container.h"
@@ -17,6 +18,7 @@
 #include "ui/kestrun_ui_library/crumb_trail_map/crumb_trail_map.h"
 #include "ui/kestrun_ui_library/input/kestrun_text_fields.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/recent_cards/recent_cards.h"
+#include "ui/kestrun_ui_library/loading_indicator/loading_indicators.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/stat_card/animated_numeric_text.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/stat_card/query_value_widget.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/status/kestrun_error_state.h"
@@ -46,18 +48,23 @@ class DisplayPiecesTest : public ::testing::Test {
     setReduceMotionOverride(std::nullopt);
     ServiceContainer::instance().remove<TrainingSessionDetailsOpener>();
   }
+  // A shown header editor of a stat card titled "Weekly distance"; its reports land in `reported`.
+  WidgetHeaderEditor* headerEditor(QWidget* window) {
+    auto* editor = new WidgetHeaderEditor(statCardSpec("Weekly distance"),
+                                          [this](const KestrunWidgetSpecV2& s) { reported.push_back(s); }, window);
+    editor->setGeometry(0, 0, 600, 300);
+    editor->show();
+    drain();
+    return editor;
+  }
+  std::vector<KestrunWidgetSpecV2> reported;
 };
 
 // ---- widget header editor
 
 TEST_F(DisplayPiecesTest, HeaderEditorReportsHideHeaderAndKeepsTheTitle) {
   auto window = makeWindow(900);
-  std::vector<KestrunWidgetSpecV2> reported;
-  auto* editor = new WidgetHeaderEditor(statCardSpec("Weekly distance"), [&](const KestrunWidgetSpecV2& s) { reported.push_back(s); },
-                                        window.get());
-  editor->setGeometry(0, 0, 600, 300);
-  editor->show();
-  drain();
+  auto* editor = headerEditor(window.get());
   ASSERT_TRUE(editor->showsTitleField());
   EXPECT_TRUE(editor->titleRow()->isVisible());
 
@@ -78,12 +85,7 @@ TEST_F(DisplayPiecesTest, HeaderEditorReportsHideHeaderAndKeepsTheTitle) {
 
 TEST_F(DisplayPiecesTest, HeaderEditorSavesTheTitleOnlyWhenSaved) {
   auto window = makeWindow(900);
-  std::vector<KestrunWidgetSpecV2> reported;
-  auto* editor = new WidgetHeaderEditor(statCardSpec("Weekly distance"), [&](const KestrunWidgetSpecV2& s) { reported.push_back(s); },
-                                        window.get());
-  editor->setGeometry(0, 0, 600, 300);
-  editor->show();
-  drain();
+  auto* editor = headerEditor(window.get());
   editor->titleField()->field()->setText("Run");
   drain();
   EXPECT_TRUE(reported.empty());
@@ -96,18 +98,15 @@ TEST_F(DisplayPiecesTest, HeaderEditorSavesTheTitleOnlyWhenSaved) {
 
 TEST_F(DisplayPiecesTest, HeaderEditorFollowsASpecificationReplacedFromOutside) {
   auto window = makeWindow(900);
-  int reports = 0;
   const auto spec = statCardSpec("Weekly distance");
-  auto* editor = new WidgetHeaderEditor(spec, [&](const KestrunWidgetSpecV2&) { ++reports; }, window.get());
-  editor->show();
-  drain();
+  auto* editor = headerEditor(window.get());
   editor->setSpec(spec.copyWithLayout({.hideHeader = true}));
   EXPECT_FALSE(editor->showsTitleField());
   EXPECT_FALSE(editor->showTitleCheckbox()->box()->value());
   editor->setSpec(spec.copyWith({.title = std::string("Imported")}));
   EXPECT_TRUE(editor->showsTitleField());
   EXPECT_EQ(editor->titleField()->text(), "Imported");
-  EXPECT_EQ(reports, 0);
+  EXPECT_TRUE(reported.empty());
 }
 
 // ---- time range picker with settings and the filter editor hook
@@ -155,6 +154,13 @@ TEST_F(DisplayPiecesTest, FilterInputHookIsEmptyUntilTheFilterEditorRegisters) {
 
 // ---- recent training
 
+// Waits for the card's load to end; a fast load may have ended before anyone listened.
+bool settle(TrainingCardWithFuture* card) {
+  if (card->state() != TrainingCardWithFuture::State::loading) return true;
+  QSignalSpy settled(card, &TrainingCardWithFuture::settled);
+  return settled.wait(5000);
+}
+
 class FakeSessionOpener : public TrainingSessionDetailsOpener {
  public:
   std::vector<std::string> opened;
@@ -168,9 +174,7 @@ TEST_F(DisplayPiecesTest, RecentCardShowsTheLoadedSessionAndOpensItsPage) {
   auto* card = new TrainingCardWithFuture([] { return std::optional(runCard("today")); }, window.get());
   card->setGeometry(0, 0, 360, 220);
   card->show();
-  QSignalSpy settled(card, &TrainingCardWithFuture::settled);
-  EXPECT_EQ(card->state(), TrainingCardWithFuture::State::loading);
-  ASSERT_TRUE(settled.wait(5000));
+  ASSERT_TRUE(settle(card));
   ASSERT_EQ(card->state(), TrainingCardWithFuture::State::loaded);
   ASSERT_TRUE(card->card() && card->card()->summaryCard());
   drain();
@@ -178,18 +182,28 @@ TEST_F(DisplayPiecesTest, RecentCardShowsTheLoadedSessionAndOpensItsPage) {
   EXPECT_EQ(opener->opened, (std::vector<std::string>{"today"}));
 }
 
-TEST_F(DisplayPiecesTest, RecentCardEmptyAndFailedFaces) {
+TEST_F(DisplayPiecesTest, RecentCardLoadingEmptyAndFailedFaces) {
   auto window = makeWindow(900);
+  std::promise<void> gate;
+  auto opened = gate.get_future().share();
+  auto* pending = new TrainingCardWithFuture([opened] {
+    opened.wait();
+    return std::optional(runCard("late"));
+  }, window.get());
+  EXPECT_EQ(pending->state(), TrainingCardWithFuture::State::loading);
+  EXPECT_TRUE(pending->findChild<KestrunSpinner*>());
+  gate.set_value();
+  ASSERT_TRUE(settle(pending));
+  EXPECT_EQ(pending->state(), TrainingCardWithFuture::State::loaded);
+
   auto* empty = new TrainingCardWithFuture([] { return std::optional<TrainingCardData>(); }, window.get());
-  QSignalSpy emptySettled(empty, &TrainingCardWithFuture::settled);
-  ASSERT_TRUE(emptySettled.wait(5000));
+  ASSERT_TRUE(settle(empty));
   EXPECT_EQ(empty->state(), TrainingCardWithFuture::State::empty);
   EXPECT_TRUE(hasText(empty, "No training sessions for past week"));
 
   auto* failed = new TrainingCardWithFuture([]() -> std::optional<TrainingCardData> { throw std::runtime_error("locked"); },
                                             window.get());
-  QSignalSpy failedSettled(failed, &TrainingCardWithFuture::settled);
-  ASSERT_TRUE(failedSettled.wait(5000));
+  ASSERT_TRUE(settle(failed));
   EXPECT_EQ(failed->state(), TrainingCardWithFuture::State::failed);
   EXPECT_TRUE(hasText(failed, "Failed to load training data"));
   // Without a session page a tap opens nothing and raises nothing.

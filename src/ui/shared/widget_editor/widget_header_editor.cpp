@@ -35,14 +35,7 @@ WidgetHeaderEditor::WidgetHeaderEditor(KestrunWidgetSpecV2 spec, OnChanged onCha
   section.header = QStringLiteral("Header");
   col->addWidget(new IosSettingsSection({titleRow_, showTitleRow_}, section));
   col->addSpacing(8);
-  auto* divider = new SurfaceFrame();
-  divider->setFixedHeight(1);
-  divider->setStyleResolver([] {
-    SurfaceStyle s;
-    s.fill = argb(appTheme().dividerColor);
-    return s;
-  });
-  col->addWidget(divider);
+  col->addWidget(kestrunDivider());
 
   reveal_ = new QVariantAnimation(this);
   reveal_->setEasingCurve(QEasingCurve::InOutCubic);

@@ -1,13 +1,13 @@
 #include "ui/kestrun_ui_library/kestrun_widgets/recent_cards/recent_cards.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
 #include "ui/kestrun_ui_library/card/kestrun_card.h"
 #include "ui/kestrun_ui_library/common/surface_frame.h"
+#include "ui/kestrun_ui_library/common/tap_target.h"
 #include "ui/kestrun_ui_library/crumb_trail_map/crumb_trail_map.h"
 #include "ui/kestrun_ui_library/kestrun_icon/kestrun_icons.h"
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
@@ -26,35 +26,25 @@ std::vector<RecentSummaryStat> summaryStats(const std::vector<SummaryCardStat>& 
 TextStyle mutedBody() { return appTheme().text.bodyMedium.withColor(appTheme().scheme.onSurfaceVariant); }
 
 // One tappable row of the list card.
-class TrainingCardRow : public QWidget {
- public:
-  TrainingCardRow(const TrainingCardData& card, std::function<void()> onTap) : onTap_(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-    setObjectName(QStringLiteral("trainingCardRow"));
-    auto* l = new QHBoxLayout(this);
-    l->setContentsMargins(0, 6, 0, 6);
-    l->setSpacing(6);
-    l->addWidget(new GlyphLabel(trainingCardSportIcon(trainingCardSportGroup(card.sportType)), 16));
-    l->addWidget(new ThemedLabel(qs(formatTrainingCardSportType(card.sportType)), [] { return appTheme().text.bodyMedium; }));
-    const auto dot = [] { return new ThemedLabel(QStringLiteral("\u00B7"), mutedBody); };
-    l->addWidget(dot());
-    l->addWidget(new ThemedLabel(qs(formatTrainingCardDuration(card.duration)), [] { return appTheme().text.bodyMedium; }));
-    if (card.distance)
-      if (auto distance = formatTrainingCardDistance(*card.distance)) {
-        l->addWidget(dot());
-        l->addWidget(new ThemedLabel(qs(*distance), [] { return appTheme().text.bodyMedium; }));
-      }
-    l->addStretch(1);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
-  }
-
- private:
-  std::function<void()> onTap_;
-};
+QWidget* trainingCardRow(const TrainingCardData& card, std::function<void()> onTap) {
+  auto* row = new TapTarget(std::move(onTap));
+  row->setObjectName(QStringLiteral("trainingCardRow"));
+  auto* l = new QHBoxLayout(row);
+  l->setContentsMargins(0, 6, 0, 6);
+  l->setSpacing(6);
+  l->addWidget(new GlyphLabel(trainingCardSportIcon(trainingCardSportGroup(card.sportType)), 16));
+  l->addWidget(new ThemedLabel(qs(formatTrainingCardSportType(card.sportType)), [] { return appTheme().text.bodyMedium; }));
+  const auto dot = [] { return new ThemedLabel(QStringLiteral("\u00B7"), mutedBody); };
+  l->addWidget(dot());
+  l->addWidget(new ThemedLabel(qs(formatTrainingCardDuration(card.duration)), [] { return appTheme().text.bodyMedium; }));
+  if (card.distance)
+    if (auto distance = formatTrainingCardDistance(*card.distance)) {
+      l->addWidget(dot());
+      l->addWidget(new ThemedLabel(qs(*distance), [] { return appTheme().text.bodyMedium; }));
+    }
+  l->addStretch(1);
+  return row;
+}
 
 }  // namespace
 
@@ -109,7 +99,7 @@ TrainingCardWidget::TrainingCardWidget(std::vector<TrainingCardData> cards, int 
   col->addWidget(new ThemedLabel(QStringLiteral("Recent Training (%1 sessions)").arg(cards.size()),
                                  [] { return appTheme().text.titleMedium; }));
   for (const auto& card : cards) {
-    auto* row = new TrainingCardRow(card, [this, card] { tapped(card); });
+    auto* row = trainingCardRow(card, [this, card] { tapped(card); });
     rows_.push_back(row);
     col->addWidget(row);
   }

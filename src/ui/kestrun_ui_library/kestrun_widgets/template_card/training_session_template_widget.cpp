@@ -2,7 +2,6 @@
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 #include "ui/kestrun_ui_library/card/kestrun_card.h"
 #include "ui/kestrun_ui_library/common/kestrun_text.h"
 #include "ui/kestrun_ui_library/common/surface_frame.h"
+#include "ui/kestrun_ui_library/common/tap_target.h"
 #include "ui/kestrun_ui_library/kestrun_icon/kestrun_icons.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/template_card/workout_structure_strip.h"
 #include "ui/kestrun_ui_library/layout/flow_layout.h"
@@ -118,35 +118,15 @@ QWidget* gap(int height) {
   return g;
 }
 
-class PhaseBadge : public QWidget {
+// Monospace text on a rounded fill: the step badge and the intensity-target pill.
+class PhaseTextBox : public QWidget {
  public:
-  PhaseBadge(const QString& text, QColor color) : text_(text), color_(color) {
-    setFixedWidth(30);
+  PhaseTextBox(const QString& text, QColor color, QColor fill, int weight, double radius)
+      : text_(text), color_(color), fill_(fill), weight_(weight), radius_(radius) {
     setMinimumHeight(20);
   }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(color_, 0.14));
-    p.drawRoundedRect(QRectF(rect()), 5, 5);
-    p.setPen(color_);
-    p.setFont(monoStyle(10.5, 700, color_).font());
-    p.drawText(rect(), Qt::AlignCenter, text_);
-  }
-
- private:
-  QString text_;
-  QColor color_;
-};
-
-class TargetPill : public QWidget {
- public:
-  TargetPill(const QString& text, QColor color) : text_(text), color_(color) { setObjectName(QStringLiteral("templateTargetPill")); }
   QSize sizeHint() const override {
-    const QFontMetricsF fm(monoStyle(10.5, 600, color_).font());
+    const QFontMetricsF fm(font());
     return {static_cast<int>(std::ceil(fm.horizontalAdvance(text_) + 12)), 20};
   }
 
@@ -155,16 +135,19 @@ class TargetPill : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(argb(appTheme().scheme.surfaceContainerHigh));
-    p.drawRoundedRect(QRectF(rect()), 4, 4);
+    p.setBrush(fill_);
+    p.drawRoundedRect(QRectF(rect()), radius_, radius_);
     p.setPen(color_);
-    p.setFont(monoStyle(10.5, 600, color_).font());
+    p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text_);
   }
 
  private:
+  QFont font() const { return monoStyle(10.5, weight_, color_).font(); }
   QString text_;
-  QColor color_;
+  QColor color_, fill_;
+  int weight_;
+  double radius_;
 };
 
 QWidget* phaseRow(const WorkoutStepData& step, size_t index) {
@@ -174,7 +157,9 @@ QWidget* phaseRow(const WorkoutStepData& step, size_t index) {
   auto* l = new QHBoxLayout(row);
   l->setContentsMargins(10, 8, 10, 8);
   l->setSpacing(0);
-  l->addWidget(new PhaseBadge(qstr(templateStepBadge(step, index)), c));
+  auto* badge = new PhaseTextBox(qstr(templateStepBadge(step, index)), c, withOpacity(c, 0.14), 700, 5);
+  badge->setFixedWidth(30);
+  l->addWidget(badge);
   l->addSpacing(10);
   auto* name = new KestrunText(qstr(step.name), [] {
     return appTheme().text.bodyMedium.withSize(12.5).withWeight(600).withColor(appTheme().scheme.onSurface);
@@ -189,7 +174,9 @@ QWidget* phaseRow(const WorkoutStepData& step, size_t index) {
                                [] { return monoStyle(11.5, 400, argb(appTheme().scheme.onSurfaceVariant)); }, tabular));
   if (step.intensityTarget) {
     l->addSpacing(6);
-    l->addWidget(new TargetPill(qstr(*step.intensityTarget), c));
+    auto* pill = new PhaseTextBox(qstr(*step.intensityTarget), c, argb(appTheme().scheme.surfaceContainerHigh), 600, 4);
+    pill->setObjectName(QStringLiteral("templateTargetPill"));
+    l->addWidget(pill);
   }
   return row;
 }
@@ -209,33 +196,11 @@ QWidget* structureListOf(const std::vector<WorkoutStepData>& structure) {
   col->setContentsMargins(1, 1, 1, 1);
   col->setSpacing(0);
   for (size_t i = 0; i < structure.size(); ++i) {
-    if (i > 0) {
-      auto* divider = new SurfaceFrame();
-      divider->setFixedHeight(1);
-      divider->setStyleResolver([] { return SurfaceStyle{withOpacity(argb(appTheme().scheme.outlineVariant), 0.45)}; });
-      col->addWidget(divider);
-    }
+    if (i > 0) col->addWidget(kestrunDivider([] { return withOpacity(argb(appTheme().scheme.outlineVariant), 0.45); }));
     col->addWidget(phaseRow(structure[i], i));
   }
   return box;
 }
-
-// The full card's header: taps anywhere on it toggle the card.
-class TemplateHeader : public QWidget {
- public:
-  explicit TemplateHeader(std::function<void()> onTap) : onTap_(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-    setObjectName(QStringLiteral("templateHeader"));
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
-  }
-
- private:
-  std::function<void()> onTap_;
-};
 
 KestrunText* titleText(const std::string& title) {
   KestrunTextOptions o;
@@ -336,7 +301,9 @@ void TrainingSessionTemplateWidget::buildFull() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
 
-  header_ = new TemplateHeader([this] { toggleExpanded(); });
+  // Taps anywhere on the header toggle the card.
+  header_ = new TapTarget([this] { toggleExpanded(); });
+  header_->setObjectName(QStringLiteral("templateHeader"));
   auto* hl = new QVBoxLayout(header_);
   hl->setContentsMargins(0, 0, 0, 12);
   hl->setSpacing(0);
@@ -360,10 +327,7 @@ void TrainingSessionTemplateWidget::buildFull() {
   auto* el = new QVBoxLayout(expandable_);
   el->setContentsMargins(0, 0, 0, 0);
   el->setSpacing(0);
-  auto* divider = new SurfaceFrame();
-  divider->setFixedHeight(1);
-  divider->setStyleResolver([] { return SurfaceStyle{argb(appTheme().dividerColor)}; });
-  el->addWidget(divider);
+  el->addWidget(kestrunDivider());
   auto* expanded = new SurfaceFrame();
   if (embedded)
     expanded->setStyleResolver([] { return SurfaceStyle{withOpacity(argb(appTheme().scheme.surfaceContainerHighest), 0.45)}; });

@@ -75,14 +75,7 @@ TrainingSessionCard::TrainingSessionCard(const TrainingSession& session, QWidget
   type->setObjectName(QStringLiteral("sessionCardType"));
   header->addWidget(type, 1);
   col->addLayout(header);
-  auto* divider = new SurfaceFrame();
-  divider->setFixedHeight(1);
-  divider->setStyleResolver([] {
-    SurfaceStyle s;
-    s.fill = argb(appTheme().dividerColor);
-    return s;
-  });
-  col->addWidget(divider);
+  col->addWidget(kestrunDivider());
   auto* values = new QWidget();
   auto* flow = new FlowLayout(values, 0, 16, 8);
   flow->addWidget(new LabeledData(QStringLiteral("duration"), QString::fromStdString(prettyFormat(session.duration))));
