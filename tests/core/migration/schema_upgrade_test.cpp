@@ -449,7 +449,9 @@ TEST_F(UpgradeTest, GuardedDeviceColumnIsAddedOnlyWhenMissing) {
     auto db = sql::Connection::open(writeFile(33, name));
     if (c.alreadyThere)
       db->exec("ALTER TABLE apple_health_vitals ADD COLUMN device_id INTEGER NULL REFERENCES devices(id)");
-    const auto rows = readAllRows(*db).at("apple_health_vitals");
+    auto rows = readAllRows(*db).at("apple_health_vitals");
+    if (!c.alreadyThere)
+      for (auto& row : rows) row["device_id"] = "NULL";  // the added column, empty in every stored row
     std::vector<int> adding;
     migration::upgradeSchema(*db, 33, 35, {[&](int from, std::string_view sql) {
                                if (sql.find("ADD COLUMN device_id") != std::string_view::npos) adding.push_back(from);
