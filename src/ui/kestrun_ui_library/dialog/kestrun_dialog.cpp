@@ -222,10 +222,7 @@ QFuture<std::optional<int>> KestrunDialog::showIndexed(QWidget* context, QWidget
       }
       if (content) col->addWidget(content, 1);
       if (actions) {
-        auto* divider = new SurfaceFrame();
-        divider->setFixedHeight(1);
-        divider->setStyleResolver([] { return SurfaceStyle{argb(appTheme().dividerColor)}; });
-        col->addWidget(divider);
+        col->addWidget(kestrunDivider());
         auto* row = new QWidget();
         auto* flow = new FlowLayout(row, 8, 8, 8);
         flow->setAlignment(Qt::AlignRight);
