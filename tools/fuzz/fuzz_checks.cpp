@@ -3,6 +3,8 @@
 #include <cmath>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "core/features/training/model/training_session.h"
 #include "core/features/training/parsers/parsed_wellness.h"
 

@@ -2,7 +2,7 @@
 // encoder, the hand-built compressed-timestamp file of the parser tests, the TCX fixtures, and damaged
 // copies of each (bytes changed with the checksum recomputed, and cut short).
 //
-//   build-fuzz/tools/fuzz/make_fuzz_seeds tools/fuzz/seeds
+//   cmake --build build --target make_fuzz_seeds && build/tests/make_fuzz_seeds tools/fuzz/seeds
 #include <filesystem>
 #include <fstream>
 #include <iostream>

@@ -8,9 +8,9 @@
 namespace kestrun {
 
 struct KestrunUserInfo {
-  std::string id;
-  std::string email;
-  std::string displayName;  // empty when the account has none
+  std::string id{};
+  std::string email{};
+  std::string displayName{};  // empty when the account has none
   bool operator==(const KestrunUserInfo&) const = default;
 };
 

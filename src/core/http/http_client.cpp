@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
@@ -321,15 +322,46 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
     else
       timer->stop();
   };
-  QObject::connect(timer, &QTimer::timeout, reply, [reply, timing] {
-    timing->timedOut = timing->phase == Phase::connecting ? HttpError::Kind::connectionTimeout
-                       : timing->phase == Phase::sending  ? HttpError::Kind::sendTimeout
-                                                          : HttpError::Kind::receiveTimeout;
-    reply->abort();
-  });
   auto connected = [arm, timing, hasBody] {
     if (timing->phase == Phase::connecting) arm(hasBody ? Phase::sending : Phase::receiving);
   };
+  auto giveUp = [reply, timing](HttpError::Kind kind) {
+    if (timing->phase == Phase::done) return;
+    timing->timedOut = kind;
+    reply->abort();
+  };
+  // A TLS connection says when it stands; a plain one does not (Qt tells nothing between starting to
+  // connect and the answer). There the server is asked directly whether it takes connections: when the
+  // connect time-out runs out on a quiet request (a slow answer is not a failed connection), or at once
+  // when a send or receive time-out must start counting from the connection.
+  const bool plain = qreq.url().scheme() == QLatin1String("http");
+  auto probeConnection = [reply, giveUp, connected, connect = options_.connectTimeout] {
+    const QUrl url = reply->url();
+    auto* probe = new QTcpSocket(reply);
+    auto* deadline = new QTimer(probe);
+    deadline->setSingleShot(true);
+    auto settle = [probe, deadline, connected, giveUp](bool reachable) {
+      deadline->stop();
+      QObject::disconnect(probe, nullptr, nullptr, nullptr);
+      probe->abort();
+      probe->deleteLater();
+      if (reachable)
+        connected();
+      else
+        giveUp(HttpError::Kind::connectionTimeout);
+    };
+    QObject::connect(probe, &QTcpSocket::connected, reply, [settle] { settle(true); });
+    QObject::connect(probe, &QTcpSocket::errorOccurred, reply, [settle](QAbstractSocket::SocketError) { settle(false); });
+    QObject::connect(deadline, &QTimer::timeout, reply, [settle] { settle(false); });
+    deadline->start(std::min(connect, std::chrono::milliseconds(5000)));
+    probe->connectToHost(url.host(), static_cast<quint16>(url.port(80)));
+  };
+  QObject::connect(timer, &QTimer::timeout, reply, [timing, giveUp, plain, probeConnection] {
+    if (timing->phase == Phase::sending) return giveUp(HttpError::Kind::sendTimeout);
+    if (timing->phase != Phase::connecting) return giveUp(HttpError::Kind::receiveTimeout);
+    if (!plain) return giveUp(HttpError::Kind::connectionTimeout);
+    probeConnection();
+  });
   auto sent = [arm, timing] {
     if (timing->phase == Phase::connecting || timing->phase == Phase::sending) arm(Phase::receiving);
   };
@@ -337,15 +369,20 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
     if (timing->phase != Phase::done) arm(Phase::receiving);
   };
   QObject::connect(reply, &QNetworkReply::encrypted, reply, connected);
-  QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [connected, arm, timing](qint64 sentBytes, qint64) {
-    if (sentBytes <= 0) return;
-    connected();
-    if (timing->phase == Phase::sending) arm(Phase::sending);  // the body is still moving
-  });
+  QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                   [connected, sent, arm, timing](qint64 sentBytes, qint64 totalBytes) {
+                     if (sentBytes <= 0) return;
+                     connected();
+                     if (totalBytes > 0 && sentBytes >= totalBytes)
+                       sent();  // the whole body is out: now the answer is awaited
+                     else if (timing->phase == Phase::sending)
+                       arm(Phase::sending);  // the body is still moving
+                   });
   QObject::connect(reply, &QNetworkReply::requestSent, reply, sent);
   QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, received);
   QObject::connect(reply, &QNetworkReply::readyRead, reply, received);
   arm(Phase::connecting);
+  if (plain && (options_.sendTimeout.count() > 0 || options_.receiveTimeout.count() > 0)) probeConnection();
 
   QObject::connect(reply, &QNetworkReply::finished, reply, [self, call, reply, request, timing, timer, partFile]() mutable {
     timing->phase = Phase::done;

@@ -36,16 +36,18 @@ TEST_P(FuzzReplay, EverySeedEndsInAWholeResultOrADocumentedError) {
   ASSERT_NE(entry, nullptr);
   const auto seeds = seedsOf(*entry);
   ASSERT_GE(seeds.size(), 5u) << "too few seeds for " << entry->name;
+  std::vector<std::string> findings;
   testing::internal::CaptureStdout();  // the activity parser's data warnings
   for (const fs::path& seed : seeds) {
     const parsers_test::Bytes bytes = parsers_test::readBytes(seed);
     try {
       entry->run(bytes);
     } catch (const std::exception& e) {
-      ADD_FAILURE() << seed.filename().string() << ": " << e.what();
+      findings.push_back(seed.filename().string() + ": " + e.what());
     }
   }
   testing::internal::GetCapturedStdout();
+  EXPECT_EQ(findings, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(EntryPoints, FuzzReplay, ::testing::ValuesIn(entryPointNames()),

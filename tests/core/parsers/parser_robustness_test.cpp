@@ -44,10 +44,15 @@ TEST(ParserRobustness, DamagedFitFiles) {
       SCOPED_TRACE(std::string(name) + " #" + std::to_string(i));
       const Bytes bytes = damaged(good, rng, i % 4 != 0);
       std::optional<TrainingSession> session;
-      if (!fuzz::stopsWithCodecError([&] { session = parseFit(bytes); }) && session)
+      if (!fuzz::stopsWithCodecError([&] { session = parseFit(bytes); }) && session) {
         EXPECT_EQ(fuzz::sessionInconsistency(*session), std::nullopt);
-      if (const auto sleep = parseSleep(bytes)) EXPECT_EQ(fuzz::sleepInconsistency(*sleep), std::nullopt);
-      if (const auto day = parseDailyActivity(bytes)) EXPECT_EQ(fuzz::dailyActivityInconsistency(*day), std::nullopt);
+      }
+      if (const auto sleep = parseSleep(bytes)) {
+        EXPECT_EQ(fuzz::sleepInconsistency(*sleep), std::nullopt);
+      }
+      if (const auto day = parseDailyActivity(bytes)) {
+        EXPECT_EQ(fuzz::dailyActivityInconsistency(*day), std::nullopt);
+      }
     }
   }
   testing::internal::GetCapturedStdout();
@@ -66,7 +71,9 @@ TEST(ParserRobustness, DamagedTcxFiles) {
       } catch (const FormatError&) {
         continue;  // the one documented kind; any other exception fails the test
       }
-      if (session) EXPECT_EQ(fuzz::sessionInconsistency(*session), std::nullopt) << name << " #" << i;
+      if (session) {
+        EXPECT_EQ(fuzz::sessionInconsistency(*session), std::nullopt) << name << " #" << i;
+      }
     }
   }
 }
