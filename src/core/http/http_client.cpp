@@ -290,14 +290,6 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
                      [call, progress = request.onReceiveProgress](qint64 received, qint64 total) {
                        call->deliver([progress, received, total] { progress(received, total > 0 ? total : -1); });
                      });
-  if (request.cancelToken) {
-    request.cancelToken->setOnCancel([network, reply = QPointer<QNetworkReply>(reply)] {
-      network->run([reply] {
-        if (reply) reply->abort();
-      });
-    });
-    if (request.cancelToken->isCancelled()) reply->abort();  // cancelled while the reply was being made
-  }
 
   // Connecting ends with the first sign of a live connection; the send time-out then watches the body
   // going out, and the receive time-out the wait for the answer and the gaps between its bytes.
@@ -469,6 +461,16 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
                      });
     watcher->setFuture(QtConcurrent::run([body] { return decodeJson(body); }));
   });
+
+  // Last, once every handler is in place: aborting ends the reply at once.
+  if (request.cancelToken) {
+    request.cancelToken->setOnCancel([network, reply = QPointer<QNetworkReply>(reply)] {
+      network->run([reply] {
+        if (reply) reply->abort();
+      });
+    });
+    if (request.cancelToken->isCancelled()) reply->abort();  // cancelled while the reply was being made
+  }
 }
 
 }  // namespace kestrun::http

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -381,8 +382,11 @@ TEST_F(KestrunHttpClientTest, ACancelFromAnotherThreadEndsTheRequest) {
     loop.quit();
   });
   waitForLogEntries(1);
+  QElapsedTimer clock;
+  clock.start();
   canceller = QtConcurrent::run([token = r.cancelToken] { token->cancel("User cancelled download"); });
   if (!outcome) loop.exec();
+  EXPECT_LT(clock.elapsed(), 8000);  // ended by the cancel, not by the server answering after 10 s
   ASSERT_TRUE(outcome && std::holds_alternative<HttpError>(*outcome));
   EXPECT_EQ(std::get<HttpError>(*outcome).kind, HttpError::Kind::cancel);
   EXPECT_EQ(std::get<HttpError>(*outcome).message, "User cancelled download");
