@@ -257,7 +257,8 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
     self->runErrorInterceptors(call, 0, std::move(error));
   };
   if (request.cancelToken && request.cancelToken->isCancelled()) {
-    toErrorChain(HttpError::Kind::cancel, request.cancelToken->reason(), std::move(request));
+    std::string reason = request.cancelToken->reason();
+    toErrorChain(HttpError::Kind::cancel, std::move(reason), std::move(request));
     return;
   }
 

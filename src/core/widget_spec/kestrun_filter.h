@@ -50,7 +50,7 @@ class KestrunFilter {
  private:
   std::string metric_{};
   QuerableItemFilterComparison comparison_;
-  std::vector<Json> values_{};
+  std::vector<Json> values_;  // no initializer here: Json is only declared in this header
   std::string id_{};
 };
 
