@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/features/training/fit/fit_crc.h"
 #include "core/features/training/model/training_session.h"
 #include "core/features/training/parsers/parsed_wellness.h"
 
@@ -41,6 +42,16 @@ std::optional<std::string> paceInconsistency(const Lap& lap) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> withFitChecksum(std::span<const uint8_t> input) {
+  std::vector<uint8_t> bytes(input.begin(), input.end());
+  if (bytes.size() >= 14) {
+    const uint16_t crc = fit::crc16(std::span<const uint8_t>(bytes.data(), bytes.size() - 2));
+    bytes[bytes.size() - 2] = static_cast<uint8_t>(crc);
+    bytes[bytes.size() - 1] = static_cast<uint8_t>(crc >> 8);
+  }
+  return bytes;
+}
 
 std::optional<std::string> sessionInconsistency(const TrainingSession& session) {
   if (session.sessions.empty()) return "a session without sport segments";

@@ -1,8 +1,11 @@
 #pragma once
 // What the fuzz entry points and the parsers' robustness tests require of a parse: it ends in a result or
 // in an error of the documented kinds, and a result is whole.
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/kernel/errors.h"
 
@@ -21,6 +24,10 @@ std::optional<std::string> sessionInconsistency(const TrainingSession& session);
 // The same for the wellness results: spans, heart-rate ranges and forms.
 std::optional<std::string> sleepInconsistency(const ParsedSleep& sleep);
 std::optional<std::string> dailyActivityInconsistency(const ParsedDailyActivity& day);
+
+// The input with its FIT file checksum (the last two bytes) made right, so that mutated inputs reach the
+// parsers instead of stopping at the checksum; the decoder's own target covers the checksum itself.
+std::vector<uint8_t> withFitChecksum(std::span<const uint8_t> input);
 
 // Runs `parse`; true when it stopped with one of the FIT codec's documented errors (malformed content,
 // a read past the end, a value the profile refuses). Any other exception passes through.

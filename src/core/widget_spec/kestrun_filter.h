@@ -20,6 +20,12 @@ class KestrunFilter {
   // An empty id gets a new time-based UUID.
   KestrunFilter(std::string metric, QuerableItemFilterComparison comparison, std::vector<Json> values,
                 std::string id = {});
+  // Made where Json is complete: this header only declares it.
+  KestrunFilter(const KestrunFilter&);
+  KestrunFilter(KestrunFilter&&) noexcept;
+  KestrunFilter& operator=(const KestrunFilter&);
+  KestrunFilter& operator=(KestrunFilter&&) noexcept;
+  ~KestrunFilter();
 
   // New id, lessThan, empty metric, no values.
   static KestrunFilter empty();
@@ -50,7 +56,7 @@ class KestrunFilter {
  private:
   std::string metric_{};
   QuerableItemFilterComparison comparison_;
-  std::vector<Json> values_;  // no initializer here: Json is only declared in this header
+  std::vector<Json> values_;
   std::string id_{};
 };
 

@@ -96,8 +96,8 @@ std::string kestrunVariableCumulativeRawValueKey(const KestrunVariable& variable
 // A series with the rows loaded for it and their statistics (written only).
 struct KestrunVariableWithData {
   KestrunVariable variable;
-  std::vector<Json> data{};
-  std::vector<Json> seriesData{};
+  std::vector<Json> data;
+  std::vector<Json> seriesData;
   std::optional<MetricStatistics> statistics{};
   std::optional<std::map<std::string, MetricStatistics>> childMetricStatistics{};
   int64_t dataPointCount = 0;

@@ -1,16 +1,17 @@
-// FIT activity files: a whole session, no session, or a codec error.
+// FIT activity files (checksum made right): a whole session, no session, or a codec error.
 #include "core/features/training/parsers/fit_activity_parser.h"
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_entry_point.h"
 
 KESTRUN_FUZZ_ENTRY_POINT(fit_activity, "fit") {
   using namespace kestrun;
+  const std::vector<uint8_t> bytes = fuzz::withFitChecksum(input);
   std::optional<TrainingSession> session;
-  if (fuzz::stopsWithCodecError([&] { session = parseFit(input); })) return;
+  if (fuzz::stopsWithCodecError([&] { session = parseFit(bytes); })) return;
   if (!session) return;
   if (auto problem = fuzz::sessionInconsistency(*session)) throw fuzz::Finding("parseFit: " + *problem);
   // The same file as an account export names its own id and integration.
-  if (fuzz::stopsWithCodecError([&] { session = parseFit(input, {.idFromIntegration = "1", .integration = "polar"}); }))
+  if (fuzz::stopsWithCodecError([&] { session = parseFit(bytes, {.idFromIntegration = "1", .integration = "polar"}); }))
     throw fuzz::Finding("parseFit: the export options turned a parsed file into an error");
   if (session)
     if (auto problem = fuzz::sessionInconsistency(*session)) throw fuzz::Finding("parseFit as polar: " + *problem);
