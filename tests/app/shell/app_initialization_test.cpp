@@ -274,7 +274,7 @@ TEST_F(AppInitializationTest, ObjectsMadeDuringStartUpLiveOnTheUiThreadAndNotifi
   QTimer::singleShot(15000, &dismissed, &QEventLoop::quit);
   dismissed.exec();
   EXPECT_TRUE(notifications->notifications().empty());
-  EXPECT_GE(clock.elapsed(), 4900);
+  EXPECT_GE(clock.elapsed(), 4750);  // a coarse 5 s timer may fire up to 5 % early
 }
 
 TEST_F(AppInitializationTest, TheViewsFollowTheLanguageTheUserSaved) {

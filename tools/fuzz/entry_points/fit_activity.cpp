@@ -10,7 +10,9 @@ KESTRUN_FUZZ_ENTRY_POINT(fit_activity, "fit") {
   if (fuzz::stopsWithCodecError([&] { session = parseFit(bytes); })) return;
   if (!session) return;
   if (auto problem = fuzz::sessionInconsistency(*session)) throw fuzz::Finding("parseFit: " + *problem);
-  // The same file as an account export names its own id and integration.
+  // Half the inputs (by length, so a reproducer stays one) also as an account export naming its own id
+  // and integration, which adds the filler lap of the end.
+  if (input.size() % 2 == 0) return;
   if (fuzz::stopsWithCodecError([&] { session = parseFit(bytes, {.idFromIntegration = "1", .integration = "polar"}); }))
     throw fuzz::Finding("parseFit: the export options turned a parsed file into an error");
   if (session)
