@@ -23,7 +23,7 @@ namespace kestrun {
 namespace {
 
 const QColor kKitBarrier = QColor::fromRgba(0x66000000);
-const QColor kDefaultBarrier = QColor::fromRgba(0x8A000000);  // the toolkit's own barrier
+const QColor kDefaultBarrier = QColor::fromRgba(0x8A000000);  // plain modal dialogs: black at 54 %
 
 ThemedLabel* styled(const QString& text, std::function<TextStyle()> style, QWidget* parent = nullptr) {
   auto* l = new ThemedLabel(text, std::move(style), parent);
