@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/common/json_fields.h"
 #include "core/common/json_text.h"
 #include "core/common/optional_json.h"
 #include "core/kernel/errors.h"
@@ -9,31 +10,10 @@
 namespace kestrun {
 namespace {
 
-const Json* present(const Json& map, const char* key) {
-  auto it = map.find(key);
-  return it == map.end() || it->is_null() ? nullptr : &*it;
-}
-
-std::optional<int64_t> readWhole(const Json& map, const char* key) {
-  const Json* v = present(map, key);
-  if (!v) return std::nullopt;
-  if (!v->is_number_integer()) throw TypeError(std::string("\"") + key + "\" must be a whole number");
-  return v->get<int64_t>();
-}
-
-std::optional<double> readReal(const Json& map, const char* key) {
-  const Json* v = present(map, key);
-  if (!v) return std::nullopt;
-  if (!v->is_number()) throw TypeError(std::string("\"") + key + "\" must be a number");
-  return v->get<double>();
-}
-
-std::optional<std::string> readText(const Json& map, const char* key) {
-  const Json* v = present(map, key);
-  if (!v) return std::nullopt;
-  if (!v->is_string()) throw TypeError(std::string("\"") + key + "\" must be text");
-  return v->get<std::string>();
-}
+using json_fields::present;
+constexpr auto readWhole = json_fields::optionalWhole;
+constexpr auto readReal = json_fields::optionalNumber;
+constexpr auto readText = json_fields::optionalText;
 
 template <class Zone>
 std::vector<Zone> readZoneList(const Json* list, const std::string& what) {

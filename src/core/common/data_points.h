@@ -2,6 +2,7 @@
 // Helpers over data points: the flat rows (maps of domain-prefixed metric keys to values) that query
 // results travel in. Pure functions; none changes its arguments.
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -64,6 +65,28 @@ Number getMinForNumberList(const std::vector<Number>& values);
 // Smallest finite value that is not zero (negatives count); 0.0 when there is none.
 Number getMinNonZeroForNumberList(const std::vector<Number>& values);
 Number getSumForNumberList(const std::vector<Number>& values);  // integer 0 when nothing counts
+
+// The three aggregates above of a list of reals, fed one value at a time instead of built as a list:
+// average(), max() and min() answer what getAverageForNumberList, getMaxForNumberList and
+// getMinForNumberList would for the same reals.
+class RealListAggregate {
+ public:
+  void add(double v) {
+    if (!std::isfinite(v)) return;
+    sum_ += v;
+    if (count_ == 0 || v < min_) min_ = v;
+    if (count_ == 0 || v > max_) max_ = v;
+    ++count_;
+  }
+  double average() const { return count_ ? sum_ / static_cast<double>(count_) : 0.0; }
+  double max() const { return count_ ? max_ : 0.0; }
+  double min() const { return count_ ? min_ : 0.0; }
+
+ private:
+  double sum_ = 0.0;
+  double min_ = 0.0, max_ = 0.0;
+  int64_t count_ = 0;
+};
 
 // The UI library's variants answer the integer 0 when nothing counts.
 namespace library_data {

@@ -63,6 +63,25 @@ std::optional<bool> optBool(const Json& map, std::string_view key) {
   return v->get<bool>();
 }
 
+std::optional<double> optReal(const Json& map, std::string_view key) {
+  const Json* v = present(map, key);
+  if (!v) return std::nullopt;
+  if (!v->is_number_float()) throwTypeMismatch(key, "a real number", *v);
+  return v->get<double>();
+}
+
+namespace {
+template <class T>
+T required(std::optional<T> value, std::string_view key, const char* kind) {
+  if (!value) throw TypeError("\"" + std::string(key) + "\" is required and must be " + kind);
+  return std::move(*value);
+}
+}  // namespace
+
+int64_t requireInt(const Json& map, std::string_view key) { return required(optInt(map, key), key, "an integer"); }
+double requireNumber(const Json& map, std::string_view key) { return required(optNumber(map, key), key, "a number"); }
+std::string requireText(const Json& map, std::string_view key) { return required(optText(map, key), key, "text"); }
+
 const Json* optObject(const Json& map, std::string_view key) {
   const Json* v = present(map, key);
   if (v && !v->is_object()) throwTypeMismatch(key, "a map", *v);

@@ -26,6 +26,20 @@ std::optional<std::string> optText(const Json& map, std::string_view key);
 std::optional<int64_t> optInt(const Json& map, std::string_view key);
 std::optional<double> optNumber(const Json& map, std::string_view key);
 std::optional<bool> optBool(const Json& map, std::string_view key);
+// A JSON real only: a whole number where a real belongs is a TypeError too.
+std::optional<double> optReal(const Json& map, std::string_view key);
+
+// The same for a key that must hold a value: an absent or null one is a TypeError too.
+int64_t requireInt(const Json& map, std::string_view key);
+double requireNumber(const Json& map, std::string_view key);
+std::string requireText(const Json& map, std::string_view key);
+
+// The vendor records' names for the same readers.
+inline std::optional<int64_t> optionalWhole(const Json& map, std::string_view key) { return optInt(map, key); }
+inline std::optional<double> optionalNumber(const Json& map, std::string_view key) { return optNumber(map, key); }
+inline std::optional<double> optionalReal(const Json& map, std::string_view key) { return optReal(map, key); }
+inline std::optional<std::string> optionalText(const Json& map, std::string_view key) { return optText(map, key); }
+inline int64_t requireWhole(const Json& map, std::string_view key) { return requireInt(map, key); }
 
 inline std::string text(const Json& map, std::string_view key, std::string fallback = {}) {
   auto v = optText(map, key);

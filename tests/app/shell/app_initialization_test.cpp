@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
@@ -26,6 +28,7 @@
 #include "core/settings/locale_provider.h"
 #include "core/settings/preferences.h"
 #include "core/settings/settings_notifier.h"
+#include "core/ui_rules/kestrun_theme_notifier.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
 #include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
@@ -35,6 +38,7 @@
 #include "ui/navigation/windows/kestrun_window_manager_controller.h"
 #include "ui/navigation/windows/kestrun_window_manager_widget.h"
 #include "ui/shared/l10n/app_language.h"
+#include "ui/shared/notifications/notification_controller.h"
 
 namespace kestrun {
 namespace {
@@ -175,6 +179,7 @@ TEST(OnboardingRepair, StoresTheFlagOnlyForAProfileThatShowsOnboardingWasDone) {
 }
 
 TEST_F(AppInitializationTest, GateWaitsForTheProfileThenShowsOnboardingUntilItIsCompleted) {
+  ContentGate::setOnboardingWizardRegistered(true);
   AppInitializationData data;
   data.athleteSettingsNotifier = AthleteSettingsNotifier::withDefaults();  // not loaded yet
   data.authNotifier = std::make_shared<AuthNotifier>(std::make_shared<DemoAuthRepository>());
@@ -186,12 +191,25 @@ TEST_F(AppInitializationTest, GateWaitsForTheProfileThenShowsOnboardingUntilItIs
   OnboardingCompletionStore::setCompleted();
   drain();
   EXPECT_EQ(gate.currentPage(), ContentGate::Page::pages);  // without a restart
+  ContentGate::setOnboardingWizardRegistered(false);
+}
+
+TEST_F(AppInitializationTest, WithoutAnOnboardingWizardANewUserSeesThePages) {
+  AppInitializationData data;
+  data.athleteSettingsNotifier = AthleteSettingsNotifier::withDefaults();
+  data.authNotifier = std::make_shared<AuthNotifier>(std::make_shared<DemoAuthRepository>());
+  ServiceContainer::instance().put(std::make_shared<KestrunDatabase>(dataFolder()));
+  ContentGate gate(data, new QWidget, new QWidget);
+  drain();
+  EXPECT_FALSE(OnboardingCompletionStore::isCompleted());
+  EXPECT_EQ(gate.currentPage(), ContentGate::Page::pages);
 }
 
 // An account whose session ran out and could not be restored.
 class ExpiredSession : public AuthRepository {
  public:
   std::optional<std::string> getCurrentToken() override { return "stale"; }
+  std::optional<AuthSession> getCurrentSession() override { return AuthSession{"stale", AuthUser{"u1", {}}}; }
   bool isSessionExpired() override { return true; }
   void refreshSession(Done done) override { done(Result<Unit>::failure({"invalid refresh token"})); }
   void signOut(Done done) override { done(Result<Unit>::success({})); }
@@ -225,6 +243,47 @@ TEST_F(AppInitializationTest, AStartUpNoticeIsShownOnceWithSignInAndCleared) {
 }
 
 }  // namespace
+// The sequence runs on a pool thread, as in the app; what views use must still live on the UI thread,
+// or its timers and queued signals never run.
+TEST_F(AppInitializationTest, ObjectsMadeDuringStartUpLiveOnTheUiThreadAndNotificationsLeaveAfterFiveSeconds) {
+  ServiceContainer::instance().put<AuthRepository>(std::make_shared<DemoAuthRepository>());
+  QWidget window;
+  auto* app = new KestrunApp(std::nullopt, Json::object(), &window);
+  QEventLoop loop;
+  QObject::connect(app, &KestrunApp::initialized, &loop, &QEventLoop::quit);
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+  if (!app->initializationData()) loop.exec();
+  ASSERT_TRUE(app->initializationData());
+  ASSERT_FALSE(app->initializationData()->usedFallback);
+
+  QThread* ui = QApplication::instance()->thread();
+  const auto& data = *app->initializationData();
+  const std::pair<const char*, QObject*> made[] = {
+      {"settings", data.settingsNotifier.get()},   {"themes", data.themeNotifier.get()},
+      {"account", data.authNotifier.get()},        {"athlete", data.athleteSettingsNotifier.get()},
+      {"locale", data.localeProvider.get()}};
+  for (const auto& [name, object] : made) {
+    ASSERT_NE(object, nullptr) << name;
+    EXPECT_EQ(object->thread(), ui) << name;
+  }
+  const auto registered = ServiceContainer::instance().objects();
+  EXPECT_FALSE(registered.empty());
+  for (QObject* object : registered) EXPECT_EQ(object->thread(), ui) << object->metaObject()->className();
+
+  // A notification without actions leaves by itself after 5 s, on the running event loop.
+  auto notifications = NotificationController::to();
+  QElapsedTimer clock;
+  clock.start();
+  notifications->show("Saved", "Workout", NotificationType::success);
+  ASSERT_EQ(notifications->notifications().size(), 1u);
+  QEventLoop dismissed;
+  QObject::connect(notifications.get(), &NotificationController::changed, &dismissed, &QEventLoop::quit);
+  QTimer::singleShot(15000, &dismissed, &QEventLoop::quit);
+  dismissed.exec();
+  EXPECT_TRUE(notifications->notifications().empty());
+  EXPECT_GE(clock.elapsed(), 4750);  // a coarse 5 s timer may fire up to 5 % early
+}
+
 TEST_F(AppInitializationTest, TheViewsFollowTheLanguageTheUserSaved) {
   testing::LogCapture log;
   QWidget window;

@@ -1,5 +1,7 @@
 #include "core/data/database/table_ref.h"
 
+#include <algorithm>
+
 namespace kestrun::table_sql {
 
 void appendIdentifier(std::string& sql, std::string_view name) {
@@ -66,6 +68,28 @@ std::string updateSql(std::string_view table, const sql::ColumnValues& values, s
     sql += " WHERE ";
     sql += where;
   }
+  return sql;
+}
+
+std::string namedColumnsSelect(std::string_view table, std::span<const std::string_view> tableColumns,
+                               std::span<const std::string_view> always, const std::vector<std::string>& requested) {
+  std::vector<std::string_view> chosen;
+  auto choose = [&](std::string_view name) {
+    const auto column = std::find(tableColumns.begin(), tableColumns.end(), name);
+    // The chosen view points into the generated column list, never into the caller's text.
+    if (column != tableColumns.end() && std::find(chosen.begin(), chosen.end(), *column) == chosen.end())
+      chosen.push_back(*column);
+  };
+  for (auto name : always) choose(name);
+  for (const auto& name : requested) choose(name);
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    if (i) sql += ", ";
+    appendIdentifier(sql, chosen[i]);
+  }
+  if (chosen.empty()) sql += "1";
+  sql += " FROM ";
+  appendIdentifier(sql, table);
   return sql;
 }
 

@@ -4,6 +4,7 @@
 // Members are templates so that a TableRef can be named with a forward-declared descriptor.
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ std::string aliasedColumns(std::string_view alias, const std::array<std::string_
   return out;
 }
 sql::Args valuesOf(const sql::ColumnValues& values);
+// "SELECT \"a\", \"b\" FROM \"table\"": the always-selected columns, then each requested name that is a
+// column of the table, in request order, without repeats. Only names from `tableColumns` reach the text;
+// a requested name that is no column is left out, which is not an error.
+std::string namedColumnsSelect(std::string_view table, std::span<const std::string_view> tableColumns,
+                               std::span<const std::string_view> always, const std::vector<std::string>& requested);
 }  // namespace table_sql
 
 template <class T>
@@ -54,6 +60,14 @@ class TableRef {
     row.checkInsert();
     const auto values = row.toColumns();
     return db_.insert(table_sql::insertSql(U::name, mode, values), table_sql::valuesOf(values), {std::string(U::name)});
+  }
+  // The same with the conflict mode's count of written rows: 0 when insert-or-ignore kept a stored row.
+  template <class U = T>
+  int64_t write(const typename U::Companion& row, sql::InsertMode mode) const {
+    row.checkInsert();
+    const auto values = row.toColumns();
+    return db_.execute(table_sql::insertSql(U::name, mode, values), table_sql::valuesOf(values),
+                       {std::string(U::name)});
   }
   // Inserts a whole row: every member that is not null.
   template <class U = T>
@@ -78,8 +92,10 @@ class TableRef {
       sql += ' ';
       sql += tail;
     }
+    const auto rows = db_.select(sql, args);
     std::vector<typename U::Record> out;
-    for (const auto& row : db_.select(sql, args)) out.push_back(U::Record::fromRow(row));
+    out.reserve(rows.size());
+    for (const auto& row : rows) out.push_back(U::Record::fromRow(row));
     return out;
   }
   template <class U = T>
@@ -87,6 +103,26 @@ class TableRef {
     auto rows = select<U>(std::string(tail) + " LIMIT 1", args);
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
+  }
+  // Rows of the always-selected columns plus the requested ones that the table has (see namedColumnsSelect);
+  // `tail` as for select().
+  template <class U = T>
+  std::vector<sql::Row> selectNamedColumns(std::span<const std::string_view> always,
+                                           const std::vector<std::string>& requested, std::string_view tail,
+                                           const sql::Args& args = {}) const {
+    std::string sql = table_sql::namedColumnsSelect(U::name, U::columns, always, requested);
+    if (!tail.empty()) {
+      sql += ' ';
+      sql += tail;
+    }
+    return db_.select(sql, args);
+  }
+  // Whether the table holds a row: "SELECT 1 FROM table LIMIT 1".
+  template <class U = T>
+  bool hasAnyRow() const {
+    std::string sql = "SELECT 1 FROM ";
+    table_sql::appendIdentifier(sql, U::name);
+    return !db_.select(sql + " LIMIT 1").empty();
   }
   // Sets the present values on the rows matching `where` (fixed SQL); answers the changed rows.
   template <class U = T>

@@ -60,6 +60,17 @@ void SurfaceFrame::paintEvent(QPaintEvent*) {
   p.drawPath(path);
 }
 
+SurfaceFrame* kestrunDivider(std::function<QColor()> color) {
+  auto* d = new SurfaceFrame();
+  d->setFixedHeight(1);
+  d->setStyleResolver([color = std::move(color)] {
+    SurfaceStyle s;
+    s.fill = color ? color() : argb(appTheme().dividerColor);
+    return s;
+  });
+  return d;
+}
+
 ThemedLabel::ThemedLabel(const QString& text, std::function<TextStyle()> style, QWidget* parent)
     : QWidget(parent), label_(new QLabel(this)), style_(std::move(style)), text_(text) {
   auto* l = new QHBoxLayout(this);

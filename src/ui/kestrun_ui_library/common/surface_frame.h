@@ -39,6 +39,10 @@ class SurfaceFrame : public QWidget {
   SurfaceStyle style_;
 };
 
+// A one-pixel horizontal rule in the theme's divider colour, or in the colour `color` gives (asked again when
+// the theme changes).
+SurfaceFrame* kestrunDivider(std::function<QColor()> color = {});
+
 // A label whose font and colour come from a theme text style, refreshed when the theme changes.
 struct TextStyle;
 class ThemedLabel : public QWidget {

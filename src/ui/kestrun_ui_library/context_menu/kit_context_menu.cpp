@@ -93,8 +93,6 @@ class MenuRow : public KestrunButtonBase {
   double rotation_ = 0;
 };
 
-QColor onSurfaceAt(double o) { return withOpacity(argb(appTheme().scheme.onSurface), o); }
-
 }  // namespace
 
 // ---- desktop menu

@@ -28,9 +28,9 @@ class OutlinedFieldBase : public QWidget {
  public:
   enum class Border { outline, underline };
   struct Config {
-    QString label;
-    QString hint;
-    QString errorText;
+    QString label{};
+    QString hint{};
+    QString errorText{};
     int minLines = 1;
     std::optional<int> maxLines = 1;
     bool enabled = true;

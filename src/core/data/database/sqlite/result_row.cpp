@@ -26,12 +26,12 @@ std::string describe(const Value& v) {
   return std::visit(Visitor{}, v);
 }
 
-std::string prefixed(std::string_view prefix, std::string_view column) {
-  if (prefix.empty()) return std::string(column);
-  std::string out(prefix);
-  out += '.';
-  out += column;
-  return out;
+ColumnName::ColumnName(std::string_view prefix, std::string_view column) : column_(column) {
+  if (prefix.empty()) return;
+  joined_.reserve(prefix.size() + 1 + column.size());
+  joined_ += prefix;
+  joined_ += '.';
+  joined_ += column;
 }
 
 int Row::indexOf(std::string_view name) const {

@@ -47,7 +47,17 @@ class Row {
   std::vector<Value> values_;
 };
 
-// "prefix.column" when a prefix is given, else the column itself.
-std::string prefixed(std::string_view prefix, std::string_view column);
+// "prefix.column" when a prefix is given, else the column itself. Without a prefix nothing is copied:
+// record readers name every column of every row through this.
+class ColumnName {
+ public:
+  ColumnName(std::string_view prefix, std::string_view column);
+  operator std::string_view() const { return joined_.empty() ? column_ : std::string_view(joined_); }
+
+ private:
+  std::string_view column_;
+  std::string joined_;
+};
+inline ColumnName prefixed(std::string_view prefix, std::string_view column) { return ColumnName(prefix, column); }
 
 }  // namespace kestrun::sql

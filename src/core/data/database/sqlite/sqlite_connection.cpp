@@ -128,16 +128,23 @@ std::vector<Row> Connection::select(std::string_view sql, const Args& args) {
     ~Reset() { sqlite3_reset(s); }
   } reset{stmt};
   bind(stmt, args, sql);
-  const int count = sqlite3_column_count(stmt);
-  auto names = std::make_shared<std::vector<std::string>>();
-  names->reserve(static_cast<size_t>(count));
-  for (int c = 0; c < count; ++c) names->emplace_back(sqlite3_column_name(stmt, c));
-  std::shared_ptr<const std::vector<std::string>> shared = names;
+  // The columns are read after the first step: a statement prepared against a schema that another
+  // connection has changed since is prepared again inside that step, and "SELECT *" may then name other
+  // columns in another order.
+  int count = 0;
+  std::shared_ptr<const std::vector<std::string>> shared;
   std::vector<Row> rows;
   for (;;) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) fail(rc, sql);
+    if (!shared) {
+      count = sqlite3_column_count(stmt);
+      auto names = std::make_shared<std::vector<std::string>>();
+      names->reserve(static_cast<size_t>(count));
+      for (int c = 0; c < count; ++c) names->emplace_back(sqlite3_column_name(stmt, c));
+      shared = std::move(names);
+    }
     std::vector<Value> values;
     values.reserve(static_cast<size_t>(count));
     for (int c = 0; c < count; ++c) {

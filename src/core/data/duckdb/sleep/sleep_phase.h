@@ -4,10 +4,13 @@
 #include <optional>
 #include <string_view>
 
+#include "core/common/enum_names.h"
+
 namespace kestrun {
 
-// Positions 0 to 3 in this order.
+// Positions 0 to 3 in this order; named "rem", "deep", "light", "awake" where stored as text.
 enum class SleepPhase { rem, deep, light, awake };
+KESTRUN_ENUM_NAMES(SleepPhase, "rem", "deep", "light", "awake");
 
 std::optional<SleepPhase> sleepPhaseFromPosition(int64_t position);
 int sleepPhasePosition(SleepPhase phase);

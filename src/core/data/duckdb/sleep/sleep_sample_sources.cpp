@@ -73,11 +73,8 @@ int parseGarminPhase(const Json& value) {
   }
   std::string name = textOf(value);
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  static const std::pair<const char*, SleepPhase> names[] = {
-      {"awake", SleepPhase::awake}, {"light", SleepPhase::light}, {"deep", SleepPhase::deep}, {"rem", SleepPhase::rem}};
   if (!value.is_number())
-    for (const auto& [n, phase] : names)
-      if (name == n) return encodeSleepPhase("garmin", phase);
+    if (const auto phase = fromName<SleepPhase>(name)) return encodeSleepPhase("garmin", *phase);
   throw Format("Invalid Garmin sleep phase: " + textOf(value));
 }
 

@@ -1,0 +1,296 @@
+#pragma once
+// The objects of one run and the heap that owns them. Objects are reference counted; the heap keeps a
+// list of all of them so that (a) its budget counts the bytes of live values, (b) cycles can be
+// collected by trial deletion, and (c) a finished or stopped run frees everything it made, cycles
+// included. Freeing is iterative, so a long chain of objects never recurses on the C++ stack.
+#include <QHash>
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/features/scripting/runtime/value.h"
+
+namespace kestrun::script {
+
+struct FunctionDecl;
+struct ClassDecl;
+class Interpreter;
+class HostFuture;
+
+// Receives the objects an object refers to (cycle collection).
+struct ChildVisitor {
+  virtual ~ChildVisitor() = default;
+  virtual void visit(Object* child) = 0;
+  void operator()(const Value& v) {
+    if (v.isObject()) visit(v.object());
+  }
+};
+
+struct Object {
+  explicit Object(ObjectKind k) : kind(k) {}
+  virtual ~Object() = default;
+  // Calls `visit` with every value this object holds.
+  virtual void forEachChild(ChildVisitor& visit) const = 0;
+  // Drops the values this object holds (cycle collection and teardown).
+  virtual void clearChildren() = 0;
+  // Bytes this object occupies, as counted against the heap budget.
+  virtual size_t footprint() const = 0;
+
+  ObjectKind kind;
+  uint32_t refs = 0;
+  Heap* heap = nullptr;
+  Object* prev = nullptr;
+  Object* next = nullptr;
+  size_t accounted = 0;
+  int64_t gcCount = 0;
+  bool gcReachable = false;
+};
+
+struct StringObject final : Object {
+  explicit StringObject(QString v) : Object(ObjectKind::string), value(std::move(v)) {}
+  void forEachChild(ChildVisitor&) const override {}
+  void clearChildren() override {}
+  size_t footprint() const override { return sizeof(*this) + static_cast<size_t>(value.capacity()) * 2; }
+  QString value;
+};
+
+struct ListObject final : Object {
+  ListObject() : Object(ObjectKind::list) {}
+  void forEachChild(ChildVisitor& visit) const override {
+    for (const Value& v : items) visit(v);
+  }
+  void clearChildren() override { std::vector<Value>().swap(items); }
+  size_t footprint() const override { return sizeof(*this) + items.capacity() * sizeof(Value); }
+  std::vector<Value> items;
+  bool growable = true;
+};
+
+// Keys compare as the language's == does for core values (1 == 1.0, strings by content); other objects
+// by identity.
+struct KeyHash {
+  size_t operator()(const Value& v) const;
+};
+struct KeyEqual {
+  bool operator()(const Value& a, const Value& b) const;
+};
+
+// A map or set in insertion order. Removed entries leave a hole until half the entries are holes.
+struct MapObject final : Object {
+  explicit MapObject(bool set) : Object(set ? ObjectKind::set : ObjectKind::map) {}
+  struct Entry {
+    Value key;
+    Value value;
+    bool alive = true;
+  };
+  void forEachChild(ChildVisitor& visit) const override {
+    for (const Entry& e : entries) {
+      visit(e.key);
+      visit(e.value);
+    }
+  }
+  void clearChildren() override {
+    index.clear();
+    std::vector<Entry>().swap(entries);
+    count = 0;
+  }
+  size_t footprint() const override { return sizeof(*this) + entries.capacity() * sizeof(Entry) + index.size() * 48; }
+
+  size_t size() const { return count; }
+  const Value* find(const Value& key) const;
+  Value* find(const Value& key);
+  // Inserts or replaces; answers whether the key is new.
+  bool put(const Value& key, Value value);
+  bool remove(const Value& key);
+  void clear() { clearChildren(); }
+  template <class F>
+  void forEachAlive(F f) const {
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].alive) f(entries[i]);
+  }
+
+  std::vector<Entry> entries;
+  std::unordered_map<Value, uint32_t, KeyHash, KeyEqual> index;
+  size_t count = 0;
+
+ private:
+  void compact();
+};
+
+// A variable environment: the vars of one scope and the enclosing environment.
+struct Environment final : Object {
+  Environment(size_t size, Value parent) : Object(ObjectKind::environment), vars(size), parent(std::move(parent)) {}
+  void forEachChild(ChildVisitor& visit) const override {
+    for (const Value& v : vars) visit(v);
+    visit(parent);
+  }
+  void clearChildren() override {
+    std::vector<Value>().swap(vars);
+    parent = Value();
+  }
+  size_t footprint() const override { return sizeof(*this) + vars.capacity() * sizeof(Value); }
+  Environment* up() const { return parent.isNull() ? nullptr : parent.as<Environment>(); }
+  std::vector<Value> vars;
+  Value parent;
+};
+
+// A script function with its captured environment, and for methods and tear-offs the receiver.
+struct ClosureObject final : Object {
+  ClosureObject(const FunctionDecl* f, Value e, Value s) : Object(ObjectKind::closure), function(f), env(std::move(e)), self(std::move(s)) {}
+  void forEachChild(ChildVisitor& visit) const override {
+    visit(env);
+    visit(self);
+  }
+  void clearChildren() override {
+    env = Value();
+    self = Value();
+  }
+  size_t footprint() const override { return sizeof(*this); }
+  const FunctionDecl* function;
+  Value env;
+  Value self;
+};
+
+struct CallArguments;
+// A function written in C++: a core library function, a bound core method or a host's bridged function.
+using NativeCall = std::function<Value(Interpreter&, const Value& receiver, CallArguments& args)>;
+struct NativeFunctionObject final : Object {
+  NativeFunctionObject(QString n, NativeCall c, Value r) : Object(ObjectKind::native), name(std::move(n)), call(std::move(c)), receiver(std::move(r)) {}
+  void forEachChild(ChildVisitor& visit) const override { visit(receiver); }
+  void clearChildren() override { receiver = Value(); }
+  size_t footprint() const override { return sizeof(*this) + 64; }
+  QString name;
+  NativeCall call;
+  Value receiver;
+};
+
+struct InstanceObject final : Object {
+  InstanceObject(const ClassDecl* c, size_t fieldCount) : Object(ObjectKind::instance), cls(c), fields(fieldCount) {}
+  void forEachChild(ChildVisitor& visit) const override {
+    for (const Value& v : fields) visit(v);
+  }
+  void clearChildren() override { std::vector<Value>().swap(fields); }
+  size_t footprint() const override { return sizeof(*this) + fields.capacity() * sizeof(Value); }
+  const ClassDecl* cls;
+  std::vector<Value> fields;
+  int enumIndex = -1;
+};
+
+// A future. Script futures are complete when made (async functions run at once); a host future is
+// pending until the host completes it from its own thread.
+struct FutureObject final : Object {
+  FutureObject() : Object(ObjectKind::future) {}
+  void forEachChild(ChildVisitor& visit) const override {
+    visit(value);
+    visit(error);
+  }
+  void clearChildren() override {
+    value = Value();
+    error = Value();
+  }
+  size_t footprint() const override { return sizeof(*this); }
+  Value value;
+  Value error;  // the thrown value of a failed future
+  QString stackTrace;
+  bool failed = false;
+  std::shared_ptr<HostFuture> host;  // pending until resolved by an await
+};
+
+// A type used as a value: a core type by name, or a script class.
+struct TypeObject final : Object {
+  TypeObject(QString n, const ClassDecl* c) : Object(ObjectKind::type), name(std::move(n)), cls(c) {}
+  void forEachChild(ChildVisitor&) const override {}
+  void clearChildren() override {}
+  size_t footprint() const override { return sizeof(*this); }
+  QString name;
+  const ClassDecl* cls;
+};
+
+// Objects of the core library: exceptions and errors, stack traces, map entries, string buffers, random
+// generators. `type` is the core class name ("FormatException", "MapEntry", …).
+struct CoreObject final : Object {
+  explicit CoreObject(QString t) : Object(ObjectKind::core), type(std::move(t)) {}
+  void forEachChild(ChildVisitor& visit) const override {
+    visit(first);
+    visit(second);
+  }
+  void clearChildren() override {
+    first = Value();
+    second = Value();
+  }
+  size_t footprint() const override { return sizeof(*this) + static_cast<size_t>(text.capacity()) * 2; }
+  QString type;
+  QString text;  // message, buffer contents or stack trace text
+  Value first;   // MapEntry key, ArgumentError value, …
+  Value second;  // MapEntry value
+  uint64_t state = 0;
+};
+
+// Raised by the heap when live values would exceed the budget (after a cycle collection).
+struct HeapLimitExceeded {
+  size_t limit;
+};
+
+class Heap {
+ public:
+  explicit Heap(size_t limit) : limit_(limit) {}
+  ~Heap();
+  Heap(const Heap&) = delete;
+  Heap& operator=(const Heap&) = delete;
+
+  template <class T, class... Args>
+  T* make(Args&&... args) {
+    auto* object = new T(std::forward<Args>(args)...);
+    adopt(object);
+    return object;
+  }
+  // Counts an object's growth (or shrinkage) after a change; may throw HeapLimitExceeded.
+  void reaccount(Object* object);
+  // Throws HeapLimitExceeded unless `bytes` more would fit (after collecting cycles): checked before
+  // building a large string or collection, so the budget holds for the C++ allocation too.
+  void ensureRoom(size_t bytes);
+  // Frees an object whose last reference went away.
+  void free(Object* object);
+  // Frees unreachable cycles: everything not referenced from outside the heap.
+  void collectCycles();
+
+  // Called every few thousand objects while cycles are collected; it may throw to end the run (a
+  // deadline passing mid-collection), which leaves the heap as it was.
+  void setCheckpoint(std::function<void()> checkpoint) { checkpoint_ = std::move(checkpoint); }
+
+  size_t liveBytes() const { return live_; }
+  size_t objectCount() const { return count_; }
+  size_t limit() const { return limit_; }
+
+ private:
+  void adopt(Object* object);
+  void charge(size_t bytes);
+  void unlink(Object* object);
+
+  size_t limit_;
+  size_t live_ = 0;
+  size_t count_ = 0;
+  size_t sinceCollection_ = 0;
+  Object* head_ = nullptr;
+  bool freeing_ = false;
+  std::vector<Object*> pending_;
+  std::function<void()> checkpoint_;
+};
+
+inline Value::Value(Object* o) : kind_(ValueKind::object), utc_(false) {
+  bits_.o = o;
+  ++o->refs;
+}
+inline void Value::retain() const {
+  if (kind_ == ValueKind::object) ++bits_.o->refs;
+}
+inline void Value::release() {
+  if (kind_ == ValueKind::object && --bits_.o->refs == 0) bits_.o->heap->free(bits_.o);
+}
+inline bool Value::is(ObjectKind k) const { return kind_ == ValueKind::object && bits_.o->kind == k; }
+inline const QString& Value::asString() const { return static_cast<StringObject*>(bits_.o)->value; }
+
+}  // namespace kestrun::script
