@@ -2,7 +2,9 @@
 
 #include "app/shell/content_gate.h"
 #include "app/shell/theme_controller.h"
-#include "core/account/auth_repository.h"
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "core/account/auth_notifier.h"
 #include "core/kernel/service_container.h"
 #include "ui/features/home/export/export_dialogs.h"
 #include "ui/features/home/import/import_dashboard_dialog.h"
@@ -15,13 +17,19 @@ void registerScreens(NavigationRegistry& registry) {
     if (auto theme = ServiceContainer::instance().tryFind<ThemeController>()) theme->toggleTheme();
   };
 
-  // Account: signing out goes to the account backend; no account integration is connected in the local-only
-  // app, so the account lists none.
+  // Account: the account state signs out and lists the account's connected integrations (after a reload of
+  // the user, so on a worker).
   registry.account.signOut = [] {
-    if (auto auth = ServiceContainer::instance().tryFind<AuthRepository>()) auth->signOut([](const Result<Unit>&) {});
+    if (auto auth = ServiceContainer::instance().tryFind<AuthNotifier>()) auth->signOut();
   };
   registry.account.getActiveIntegrations = [] {
-    return QtFuture::makeReadyFuture(std::vector<std::string>());
+    auto auth = ServiceContainer::instance().tryFind<AuthNotifier>();
+    if (!auth) return QtFuture::makeReadyFuture(std::vector<std::string>());
+    return QtConcurrent::run([auth] {
+      std::vector<std::string> names;
+      for (const auto& integration : auth->getActiveIntegrations()) names.push_back(integration.name);
+      return names;
+    });
   };
 
   // Dashboards.

@@ -345,7 +345,7 @@ void BaseNavigation::refreshAppBar() {
   if (user) {
     accountButton_ = appBarIcon(nav_glyph::user,
                                 (finnish ? QStringLiteral("Kirjautuneena käyttäjänä") : QStringLiteral("Signed in as")) +
-                                    QStringLiteral(" ") + QString::fromStdString(user->email),
+                                    QStringLiteral(" ") + QString::fromStdString(user->email.value_or("")),
                                 getGreen(this), [this] { showUserProfileSheet(); });
   } else if (navigationRegistry().openers.loginView) {
     const QString signIn = finnish ? QStringLiteral("Kirjaudu sisään") : QStringLiteral("Sign in");
@@ -450,7 +450,7 @@ void BaseNavigation::showUserProfileSheet() {
     return appTheme().text.bodySmall.withColor(0xFF8E8E93);
   }));
   texts->addWidget(new ThemedLabel(
-      user && !user->email.empty() ? QString::fromStdString(user->email) : QStringLiteral("Unknown user"),
+      user && user->email && !user->email->empty() ? QString::fromStdString(*user->email) : QStringLiteral("Unknown user"),
       [] { return appTheme().text.bodyLarge.withWeight(600); }));
   account->addLayout(texts, 1);
   column->addLayout(account);

@@ -26,17 +26,20 @@ void hover(QWidget* w, bool enter) {
   }
 }
 
-// An account that is signed in as the test says.
-class SignedInRepository : public AuthRepository {
+// An account that is signed in as the test says; its events are handled where they happen.
+class SwitchableAccount : public AuthRepository {
  public:
-  std::optional<KestrunUserInfo> user;
-  std::optional<std::string> getCurrentToken() override { return user ? std::optional<std::string>("t") : std::nullopt; }
+  std::optional<AuthSession> session;
+  std::optional<std::string> getCurrentToken() override {
+    return session ? std::optional<std::string>(session->accessToken) : std::nullopt;
+  }
+  std::optional<AuthSession> getCurrentSession() override { return session; }
+  std::optional<AuthUser> getCurrentUser() override { return session ? session->user : std::nullopt; }
   void refreshSession(Done done) override { done(Result<Unit>::success({})); }
   void signOut(Done done) override { done(Result<Unit>::success({})); }
-  std::optional<KestrunUserInfo> loadCurrentUser() override { return user; }
-  void signIn(KestrunUserInfo who) {
-    user = std::move(who);
-    publish(AuthStateChange::signedIn);
+  void signIn(AuthUser user) {
+    session = AuthSession{"token", std::move(user)};
+    publish(AuthStateChange{AuthChangeEvent::signedIn, session});
   }
 };
 
@@ -150,8 +153,10 @@ TEST_F(MainNavigationSidebarTest, ModesSwitchAtTheirThresholdsDuringACollapse) {
 TEST_F(MainNavigationSidebarTest, AccountSectionAndVersion) {
   int logins = 0;
   navigationRegistry().openers.showLoginView = [&](QWidget*) { ++logins; };
-  auto repository = std::make_shared<SignedInRepository>();
-  auto auth = ServiceContainer::instance().put(std::make_shared<AuthNotifier>(repository));
+  auto repository = std::make_shared<SwitchableAccount>();
+  AuthNotifierServices services;
+  services.runHandler = [](std::function<void()> handler) { handler(); };
+  auto auth = ServiceContainer::instance().put(std::make_shared<AuthNotifier>(repository, services));
   auth->initialize();
   showShell(1000);
   DesktopSidebarNavigation& s = *sidebar();
@@ -167,7 +172,7 @@ TEST_F(MainNavigationSidebarTest, AccountSectionAndVersion) {
   QTest::mouseClick(signIn, Qt::LeftButton);
   EXPECT_EQ(logins, 1);
 
-  repository->signIn({"u1", "runner@example.com", ""});
+  repository->signIn({"u1", "runner@example.com"});
   drain();
   EXPECT_NE(s.expandedAccount()->findChild<QWidget*>("desktop_nav_sign_out_button"), nullptr);
   EXPECT_EQ(qobject_cast<KestrunIconButton*>(s.collapsedAccount())->effectiveTooltip(),

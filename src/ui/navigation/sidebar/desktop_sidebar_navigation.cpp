@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/account/auth_notifier.h"
+#include "core/config/package_info.h"
 #include "core/ui_rules/control_metrics.h"
 #include "ui/kestrun_ui_library/button/kestrun_buttons.h"
 #include "ui/kestrun_ui_library/common/surface_frame.h"
@@ -23,10 +24,6 @@
 #include "ui/navigation/sidebar/f_sidebar.h"
 #include "ui/shared/utils/delayed_call.h"
 #include "ui/shared/utils/widget_helpers.h"
-
-#ifndef KESTRUN_APP_VERSION
-#define KESTRUN_APP_VERSION ""
-#endif
 
 namespace kestrun {
 namespace {
@@ -273,7 +270,8 @@ DesktopSidebarNavigation::DesktopSidebarNavigation(std::vector<KestrunDestinatio
   account_ = new QWidget;
   account_->setFixedHeight(static_cast<int>(KestrunButtonMetrics::forDeviceClass(DeviceClass::desktop).height + 36));
   footerColumn->addWidget(account_);
-  auto* versionLabel = new ThemedLabel(QStringLiteral("v") + QStringLiteral(KESTRUN_APP_VERSION), [] {
+  // The app's package information, as the platform reports it.
+  auto* versionLabel = new ThemedLabel(QStringLiteral("v") + QString::fromStdString(packageInfo().version), [] {
     return appTheme().text.labelSmall.withSize(10).withWeight(400).withColor(0xFF8E8E93);
   });
   versionLabel->setAlignment(Qt::AlignCenter);
@@ -419,7 +417,7 @@ void DesktopSidebarNavigation::rebuildAccount() {
       old->hide();
       old->deleteLater();
     }
-  const std::optional<KestrunUserInfo> user = auth_ ? auth_->currentUser() : std::nullopt;
+  const std::optional<AuthUser> user = auth_ ? auth_->currentUser() : std::nullopt;
   const QColor red = getRed(this), green = getGreen(this);
   const QColor color = user ? green : red;
 
@@ -427,7 +425,7 @@ void DesktopSidebarNavigation::rebuildAccount() {
   iconOptions.size = 20;
   iconOptions.color = color;
   iconOptions.tooltip = user ? QStringLiteral("Signed in as ") +
-                                   QString::fromStdString(user->email.empty() ? std::string("user") : user->email)
+                                   QString::fromStdString(user->email && !user->email->empty() ? *user->email : std::string("user"))
                              : QStringLiteral("Not signed in");
   auto* collapsed = new KestrunIconButton(nav_glyph::user, [this] {
     if (callbacks_.onToggleCollapse) callbacks_.onToggleCollapse();
@@ -448,7 +446,7 @@ void DesktopSidebarNavigation::rebuildAccount() {
   row->addStretch(user ? 0 : 1);
   row->addWidget(new GlyphLabel(nav_glyph::user, 16, color));
   auto* text = new ThemedLabel(
-      user ? QString::fromStdString(user->email.empty() ? std::string("Signed in") : user->email)
+      user ? QString::fromStdString(user->email && !user->email->empty() ? *user->email : std::string("Signed in"))
            : QStringLiteral("Not signed in"),
       [color] { return appTheme().text.bodySmall.withWeight(500).withColor(color.rgba()); });
   text->setElide(static_cast<bool>(user));  // an address is cut to the panel; "Not signed in" keeps its width
