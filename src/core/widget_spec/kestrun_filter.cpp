@@ -35,11 +35,6 @@ KestrunFilter::KestrunFilter(std::string metric, QuerableItemFilterComparison co
       values_(std::move(values)),
       id_(id.empty() ? generateTimeBasedUuid() : std::move(id)) {}
 
-KestrunFilter::KestrunFilter(const KestrunFilter&) = default;
-KestrunFilter::KestrunFilter(KestrunFilter&&) noexcept = default;
-KestrunFilter& KestrunFilter::operator=(const KestrunFilter&) = default;
-KestrunFilter& KestrunFilter::operator=(KestrunFilter&&) noexcept = default;
-KestrunFilter::~KestrunFilter() = default;
 
 KestrunFilter KestrunFilter::empty() { return KestrunFilter({}, QuerableItemFilterComparison::lessThan, {}); }
 
