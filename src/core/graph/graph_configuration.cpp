@@ -41,15 +41,7 @@ GraphConfiguration GraphConfiguration::fromMap(const Json& map) {
   c.filters = jf::objectList<KestrunFilter>(map, "filters", [](const Json& e) { return KestrunFilter::fromMap(e); });
   if (const Json* range = jf::optObject(map, keyOrLegacy(map, "timeRange", "datetimerange")))
     c.timeRange = KestrunTimeRange::fromMap(*range);
-  c.periodOverPeriodComparison = jf::boolean(map, "periodOverPeriodComparison", false);
-  c.fillBetweenPeriodOverPeriod = jf::boolean(map, "fillBetweenPeriodOverPeriod", false);
-  c.differenceSeriesKeys = jf::optTextList(map, "differenceSeriesKeys").value_or(std::vector<std::string>{});
-  c.showCorrelations = jf::boolean(map, "showCorrelations", false);
-  c.correlationMode = jf::enumOr(map, "correlationMode", CorrelationMode::none);
-  c.selectedCorrelationMetrics =
-      jf::optTextList(map, "selectedCorrelationMetrics").value_or(std::vector<std::string>{});
-  c.showTags = jf::boolean(map, "showTags", false);
-  c.showMissingPoints = jf::boolean(map, "showMissingPoints", false);
+  c.readComparisonSettings(map);
   return c;
 }
 
@@ -73,14 +65,7 @@ Json GraphConfiguration::toMap() const {
   for (const auto& f : filters) filterList.push_back(f.toMap());
   m["filters"] = std::move(filterList);
   m["timeRange"] = timeRange ? timeRange->toMap() : Json(nullptr);
-  m["periodOverPeriodComparison"] = periodOverPeriodComparison;
-  m["fillBetweenPeriodOverPeriod"] = fillBetweenPeriodOverPeriod;
-  m["differenceSeriesKeys"] = differenceSeriesKeys;
-  m["showCorrelations"] = showCorrelations;
-  m["correlationMode"] = std::string(toName(correlationMode));
-  m["selectedCorrelationMetrics"] = selectedCorrelationMetrics;
-  m["showTags"] = showTags;
-  m["showMissingPoints"] = showMissingPoints;
+  writeComparisonSettings(m);
   return m;
 }
 
@@ -118,13 +103,10 @@ size_t GraphConfiguration::hash() const {
   for (size_t v : {static_cast<size_t>(baseGraphType), static_cast<size_t>(coordinatesType), spec_hash::each(metrics),
                    static_cast<size_t>(xAxisType), optionalTextHash(xAxis), optionalTextHash(stackedColumn),
                    std::hash<int64_t>()(position), static_cast<size_t>(legendStyle), spec_hash::each(filters),
-                   timeRange ? timeRange->hash() : 0, spec_hash::texts(differenceSeriesKeys),
-                   static_cast<size_t>(correlationMode), spec_hash::texts(selectedCorrelationMetrics)})
+                   timeRange ? timeRange->hash() : 0, comparisonSettingsHash()})
     h = hashCombine(h, v);
   size_t flags = 0;
-  for (bool b : {startYAxisFromZero, showLegend, showYLabels, showXLabels, periodOverPeriodComparison,
-                 fillBetweenPeriodOverPeriod, showCorrelations, showTags, showMissingPoints})
-    flags = flags * 2 + (b ? 1 : 0);
+  for (bool b : {startYAxisFromZero, showLegend, showYLabels, showXLabels}) flags = flags * 2 + (b ? 1 : 0);
   return hashCombine(h, flags);
 }
 

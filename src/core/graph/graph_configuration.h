@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/kernel/json.h"
+#include "core/widget_spec/chart_comparison_settings.h"
 #include "core/widget_spec/kestrun_filter.h"
 #include "core/widget_spec/kestrun_time_range.h"
 #include "core/widget_spec/kestrun_variable.h"
@@ -16,7 +17,9 @@
 
 namespace kestrun {
 
-struct GraphConfiguration {
+// The comparison switches (period-over-period, difference keys, correlations, tags, missing points) come
+// from ChartComparisonSettings, shared with the chart presentation.
+struct GraphConfiguration : ChartComparisonSettings {
   std::string id{};
   BaseGraphType baseGraphType = BaseGraphType::basic;  // legacy: read, compared, never written
   CoordinatesType coordinatesType = CoordinatesType::box;
@@ -32,14 +35,6 @@ struct GraphConfiguration {
   bool showXLabels = true;
   std::vector<KestrunFilter> filters{};
   std::optional<KestrunTimeRange> timeRange{};
-  bool periodOverPeriodComparison = false;
-  bool fillBetweenPeriodOverPeriod = false;
-  std::vector<std::string> differenceSeriesKeys{};
-  bool showCorrelations = false;
-  CorrelationMode correlationMode = CorrelationMode::none;
-  std::vector<std::string> selectedCorrelationMetrics{};
-  bool showTags = false;
-  bool showMissingPoints = false;
 
   // Every key optional (null = missing); legacy "variables" and "datetimerange" stand in for missing
   // "metrics" and "timeRange"; enum names are read tolerantly. Throws TypeError for a present value of the
