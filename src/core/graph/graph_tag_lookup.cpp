@@ -90,8 +90,9 @@ std::optional<Json> xValueFromDataPoint(const Json& row, XAxisType xAxisType, co
     key = xAxis->c_str();
   }
   auto it = row.find(key);
-  // Series rows of the minute and hour axes hold their x under "time".
+  // Series rows hold the x of the minute and hour axes under "time", and a category under "category".
   if (it == row.end() && (xAxisType == XAxisType::minute || xAxisType == XAxisType::hour)) it = row.find("time");
+  if (it == row.end() && xAxisType == XAxisType::category) it = row.find("category");
   if (it == row.end() || it->is_null()) return std::nullopt;
   return *it;
 }

@@ -22,9 +22,9 @@ struct GraphLabelTheme {
 inline constexpr ArgbColor kDefaultTagColor = 0xFF2196F3u;
 
 // The row's x value as stored (a date-time as its ISO text, a number or a text) under the axis' key:
-// "time", "minute", "hour", "date", "month", "week", the `xAxis` field (category) or "index" (record); rows
-// without "minute" or "hour" are read under "time", where series rows keep it. Absent when the row has
-// none, or on a category axis without `xAxis`.
+// "time", "minute", "hour", "date", "month", "week", the `xAxis` field (category) or "index" (record). Where
+// series rows keep it elsewhere it is read there: "time" for the minute and hour axes, "category" for a
+// category row without the `xAxis` field. Absent when the row has none, or on a category axis without `xAxis`.
 std::optional<Json> xValueFromDataPoint(const Json& row, XAxisType xAxisType, const std::optional<std::string>& xAxis);
 
 // Tag name → colour of the query rows (each series' `data`) at x, in order of first appearance; the first

@@ -46,9 +46,11 @@ TEST(GraphTagLookup, XValuesAreReadUnderTheAxisKey) {
       {XAxisType::category, std::nullopt, std::nullopt}, {XAxisType::category, "nothing", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(xValueFromDataPoint(row, c.axis, c.xAxis), c.expected) << toName(c.axis);
-  // Series rows of the minute and hour axes keep their x under "time".
+  // Series rows keep the x of the minute and hour axes under "time" and a category under "category".
   EXPECT_EQ(xValueFromDataPoint(json(R"({"time": "t"})"), XAxisType::minute, std::nullopt), Json("t"));
   EXPECT_EQ(xValueFromDataPoint(json(R"({"time": "t"})"), XAxisType::hour, std::nullopt), Json("t"));
+  EXPECT_EQ(xValueFromDataPoint(json(R"({"category": "run"})"), XAxisType::category, "training.type"), Json("run"));
+  EXPECT_EQ(xValueFromDataPoint(json(R"({"category": "run"})"), XAxisType::category, std::nullopt), std::nullopt);
 }
 
 TEST(GraphTagLookup, RowsMatchByDayOnTheDateAxisAndExactlyElsewhere) {
