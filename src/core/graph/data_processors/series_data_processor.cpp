@@ -10,7 +10,9 @@
 #include "core/common/data_points.h"
 #include "core/common/json_fields.h"
 #include "core/data/filter/row_date_time.h"
+#include "core/graph/chart_time_texts.h"
 #include "core/graph/data_processors/series_gap_filling.h"
+#include "core/graph/data_processors/series_slotted_rows.h"
 #include "core/logging/kestrun_logger.h"
 
 namespace kestrun {
@@ -80,18 +82,31 @@ struct SeriesKeys {
 struct InputRow {
   const Json* row;
   std::optional<DateTime> date;
+  const std::string* isoDate = nullptr;  // the row's own text of the date, when it is the date's ISO text
 };
 using InputRows = std::vector<InputRow>;
 
 bool axisReadsRowDates(XAxisType t) { return t != XAxisType::category && t != XAxisType::intraDay; }
 
+// The row date; sample rows carry it as a "time" text, read through the fast reader.
+InputRow readRow(const Json& row, ChartTimeTexts& times) {
+  if (row.is_object())
+    if (auto it = row.find("time"); it != row.end() && it->is_string())
+      if (auto reading = times.read(it->get_ref<const std::string&>()))
+        return {&row, reading->instant, reading->textIsIso ? &it->get_ref<const std::string&>() : nullptr};
+  return {&row, getSuitableDateTimeFromDataPoint(row)};
+}
+
 InputRows inputRows(const std::vector<Json>& rawData, bool withDates) {
   InputRows rows;
   rows.reserve(rawData.size());
-  for (const auto& row : rawData)
-    rows.push_back({&row, withDates ? getSuitableDateTimeFromDataPoint(row) : std::nullopt});
+  ChartTimeTexts times;
+  for (const auto& row : rawData) rows.push_back(withDates ? readRow(row, times) : InputRow{&row, std::nullopt});
   return rows;
 }
+
+// A date as row text: the row's own text where it already is the ISO text.
+Json dateText(const InputRow& r) { return r.isoDate ? Json(*r.isoDate) : rowDateTime(*r.date); }
 
 const Json& valueOf(const Json& row, const std::string& key) {
   static const Json kNull;
@@ -200,7 +215,7 @@ std::vector<Json> recordRows(const InputRows& rows, const SeriesKeys& keys) {
   for (size_t i = 0; i < rows.size(); ++i) {
     Json row = objectOfSize(5);
     row["index"] = static_cast<int64_t>(i);
-    row["time"] = rows[i].date ? rowDateTime(*rows[i].date) : Json(nullptr);
+    row["time"] = rows[i].date ? dateText(rows[i]) : Json(nullptr);
     const Json& value = valueOf(*rows[i].row, keys.metric);
     row[keys.valueKey] = value;
     row[keys.metric] = value;
@@ -233,7 +248,7 @@ std::vector<Json> minuteRows(const InputRows& rows, const SeriesKeys& keys, cons
   std::vector<Json> out;
   out.reserve(order.size());
   for (const auto& [_, i] : order)
-    out.push_back(seriesRow("time", rowDateTime(*rows[i].date), valueOf(*rows[i].row, keys.metric), keys));
+    out.push_back(seriesRow("time", dateText(rows[i]), valueOf(*rows[i].row, keys.metric), keys));
   return out;
 }
 
@@ -410,13 +425,14 @@ std::vector<Json> buildSeriesRows(const InputRows& rows, const SeriesKeys& keys,
 // Running totals for a cumulative series, written into the rows under "<raw key>.cumulative"; with
 // period-over-period comparison they restart each calendar year. Returns the rows in date order.
 InputRows addRunningTotals(std::vector<Json>& rawData, const SeriesKeys& keys, bool perYear) {
-  std::vector<std::pair<Json*, std::optional<DateTime>>> rows;
+  std::vector<std::pair<Json*, InputRow>> rows;
   rows.reserve(rawData.size());
-  for (auto& row : rawData) rows.emplace_back(&row, getSuitableDateTimeFromDataPoint(row));
+  ChartTimeTexts times;
+  for (auto& row : rawData) rows.emplace_back(&row, readRow(row, times));
   // Undated rows go first; they take part in a single running total and in none of the yearly ones.
   std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-    if (!a.second || !b.second) return !a.second && b.second;
-    return *a.second < *b.second;
+    if (!a.second.date || !b.second.date) return !a.second.date && b.second.date;
+    return *a.second.date < *b.second.date;
   });
   std::vector<std::pair<std::string, std::string>> totals;  // raw key, cumulative key
   if (keys.composite) {
@@ -427,7 +443,8 @@ InputRows addRunningTotals(std::vector<Json>& rawData, const SeriesKeys& keys, b
   for (const auto& [rawKey, cumulativeKey] : totals) {
     Number total(0);
     std::optional<int> year;
-    for (const auto& [row, date] : rows) {
+    for (const auto& [row, input] : rows) {
+      const auto& date = input.date;
       if (perYear) {
         if (!date) continue;
         if (year != date->year()) total = Number(0);
@@ -443,7 +460,7 @@ InputRows addRunningTotals(std::vector<Json>& rawData, const SeriesKeys& keys, b
   }
   InputRows sorted;
   sorted.reserve(rows.size());
-  for (auto& [row, date] : rows) sorted.push_back({row, date});
+  for (auto& [row, input] : rows) sorted.push_back(input);
   return sorted;
 }
 

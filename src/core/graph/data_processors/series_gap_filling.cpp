@@ -1,4 +1,5 @@
 #include "core/graph/data_processors/series_gap_filling.h"
+#include "core/graph/data_processors/series_slotted_rows.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

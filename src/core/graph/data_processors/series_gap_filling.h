@@ -36,16 +36,4 @@ int64_t nextSlot(SlotKind kind, int64_t key);
 DateTime slotDate(SlotKind kind, int64_t key);  // local midnight of the slot's first day
 Json emptyRow(SlotKind kind, int64_t key, const KestrunVariable& variable);
 
-// A row of a calendar axis with what the filler needs to know of it: the instant of its x value and the key
-// it lies on (absent: on no slot, or no x).
-struct SlottedRow {
-  Json row;
-  std::optional<int64_t> instant;  // microseconds since the epoch
-  std::optional<int64_t> slot;
-};
-// The filler proper, linear in rows and slots: empty rows for the unoccupied slots of [firstSlot, lastSlot],
-// then a stable sort by instant (rows without one first).
-std::vector<Json> fillSlots(SlotKind kind, std::vector<SlottedRow> rows, const KestrunVariable& variable,
-                            int64_t firstSlot, int64_t lastSlot);
-
 }  // namespace kestrun::series_gap_filling

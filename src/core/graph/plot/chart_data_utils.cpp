@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/common/json_text.h"
+#include "core/graph/chart_time_texts.h"
 
 namespace kestrun {
 namespace {
@@ -26,73 +27,6 @@ ChartXValue xValueOfJson(const Json& value) {
 
 bool isFinite(double v) { return std::isfinite(v); }
 
-// Reads the time texts of plotted rows. The series of one chart carry the same times, and turning a local
-// wall time into an instant costs several time-zone lookups, so each wall time of the canonical form
-// "yyyy-MM-ddTHH:mm:ss.SSS" is converted once. The times are kept in ascending order (as plotted rows come)
-// and a cursor follows the rows of each series through them, so a repeated time costs a comparison.
-class TimeTextReader {
- public:
-  std::optional<DateTime> read(const std::string& text) {
-    const auto wall = canonicalWallMicros(text);
-    if (!wall) return DateTime::tryParse(text);
-    if (auto hit = find(*wall)) return DateTime::fromMicrosecondsSinceEpoch(*hit);
-    const bool ascending = instants_.empty() || instants_.back().first < *wall;
-    const auto parsed = ascending ? following(*wall, text) : DateTime::tryParse(text);
-    if (parsed && ascending) {
-      instants_.emplace_back(*wall, parsed->microsecondsSinceEpoch());
-      cursor_ = instants_.size();
-    }
-    return parsed;
-  }
-
- private:
-  std::optional<int64_t> find(int64_t wall) {
-    if (cursor_ < instants_.size() && instants_[cursor_].first == wall) return instants_[cursor_++].second;
-    auto it = std::lower_bound(instants_.begin(), instants_.end(), wall,
-                               [](const auto& entry, int64_t w) { return entry.first < w; });
-    if (it == instants_.end() || it->first != wall) return std::nullopt;
-    cursor_ = static_cast<size_t>(it - instants_.begin()) + 1;
-    return it->second;
-  }
-
-  // The instant of a wall time later than the last one: as far after the last instant as the wall time is
-  // after the last wall time, when the time zone agrees (one lookup); else by the full conversion. Every
-  // kept instant is the earlier one of a repeated wall time, so a later wall time that agrees is never the
-  // second of a repeated hour, and one in a skipped hour never agrees.
-  std::optional<DateTime> following(int64_t wall, const std::string& text) const {
-    if (!instants_.empty()) {
-      const auto [lastWall, lastInstant] = instants_.back();
-      const DateTime candidate = DateTime::fromMicrosecondsSinceEpoch(lastInstant + (wall - lastWall));
-      if (candidate.microsecondsSinceEpoch() + int64_t{candidate.timeZoneOffsetSeconds()} * 1'000'000 == wall)
-        return candidate;
-    }
-    return DateTime::tryParse(text);
-  }
-
-  // The wall time of a canonical local text as microseconds of a UTC-style clock; absent for other texts.
-  static std::optional<int64_t> canonicalWallMicros(const std::string& t) {
-    static constexpr char kShape[] = "dddd-dd-ddTdd:dd:dd.ddd";
-    if (t.size() != sizeof kShape - 1) return std::nullopt;
-    int64_t fields[7] = {};
-    int field = 0;
-    for (size_t i = 0; i < t.size(); ++i) {
-      if (kShape[i] != 'd') {
-        if (t[i] != kShape[i]) return std::nullopt;
-        ++field;
-        continue;
-      }
-      if (t[i] < '0' || t[i] > '9') return std::nullopt;
-      fields[field] = fields[field] * 10 + (t[i] - '0');
-    }
-    const auto [year, month, day, hour, minute, second, millis] = fields;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    const int64_t days = daysFromCivil(year, static_cast<unsigned>(month), 1) + day - 1;
-    return (((days * 24 + hour) * 60 + minute) * 60 + second) * 1'000'000 + millis * 1000;
-  }
-
-  std::vector<std::pair<int64_t, int64_t>> instants_;  // wall → instant, ascending by wall
-  size_t cursor_ = 0;
-};
 
 }  // namespace
 
@@ -122,9 +56,9 @@ GraphXValueMapper graphXValueMapper(XAxisType xAxisType, const Clock& clock) {
         return static_cast<int64_t>(index);
       };
   }
-  return [key, &clock, reader = std::make_shared<TimeTextReader>()](const Json& row, size_t) -> ChartXValue {
+  return [key, &clock, reader = std::make_shared<ChartTimeTexts>()](const Json& row, size_t) -> ChartXValue {
     if (const Json* v = presentValue(row, key); v && v->is_string())
-      if (auto t = reader->read(v->get_ref<const std::string&>())) return *t;
+      if (auto t = reader->read(v->get_ref<const std::string&>())) return t->instant;
     return clock.now();
   };
 }
