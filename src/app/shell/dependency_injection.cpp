@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/chart_sync/chart_hover_bus.h"
 #include "core/common/uuid.h"
 #include "core/data/data_frame.h"
 #include "core/data/database/kestrun_database.h"
@@ -44,7 +45,7 @@ void initializeDependencies(const DependencyOptions& options) {
   c.put(std::make_shared<NotificationController>());                          // 2, started
   if (!c.isRegistered<http::KestrunHttpClient>() && !c.isRegistered<http::HttpClient>())
     c.put(std::make_shared<http::HttpClient>());                              // 3, normally skipped
-  // 4: the chart hover bus registers here once the chart subsystem exists.
+  c.put(std::make_shared<ChartHoverBus>());                                   // 4, closed at a soft restart
   // 5, with the athlete-settings repository and use cases (18) and the two settings page controllers (50),
   // all lazy, which the settings layer registers together.
   registerSettingsServices(c, database);
