@@ -119,6 +119,7 @@ TEST_F(MetricPickerWidgetTest, HoverShowsTheDescriptionAndAnEmptySearchShowsTheE
 
   typeInto(popover->searchField()->lineEdit(), "zzz");
   ASSERT_TRUE(popover->emptyState()->isVisible());
+  EXPECT_GT(popover->height(), popover->searchField()->height() + 100);  // the panel is laid out
   EXPECT_FALSE(popover->scrollArea()->isVisible());
   // Picking a row by the mouse.
   popover->searchField()->setText("");
@@ -213,6 +214,9 @@ TEST_F(MetricPickerWidgetTest, IntegrationListShowsChecksOnceAvailabilityIsKnown
   int garminTraining = 0;
   for (const auto& m : canonicalMetrics()) garminTraining += m.supports("garmin") && m.variable.starts_with("training.");
   EXPECT_EQ(list->availableCount(), garminTraining);
+  int shownChecks = 0;
+  for (auto* check : list->findChildren<QWidget*>(QStringLiteral("availableCheck"))) shownChecks += check->isVisibleTo(list);
+  EXPECT_EQ(shownChecks, garminTraining);
 
   auto* none = new IntegrationMetricList("strava", store_.provider.get());
   layout->addWidget(none);

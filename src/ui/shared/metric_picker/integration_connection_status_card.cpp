@@ -26,7 +26,7 @@ class StatusBadge : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(withOpacity(color, 0.12));
     p.drawEllipse(QRectF(rect()));
-    p.drawPixmap(QPointF(6, 6), glyphPixmap(connected_ ? glyph::circleCheck : glyph::circleSlash, 18, color,
+    p.drawPixmap(QPointF(6, 6), glyphPixmap(connected_ ? glyph::circleCheck : glyph::circle, 18, color,
                                             devicePixelRatioF()));
   }
 

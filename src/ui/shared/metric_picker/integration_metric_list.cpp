@@ -1,6 +1,8 @@
 #include "ui/shared/metric_picker/integration_metric_list.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <cmath>
 #include <QVBoxLayout>
 
 #include "core/metric_catalogue/queryable_metrics_provider.h"
@@ -26,7 +28,11 @@ QWidget* metricRow(const IntegrationMetricRow& row) {
   auto* description =
       new ThemedLabel(QString::fromStdString(row.metric.description), [] { return appTheme().text.bodyMedium; });
   description->setWordWrap(true);
-  line->addWidget(description, 1);
+  // As wide as its text when that fits (the badge and check follow it), wrapping when it does not.
+  description->setMaximumWidth(static_cast<int>(std::ceil(QFontMetricsF(appTheme().text.bodyMedium.font())
+                                                              .horizontalAdvance(QString::fromStdString(row.metric.description)))) + 2);
+  description->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  line->addWidget(description, 100);
   if (row.metric.producedByKestrun) line->addWidget(new KestrunProducedBadge(false), 0, Qt::AlignTop);
   if (row.isAvailable) {
     // The toolkit's green accent in the dark theme, its green in the light one.
@@ -35,6 +41,7 @@ QWidget* metricRow(const IntegrationMetricRow& row) {
     check->setToolTip(QStringLiteral("Available in your data"));
     line->addWidget(check, 0, Qt::AlignTop);
   }
+  line->addStretch(1);
   col->addLayout(line);
   col->addWidget(new ThemedLabel(QString::fromStdString(row.metric.variable),
                                  [] { return KestrunTextStyles::dataSmall().withColor(mutedText()); }));
@@ -74,6 +81,7 @@ void IntegrationMetricList::rebuild() {
     col->addWidget(metricRow(row));
   }
   layout()->addWidget(body_);
+  body_->show();
 }
 
 }  // namespace kestrun

@@ -47,7 +47,7 @@ QWidget* metricPickerEmptyPanel(const std::pair<std::string, std::string>& texts
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(16, 24, 16, 24);
   col->setSpacing(0);
-  col->addWidget(new GlyphLabel(glyph::searchX, phone ? 28 : 24, withOpacity(argb(appTheme().scheme.onSurface), 0.6)), 0,
+  col->addWidget(new GlyphLabel(glyph::databaseZap, phone ? 28 : 24, withOpacity(argb(appTheme().scheme.onSurface), 0.6)), 0,
                  Qt::AlignHCenter);
   col->addSpacing(12);
   auto* title = new ThemedLabel(QString::fromStdString(texts.first), [] { return appTheme().text.titleSmall; });
@@ -201,7 +201,9 @@ void MetricPickerPopover::rebuildEmptyState() {
   if (empty) {
     const auto texts = metricPickerEmptyTexts(MetricPickerTexts::forLanguage(isFinnish(parentWidget())),
                                               search_->text().toStdString());
-    layout->addWidget(metricPickerEmptyPanel(texts, phone_));
+    QWidget* panel = metricPickerEmptyPanel(texts, phone_);
+    layout->addWidget(panel);
+    panel->show();  // a child added to a shown parent stays hidden until shown
   }
   empty_->setVisible(empty);
   scroll_->setVisible(!empty);

@@ -124,12 +124,13 @@ void MobileBottomSheetContent::updateFilteredItems(const QString& query) {
     const bool typed = !query.trimmed().isEmpty();
     KestrunEmptyStateOptions o;
     o.compact = true;
-    o.iconWidget = new GlyphLabel(glyph::searchX, 28, withOpacity(argb(appTheme().scheme.onSurface), 0.65));
+    o.iconWidget = new GlyphLabel(glyph::databaseZap, 28, withOpacity(argb(appTheme().scheme.onSurface), 0.65));
     o.title = typed ? params_.noResultsTitle : params_.emptyTitle;
     o.message = typed ? params_.noResultsMessage : params_.emptyMessage;
     empty_ = new KestrunEmptyState(o);
     empty_->setObjectName(QStringLiteral("metricPickerSheetEmptyState"));
     emptyHolder_->layout()->addWidget(empty_);
+    empty_->show();
   }
   emptyHolder_->setVisible(empty);
   scroll_->setVisible(!empty);

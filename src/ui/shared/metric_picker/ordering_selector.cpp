@@ -5,8 +5,10 @@
 
 #include "core/kernel/restartable_timer.h"
 #include "core/ui_rules/metric_picker/ordering_selector_controller.h"
+#include "ui/kestrun_ui_library/common/surface_frame.h"
 #include "ui/kestrun_ui_library/dropdown/kestrun_dropdown_button.h"
 #include "ui/kestrun_ui_library/input/kestrun_text_fields.h"
+#include "ui/kestrun_ui_library/theme/theme_manager.h"
 #include "ui/shared/metric_picker/querable_metrics_dropdown2.h"
 
 namespace kestrun {
@@ -19,6 +21,9 @@ OrderingSelector::OrderingSelector(OrderingSelectorOptions options, QWidget* par
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
 
+  // The kit's dense field shows its label only while empty: the caption keeps it in view.
+  col->addWidget(new ThemedLabel(QStringLiteral("Max items"), [] { return appTheme().text.labelMedium; }));
+  col->addSpacing(4);
   OutlinedFieldBase::Config config;
   config.label = QStringLiteral("Max items");
   config.dense = true;
