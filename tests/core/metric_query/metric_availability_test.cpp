@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "../../support/fixture_sessions.h"
 #include "../../support/log_capture.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/metric_catalogue/canonical_metrics.h"
@@ -21,12 +22,7 @@ class MetricAvailabilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
     database_ = std::make_shared<KestrunDatabase>(dir_.path().toStdString());
-    database_->execute(
-        "INSERT INTO devices (id, serial_number, manufacturer, product, device_type) VALUES "
-        "(1, '1', 'garmin', 'fr965', 'watch')");
-    database_->execute(
-        "INSERT INTO training_sessions (id, type, integration, start_time, end_time, duration_seconds, "
-        "total_distance, device_id) VALUES ('run-1', 'running', 'garmin', 1714600000, 1714601800, 1800, 5000, 1)");
+    testing::addFixtureSession(*database_, "run-1", "garmin");
   }
   void TearDown() override { database_->close(); }
 

@@ -2,31 +2,14 @@
 // the selector closes, never twice and never from its destructor.
 #include <gtest/gtest.h>
 
+#include "../../support/manual_timer.h"
 #include "core/metric_catalogue/canonical_metrics.h"
 #include "core/ui_rules/metric_picker/ordering_selector_controller.h"
 
 namespace kestrun {
 namespace {
 
-// A debounce timer the test fires by hand.
-class HandFiredTimer : public RestartableTimer {
- public:
-  void start(std::chrono::milliseconds delay, std::function<void()> onFire) override {
-    lastDelay = delay;
-    pending = std::move(onFire);
-    ++starts;
-  }
-  void cancel() override { pending = nullptr; }
-  void fire() {
-    if (auto f = std::move(pending)) {
-      pending = nullptr;
-      f();
-    }
-  }
-  std::function<void()> pending;
-  std::chrono::milliseconds lastDelay{0};
-  int starts = 0;
-};
+using HandFiredTimer = testing::ManualTimer;
 
 struct LimitSelectorFixture {
   explicit LimitSelectorFixture(std::optional<int64_t> maxItems = std::nullopt) {

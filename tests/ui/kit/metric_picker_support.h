@@ -6,8 +6,9 @@
 #include <QThreadPool>
 #include <memory>
 
+#include "support/fixture_sessions.h"
+#include "support/manual_timer.h"
 #include "core/data/database/kestrun_database.h"
-#include "core/kernel/restartable_timer.h"
 #include "core/metric_catalogue/queryable_metrics_provider.h"
 #include "core/metric_catalogue/recent_metrics_repository.h"
 #include "core/ui_rules/preference_store.h"
@@ -18,12 +19,7 @@ class PickerFixtureStore {
  public:
   PickerFixtureStore() {
     database = std::make_shared<KestrunDatabase>(dir.path().toStdString());
-    database->execute(
-        "INSERT INTO devices (id, serial_number, manufacturer, product, device_type) VALUES "
-        "(1, '1', 'garmin', 'fr965', 'watch')");
-    database->execute(
-        "INSERT INTO training_sessions (id, type, integration, start_time, end_time, duration_seconds, "
-        "total_distance, device_id) VALUES ('run-1', 'running', 'garmin', 1714600000, 1714601800, 1800, 5000, 1)");
+    kestrun::testing::addFixtureSession(*database, "run-1", "garmin");
     provider = std::make_unique<QueryableMetricsProvider>([db = database] { return db; }, &pool);
   }
   ~PickerFixtureStore() {
@@ -52,18 +48,6 @@ inline KestrunQuerableMetric customMetric(const std::string& variable, const std
   return m;
 }
 
-// A debounce timer the test fires by hand.
-class ManualTimer : public RestartableTimer {
- public:
-  void start(std::chrono::milliseconds, std::function<void()> onFire) override { pending = std::move(onFire); }
-  void cancel() override { pending = nullptr; }
-  void fire() {
-    if (auto f = std::move(pending)) {
-      pending = nullptr;
-      f();
-    }
-  }
-  std::function<void()> pending;
-};
+using ManualTimer = kestrun::testing::ManualTimer;
 
 }  // namespace kestrun::test

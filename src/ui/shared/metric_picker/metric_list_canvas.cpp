@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
@@ -277,6 +278,19 @@ bool MetricListCanvas::event(QEvent* e) {
   // Rows carry no hover tooltips: the side panel (desktop) and the info icon (phone) show descriptions.
   if (e->type() == QEvent::ToolTip) return true;
   return QWidget::event(e);
+}
+
+QScrollArea* bareScrollAreaFor(MetricListCanvas* canvas) {
+  auto* scroll = new QScrollArea();
+  scroll->setWidget(canvas);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll->viewport()->setAutoFillBackground(false);
+  canvas->setAutoFillBackground(false);
+  return scroll;
 }
 
 }  // namespace kestrun

@@ -4,6 +4,8 @@
 // and hears of hovers and taps.
 #include <QWidget>
 #include <optional>
+
+class QScrollArea;
 #include <vector>
 
 #include "core/metric_catalogue/kestrun_querable_metric.h"
@@ -102,5 +104,8 @@ class MetricListCanvas : public QWidget {
   int hoverEntry_ = -1;
   int laidOutWidth_ = -1;
 };
+
+// The canvas in a frameless, transparent scroll area without scroll bars (the picker hides them).
+QScrollArea* bareScrollAreaFor(MetricListCanvas* canvas);
 
 }  // namespace kestrun

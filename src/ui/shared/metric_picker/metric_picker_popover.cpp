@@ -96,15 +96,7 @@ MetricPickerPopover::MetricPickerPopover(MetricPickerController& controller, QWi
   list_->setObjectName(QStringLiteral("metricPickerList"));
   connect(list_, &MetricListCanvas::entryActivated, this, [this](int i) { chooseEntry(list_, i); });
   connect(list_, &MetricListCanvas::metricHovered, this, &MetricPickerPopover::onHovered);
-  scroll_ = new QScrollArea();
-  scroll_->setWidget(list_);
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  list_->setAutoFillBackground(false);
+  scroll_ = bareScrollAreaFor(list_);
   col->addWidget(scroll_, 1);
   empty_ = new QWidget();
   new QVBoxLayout(empty_);

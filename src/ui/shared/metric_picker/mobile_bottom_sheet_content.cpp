@@ -37,13 +37,7 @@ MobileBottomSheetContent::MobileBottomSheetContent(Params params, QWidget* paren
       params_(std::move(params)),
       controller_(std::make_unique<MobileMetricSheetController>(params_.items, params_.recentMetrics)) {
   setObjectName(QStringLiteral("metricPickerSheet"));
-  setStyleResolver([] {
-    SurfaceStyle s;
-    s.fill = argb(appTheme().scheme.surface);
-    s.radius = 16;
-    s.topCornersOnly = true;
-    return s;
-  });
+  setStyleResolver([] { return bottomSheetSurfaceStyle(); });
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 12, 0, 16);  // the bottom gap: the safe-area inset (none here) and 16 px
   col->setSpacing(0);
@@ -78,14 +72,7 @@ MobileBottomSheetContent::MobileBottomSheetContent(Params params, QWidget* paren
   results_->setObjectName(QStringLiteral("metricPickerSheetResults"));
   connect(results_, &MetricListCanvas::entryActivated, this,
           [this](int i) { choose(results_->entries()[static_cast<size_t>(i)].metric); });
-  scroll_ = new QScrollArea();
-  scroll_->setWidget(results_);
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  scroll_->viewport()->setAutoFillBackground(false);
+  scroll_ = bareScrollAreaFor(results_);
   col->addWidget(scroll_, 1);
   emptyHolder_ = new QWidget();
   new QVBoxLayout(emptyHolder_);
