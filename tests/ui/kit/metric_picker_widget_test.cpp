@@ -68,6 +68,7 @@ TEST_F(MetricPickerWidgetTest, PopoverFiltersMovesWithTheKeysAndChoosesOnEnter) 
   auto window = makeWindow(1200, 800);
   auto* picker = addPicker(window.get());
   EXPECT_EQ(picker->triggerText(), "Metric");
+  EXPECT_EQ(picker->trigger()->height(), 38);
   picker->openPicker();
   drain();
   MetricPickerPopover* popover = picker->popover();
@@ -136,13 +137,22 @@ TEST_F(MetricPickerWidgetTest, PhoneSizedWindowsGetTheRankedSheet) {
   store_.loadProvider();
   store_.recents.recordMetric("training.hr_average");
   auto window = makeWindow(420, 800);
-  auto* picker = addPicker(window.get());
+  auto* picker = addPicker(window.get(), *findCanonicalMetric("training.hr_average"));
+  EXPECT_EQ(picker->trigger()->height(), 44);
   picker->openPicker();
   drain();
   EXPECT_EQ(picker->popover(), nullptr);
   auto* sheet = window->findChild<MobileBottomSheetContent*>();
   ASSERT_NE(sheet, nullptr);
   EXPECT_TRUE(sheet->recentList()->isVisible());
+  // The selected metric is marked in the recent section and in the results.
+  const auto selectedIn = [](const MetricListCanvas* list) {
+    int n = 0;
+    for (const auto& e : list->entries()) n += e.selected && e.metric.variable == "training.hr_average";
+    return n;
+  };
+  EXPECT_EQ(selectedIn(sheet->recentList()), 1);
+  EXPECT_EQ(selectedIn(sheet->resultList()), 1);
   typeInto(sheet->searchField()->lineEdit(), "hr_average");
   EXPECT_FALSE(sheet->recentList()->isVisible());
   const auto& results = sheet->resultList()->entries();

@@ -39,19 +39,35 @@ class MetricPickerTrigger : public QWidget {
       setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
+    setFixedHeight(height_);
   }
-  QSize sizeHint() const override { return {260, phone() ? 44 : 38}; }
-  QSize minimumSizeHint() const override { return {40, phone() ? 44 : 38}; }
+  QSize sizeHint() const override { return {260, height_}; }
   void refresh() {
     setToolTip(text_());
-    updateGeometry();
     update();
   }
 
  protected:
   bool phone() const { return isAppMobileSize(this); }
+  // Taller on a phone-sized window: the height follows the window across the 850-pixel line.
+  void updateHeight() {
+    height_ = phone() ? 44 : 38;
+    setFixedHeight(height_);
+  }
+  void showEvent(QShowEvent* e) override {
+    QWidget::showEvent(e);
+    if (window() != watched_) {
+      if (watched_) watched_->removeEventFilter(this);
+      watched_ = window();
+      watched_->installEventFilter(this);
+    }
+    updateHeight();
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == watched_ && e->type() == QEvent::Resize) updateHeight();
+    return QWidget::eventFilter(watched, e);
+  }
   void paintEvent(QPaintEvent*) override {
-    if (height() != sizeHint().height()) setFixedHeight(sizeHint().height());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppTheme& t = appTheme();
@@ -85,6 +101,8 @@ class MetricPickerTrigger : public QWidget {
   std::function<QString()> text_;
   std::optional<SurfaceStyle> decoration_;
   std::function<void()> onTap_;
+  QPointer<QWidget> watched_;
+  int height_ = 38;
 };
 
 }  // namespace
