@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/shell/app_initialization.h"
+#include "app/shell/app_restart.h"
+#include "app/shell/restart_widget.h"
 #include "app/shell/content_gate.h"
 #include "app/shell/kestrun_app.h"
 #include "core/account/auth_notifier.h"
@@ -20,6 +22,7 @@
 #include "core/account/onboarding_completion_store.h"
 #include "core/app_shell/app_runtime_disposables.h"
 #include "core/athlete/athlete_settings.h"
+#include "core/chart_sync/chart_hover_bus.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/data/duckdb/abstract_duckdb_service.h"
 #include "core/kernel/service_container.h"
@@ -136,6 +139,25 @@ TEST_F(AppInitializationTest, AFailingAccountSetUpLeavesLocalOnlyModeAndTheGateS
     shown |= label->text() == "Authentication Error: Failed to check sign-in state. Running in local-only mode.";
   EXPECT_TRUE(shown);
   (void)gate;
+}
+
+TEST_F(AppInitializationTest, TheChartHoverBusLivesUntilASoftRestartClosesIt) {
+  auto& c = ServiceContainer::instance();
+  c.put<AuthRepository>(std::make_shared<DemoAuthRepository>());
+  const auto data = initializeApp(true);
+  ASSERT_TRUE(c.isRegistered<ChartHoverBus>());
+  const auto bus = c.find<ChartHoverBus>();
+  EXPECT_EQ(bus->thread(), QCoreApplication::instance()->thread());
+  EXPECT_TRUE(bus->subscribers().empty());
+  ChartHoverController chart;
+  bus->subscribe({"widget-1", ChartAxisType::dateTime, &chart});
+  bus->setActiveChart("widget-1");
+
+  RestartWidget root([](QWidget* parent) { return new QLabel("app", parent); });
+  AppRestartCoordinator::softRestart(root.child());
+  EXPECT_FALSE(c.isRegistered<ChartHoverBus>());
+  EXPECT_TRUE(bus->subscribers().empty());
+  EXPECT_FALSE(bus->activeChartId());
 }
 
 TEST_F(AppInitializationTest, DisposersRunInOrderOnTheNextRestart) {

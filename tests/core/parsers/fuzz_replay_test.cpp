@@ -53,8 +53,9 @@ TEST_P(FuzzReplay, EverySeedEndsInAWholeResultOrADocumentedError) {
 INSTANTIATE_TEST_SUITE_P(EntryPoints, FuzzReplay, ::testing::ValuesIn(entryPointNames()),
                          [](const auto& info) { return info.param; });
 
-TEST(FuzzReplayEntryPoints, CoverTheDecoderAndEveryFileParser) {
-  EXPECT_EQ(entryPointNames(), (std::vector<std::string>{"fit_activity", "fit_decode", "tcx", "wellness_fit"}));
+TEST(FuzzReplayEntryPoints, CoverTheDecoderEveryFileParserAndTheScriptLanguage) {
+  EXPECT_EQ(entryPointNames(), (std::vector<std::string>{"fit_activity", "fit_decode", "script_parse", "script_run", "tcx",
+                                                         "wellness_fit"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/features/scripting/language/program.h"
 #include "core/features/scripting/runtime/runtime.h"
+#include <nlohmann/json.hpp>
 #include "fuzz/fuzz_entry_point.h"
 
 namespace {

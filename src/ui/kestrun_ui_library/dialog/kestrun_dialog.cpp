@@ -61,13 +61,7 @@ QWidget* buttonRow(const QList<QWidget*>& buttons, int spacing) {
 
 SurfaceFrame* sheetSurface(double radius) {
   auto* s = new SurfaceFrame();
-  s->setStyleResolver([radius] {
-    SurfaceStyle st;
-    st.fill = argb(appTheme().scheme.surface);
-    st.radius = radius;
-    st.topCornersOnly = true;
-    return st;
-  });
+  s->setStyleResolver([radius] { return bottomSheetSurfaceStyle(radius); });
   return s;
 }
 
