@@ -13,7 +13,8 @@ import sys
 def paragraphs(text):
     out, current = [], []
     for line in text.splitlines():
-        if line.strip():
+        # Debian copyright files write a blank line inside a field as " ."
+        if line.strip() and line.strip() != ".":
             current.append(line.rstrip())
         elif current:
             out.append("\n".join(current))

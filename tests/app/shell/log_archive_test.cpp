@@ -54,6 +54,7 @@ TEST_F(LogArchiveTest, DayFilesOnlyOldestFirstWithTheirBytesAndPermissions) {
     ASSERT_TRUE(zip.getCurrentFileInfo(&info));
     names.push_back(info.name);
     EXPECT_EQ(info.externalAttr >> 16 & 0777, 0644u) << info.name.toStdString();
+    EXPECT_EQ(info.versionCreated >> 8, 3) << "made on Unix, so unzip applies the mode";
     QuaZipFile entry(&zip);
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     EXPECT_EQ(entry.readAll(), info.name.endsWith("09.txt") ? QByteArray("first day\n") : QByteArray("second day\n"));

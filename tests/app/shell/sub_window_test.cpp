@@ -100,9 +100,8 @@ TEST_F(SubWindowTest, LoadingUntilTheStoreIsRegistered) {
   EXPECT_TRUE(shownTexts(window.get()).contains("Loading..."));
   EXPECT_TRUE(window->findChild<KestrunPageWithActions*>()->backButton()->isHidden());
   registerDatabase();
-  QTest::qWaitFor([&] { return content->isInitialized(); }, 2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return content->isInitialized(); }, 2000));
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(content->isInitialized());
   EXPECT_TRUE(shownTexts(window.get()).contains("Sleep details not implemented"));
 }
 

@@ -307,7 +307,7 @@ TEST(CommandPaletteEntries, RecordEntriesAndTheirFallbacks) {
   scored.sleepScore = 81;
   EXPECT_EQ(detail(createCommandFromSearchResult(scored, formats, opener))[2], "Score: 81");
 
-  ActivitySearchResult day{"a1", DateTime::local(2024, 2, 29), 2450, 10874, "polar"};
+  ActivitySearchResult day{"a1", DateTime::local(2024, 2, 29), 2450, 10874, "polar", {}};
   const auto activity = createCommandFromSearchResult(day, formats, opener);
   EXPECT_EQ(detail(activity), (std::vector<std::string>{"2024-02-29", "polar", "2450 kcal", "10874 steps"}));
   activity->action();

@@ -55,7 +55,9 @@ TEST_F(TopBarTest, LeadingAreaAndSidebarToggle) {
     auto window = host(bar);
     EXPECT_EQ(bar->leadingWidth(), c.width) << c.mainShell << c.hasSidebar << c.expanded;
     EXPECT_EQ(bar->sidebarToggle()->isVisible(), c.toggle);
-    if (c.toggle) EXPECT_EQ(bar->sidebarToggle()->toolTip(), c.tooltip);
+    if (c.toggle) {
+      EXPECT_EQ(bar->sidebarToggle()->toolTip(), c.tooltip);
+    }
     EXPECT_EQ(bar->strip()->height(), 44);
   }
   // Collapsing the sidebar in the main shell moves the area to 24 and shows the toggle.
@@ -128,8 +130,9 @@ TEST_F(TopBarTest, IntegrationSyncChipAndItsCard) {
   EXPECT_FALSE(shown.contains("sleep records sync failed"));    // failed with none: left out
   EXPECT_TRUE(shown.contains("Syncing activity records (5/20)"));
   for (auto* l : status->chip()->overlay()->findChildren<ThemedLabel*>())
-    if (l->text() == "training records sync failed")
+    if (l->text() == "training records sync failed") {
       EXPECT_EQ(l->label()->palette().color(QPalette::WindowText), argb(appTheme().scheme.error));
+    }
 
   // The sync ending under the pointer removes the chip and its card at once.
   progress->syncing.clear();

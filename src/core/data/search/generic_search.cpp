@@ -190,7 +190,7 @@ std::vector<ActivitySearchResult> searchOuraActivity(sql::Database& db, const st
     out.reserve(rows.size());
     for (const auto& row : rows)
       out.push_back({row.requireText("id"), row.requireDateTime("day"), row.requireInt("total_calories"),
-                     row.requireInt("steps"), "oura"});
+                     row.requireInt("steps"), "oura", {}});
   });
   return out;
 }
@@ -221,7 +221,8 @@ std::vector<ActivitySearchResult> searchPolarActivity(sql::Database& db, const s
       const bool passes = std::any_of(needles.begin(), needles.end(),
                                       [&](const std::string& n) { return id.find(n) != std::string::npos; });
       if (!passes) continue;
-      out.push_back({id, row.requireDateTime("date"), row.requireInt("calories"), row.requireInt("active_steps"), "polar"});
+      out.push_back(
+          {id, row.requireDateTime("date"), row.requireInt("calories"), row.requireInt("active_steps"), "polar", {}});
     }
   });
   return out;
