@@ -101,9 +101,11 @@ std::vector<TrainingSessionSearchResult> searchTraining(sql::Database& db, Kestr
   });
   std::vector<TrainingSessionSearchResult> out;
   db.transaction([&] {
+    // Every row is tested anyway, so one pass over the table and a sort of the matches beats walking the
+    // start-time index with a table lookup per row; rowid breaks ties as the index walk did.
     const auto rows = db.select("SELECT id, type, total_distance, duration_seconds, hr_average, integration, "
                                      "start_time FROM training_sessions WHERE " +
-                                         where + " ORDER BY start_time DESC",
+                                         where + " ORDER BY +start_time DESC, rowid DESC",
                                      args);
     out.reserve(rows.size());
     for (const auto& row : rows) {
