@@ -1,0 +1,93 @@
+#include "core/features/home/widget_add/generate_widget_chat_controller.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/common/text.h"
+#include "core/features/home/widget_add/widget_request_outcome.h"
+#include "core/logging/kestrun_logger.h"
+#include "core/ui_rules/text_rules.h"
+
+namespace kestrun {
+
+GenerateWidgetChatController::GenerateWidgetChatController(GenerateWidgetChatOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {}
+
+bool GenerateWidgetChatController::isAttached(const std::string& widgetId) const {
+  return std::any_of(attachments_.begin(), attachments_.end(), [&](const auto& a) { return a->id() == widgetId; });
+}
+
+void GenerateWidgetChatController::setLoading(bool loading) {
+  if (loading_ == loading) return;
+  loading_ = loading;
+  emit stateChanged();
+}
+
+void GenerateWidgetChatController::submit(const std::string& text) {
+  const std::string request = trimmed(text);
+  if (request.empty() || loading_) return;
+  if (options_.onEnterEditMode) options_.onEnterEditMode();
+  setLoading(true);
+  QTimer::singleShot(0, this, [this] { emit sweepBurstRequested(); });
+
+  QPointer<GenerateWidgetChatController> self(this);
+  auto onWidgetCreated = options_.onWidgetCreated;
+  GenerateWidgetParams params{request, options_.laneIndex, options_.sectionIndex,
+                              options_.nextZValue ? options_.nextZValue() : std::nullopt, attachments_};
+  WidgetRequestHandlers<GeneratedWidget> handlers;
+  handlers.onSuccess = [self, onWidgetCreated](const GeneratedWidget& made) {
+    if (self) {
+      self->attachments_.clear();
+      self->loading_ = false;
+      emit self->stateChanged();
+    }
+    if (onWidgetCreated) onWidgetCreated(made.widget);
+  };
+  handlers.onFailure = [self](const WidgetCreationFailure& failure) {
+    LogManager::logger().warning("GenerateWidgetChatInterface: Failed to generate widget - " + failure.message);
+    if (!self) return;
+    emit self->errorSnackbarRequested(
+        QString::fromStdString(formatKestrunSnackbarMessage("Failed to generate widget", failure.message)));
+    self->setLoading(false);
+  };
+  handlers.onUnexpectedError = [self](const std::string& error) {
+    LogManager::logger().error("GenerateWidgetChatInterface: Unexpected error", error);
+    if (!self) return;
+    emit self->errorSnackbarRequested(QString::fromStdString(formatKestrunSnackbarMessage("Unexpected error", error)));
+    self->setLoading(false);
+  };
+  runWidgetRequest<GeneratedWidget>([params] { return resolveGenerateWidgetUseCase()->call(params); },
+                                    std::move(handlers));
+}
+
+void GenerateWidgetChatController::requestAttachmentPicker() {
+  if (options_.availableWidgets.empty()) {
+    emit errorSnackbarRequested(QString::fromStdString(
+        formatKestrunSnackbarMessage("No widgets available", "Add widgets to the dashboard first.")));
+    return;
+  }
+  emit attachmentPickerRequested();
+}
+
+void GenerateWidgetChatController::attachWidget(const KestrunWidgetSpecV2& widget) {
+  if (isAttached(widget.id())) return;
+  attachments_.push_back(WidgetAttachment::fromSpecification(widget));
+  emit stateChanged();
+}
+
+void GenerateWidgetChatController::removeAttachment(const std::string& attachmentId) {
+  const auto before = attachments_.size();
+  std::erase_if(attachments_, [&](const auto& a) { return a->id() == attachmentId; });
+  if (attachments_.size() != before) emit stateChanged();
+}
+
+void GenerateWidgetChatController::takePendingAttachment(const std::optional<KestrunWidgetSpecV2>& pending) {
+  if (!pending) return;
+  attachWidget(*pending);
+  QTimer::singleShot(0, this, [this] {
+    if (options_.onPendingAttachmentConsumed) options_.onPendingAttachmentConsumed();
+  });
+}
+
+}  // namespace kestrun
