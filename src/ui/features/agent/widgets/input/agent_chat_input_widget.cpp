@@ -1,7 +1,6 @@
 #include "ui/features/agent/widgets/input/agent_chat_input_widget.h"
 
 #include <QAbstractButton>
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -146,7 +145,6 @@ AgentChatInputWidget::AgentChatInputWidget(AgentChatInputOptions options, QWidge
   field_->setObjectName(QStringLiteral("composerField"));
   field_->setFrameShape(QFrame::NoFrame);
   field_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  field_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   field_->setTabChangesFocus(true);
   field_->document()->setDocumentMargin(0);
   field_->viewport()->setAutoFillBackground(false);
@@ -177,10 +175,7 @@ AgentChatInputWidget::AgentChatInputWidget(AgentChatInputOptions options, QWidge
   connect(roundButton(cancel_), &QAbstractButton::clicked, this, cancel);
   connect(roundButton(inFieldCancel_), &QAbstractButton::clicked, this, cancel);
   connect(roundButton(send_), &QAbstractButton::clicked, this, [this] { runGuarded([this] { sendMessage(); }); });
-  connect(field_, &QPlainTextEdit::textChanged, this, [this] {
-    updateFieldHeight();
-    refresh();
-  });
+  connect(field_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
 
   ring_->setDuration(260);
   ring_->setStartValue(0.0);
@@ -201,7 +196,6 @@ AgentChatInputWidget::AgentChatInputWidget(AgentChatInputOptions options, QWidge
 
   rebuildChips();
   refresh();
-  updateFieldHeight();
   if (o_.autofocus) field_->setFocus();
 }
 
@@ -293,6 +287,7 @@ void AgentChatInputWidget::refresh() {
   QFont font = t.text.bodyMedium.font();
   font.setPixelSize(mobile ? 15 : 12);
   field_->setFont(font);
+  updateFieldHeight();
   QPalette pal = field_->palette();
   pal.setColor(QPalette::Text, argb(t.scheme.onSurface));
   pal.setColor(QPalette::PlaceholderText, withOpacity(argb(t.scheme.onSurface), 0.5));
@@ -322,9 +317,16 @@ void AgentChatInputWidget::refresh() {
   update();
 }
 
+// One to three lines of the wrapped draft (or hint); more scroll inside the field.
 void AgentChatInputWidget::updateFieldHeight() {
   const QFontMetrics fm(field_->font());
-  const int lines = qBound(1, static_cast<int>(std::ceil(field_->document()->documentLayout()->documentSize().height())), 3);
+  const int width = qMax(1, field_->viewport()->width() - 2);
+  // An empty field is as tall as its hint.
+  const QString text = !draftText().isEmpty() ? draftText() : (o_.hintText.isEmpty() ? QStringLiteral(" ") : o_.hintText);
+  const QRect wrapped = fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
+  const int textLines = qMax(1, (wrapped.height() + fm.lineSpacing() / 2) / fm.lineSpacing());
+  const int lines = qMin(textLines, 3);
+  field_->setVerticalScrollBarPolicy(textLines > 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   field_->setFixedHeight(lines * fm.lineSpacing() + 4);
 }
 
@@ -356,6 +358,7 @@ bool AgentChatInputWidget::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
+  if (watched == field_ && event->type() == QEvent::Resize) updateFieldHeight();
   if (watched == fieldBox_ && event->type() == QEvent::Resize) {
     const QSize s = inFieldCancel_->size();
     inFieldCancel_->move(fieldBox_->width() - 14 - s.width(), (fieldBox_->height() - s.height()) / 2);
