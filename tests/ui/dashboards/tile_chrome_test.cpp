@@ -2,6 +2,7 @@
 // tile menu opened from it.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QEnterEvent>
 
 #include "core/kernel/flag_notifier.h"
@@ -42,6 +43,8 @@ struct LibraryTile {
   QWidget* content = nullptr;
 
   kestrun::DashboardWidgetWithActionButtons* make(QWidget* parent, bool mobile, bool editing = false) {
+    // A pointer left over the window by an earlier test would hover the new tile as soon as it shows.
+    QCursor::setPos(-10000, -10000);
     kestrun::DashboardWidgetWithActionButtons::Options o{
         .specification = realisticWidgets(1)[0],
         .widgetBuilder = [this](QWidget*, const KestrunWidgetSpecV2& s) -> QWidget* {

@@ -1,11 +1,11 @@
 #pragma once
 // The state of the "copy with described changes" chat box: one request at a time through the copy use
 // case; a made widget goes to the host and the panel closes; a failure keeps the box open for another try.
-#include <QObject>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "core/features/home/widget_add/widget_chat_request.h"
 #include "core/widget_spec/widget_spec_v2.h"
 
 namespace kestrun {
@@ -19,12 +19,11 @@ struct CopyWithAdditionsChatOptions {
   std::function<void()> onClose;
 };
 
-class CopyWithAdditionsChatController : public QObject {
+class CopyWithAdditionsChatController : public WidgetChatRequestController {
   Q_OBJECT
  public:
   explicit CopyWithAdditionsChatController(CopyWithAdditionsChatOptions options, QObject* parent = nullptr);
 
-  bool isLoading() const { return loading_; }
   const CopyWithAdditionsChatOptions& options() const { return options_; }
 
   // Sends a non-blank request. A made widget reaches onWidgetCreated and then onClose even when the box is
@@ -33,16 +32,8 @@ class CopyWithAdditionsChatController : public QObject {
   // The close button: does nothing while a request runs.
   void requestClose();
 
- signals:
-  void stateChanged();
-  void sweepBurstRequested();
-  void errorSnackbarRequested(const QString& message);
-
  private:
-  void setLoading(bool loading);
-
   CopyWithAdditionsChatOptions options_;
-  bool loading_ = false;
 };
 
 }  // namespace kestrun

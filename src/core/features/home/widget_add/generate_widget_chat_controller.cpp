@@ -5,31 +5,23 @@
 #include <algorithm>
 
 #include "core/common/text.h"
-#include "core/features/home/widget_add/widget_request_outcome.h"
-#include "core/logging/kestrun_logger.h"
+#include "core/features/home/widget_add/widget_chat_request.h"
 #include "core/ui_rules/text_rules.h"
 
 namespace kestrun {
 
 GenerateWidgetChatController::GenerateWidgetChatController(GenerateWidgetChatOptions options, QObject* parent)
-    : QObject(parent), options_(std::move(options)) {}
+    : WidgetChatRequestController("GenerateWidgetChatInterface", parent), options_(std::move(options)) {}
 
 bool GenerateWidgetChatController::isAttached(const std::string& widgetId) const {
   return std::any_of(attachments_.begin(), attachments_.end(), [&](const auto& a) { return a->id() == widgetId; });
 }
 
-void GenerateWidgetChatController::setLoading(bool loading) {
-  if (loading_ == loading) return;
-  loading_ = loading;
-  emit stateChanged();
-}
-
 void GenerateWidgetChatController::submit(const std::string& text) {
   const std::string request = trimmed(text);
-  if (request.empty() || loading_) return;
+  if (request.empty() || isLoading()) return;
   if (options_.onEnterEditMode) options_.onEnterEditMode();
-  setLoading(true);
-  QTimer::singleShot(0, this, [this] { emit sweepBurstRequested(); });
+  beginRequest();
 
   QPointer<GenerateWidgetChatController> self(this);
   auto onWidgetCreated = options_.onWidgetCreated;
@@ -39,24 +31,12 @@ void GenerateWidgetChatController::submit(const std::string& text) {
   handlers.onSuccess = [self, onWidgetCreated](const GeneratedWidget& made) {
     if (self) {
       self->attachments_.clear();
-      self->loading_ = false;
-      emit self->stateChanged();
+      self->setLoading(false);
     }
     if (onWidgetCreated) onWidgetCreated(made.widget);
   };
-  handlers.onFailure = [self](const WidgetCreationFailure& failure) {
-    LogManager::logger().warning("GenerateWidgetChatInterface: Failed to generate widget - " + failure.message);
-    if (!self) return;
-    emit self->errorSnackbarRequested(
-        QString::fromStdString(formatKestrunSnackbarMessage("Failed to generate widget", failure.message)));
-    self->setLoading(false);
-  };
-  handlers.onUnexpectedError = [self](const std::string& error) {
-    LogManager::logger().error("GenerateWidgetChatInterface: Unexpected error", error);
-    if (!self) return;
-    emit self->errorSnackbarRequested(QString::fromStdString(formatKestrunSnackbarMessage("Unexpected error", error)));
-    self->setLoading(false);
-  };
+  handlers.onFailure = failureHandler("Failed to generate widget");
+  handlers.onUnexpectedError = unexpectedErrorHandler();
   runWidgetRequest<GeneratedWidget>([params] { return resolveGenerateWidgetUseCase()->call(params); },
                                     std::move(handlers));
 }

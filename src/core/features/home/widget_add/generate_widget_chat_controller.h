@@ -2,7 +2,6 @@
 // The state of the "describe a new widget" chat box: the request in flight and the widgets attached as
 // context. It sends through the widget generation use case and hands the made widget to its host, which
 // places and saves it. No widgets here: the box connects the signals to its input, border and snackbars.
-#include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "core/features/agent/attachments/models/agent_attachment.h"
+#include "core/features/home/widget_add/widget_chat_request.h"
 #include "core/widget_spec/widget_spec_v2.h"
 
 namespace kestrun {
@@ -24,12 +24,11 @@ struct GenerateWidgetChatOptions {
   std::function<void()> onPendingAttachmentConsumed;
 };
 
-class GenerateWidgetChatController : public QObject {
+class GenerateWidgetChatController : public WidgetChatRequestController {
   Q_OBJECT
  public:
   explicit GenerateWidgetChatController(GenerateWidgetChatOptions options, QObject* parent = nullptr);
 
-  bool isLoading() const { return loading_; }
   const std::vector<std::shared_ptr<const WidgetAttachment>>& attachments() const { return attachments_; }
   bool isAttached(const std::string& widgetId) const;
   const GenerateWidgetChatOptions& options() const { return options_; }
@@ -45,16 +44,10 @@ class GenerateWidgetChatController : public QObject {
   void takePendingAttachment(const std::optional<KestrunWidgetSpecV2>& pending);
 
  signals:
-  void stateChanged();
-  void sweepBurstRequested();  // one burst of the border, after the current frame
-  void errorSnackbarRequested(const QString& message);
   void attachmentPickerRequested();
 
  private:
-  void setLoading(bool loading);
-
   GenerateWidgetChatOptions options_;
-  bool loading_ = false;
   std::vector<std::shared_ptr<const WidgetAttachment>> attachments_;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
-// What the two AI chat boxes of the dashboard share about one request: waiting for the use case's future
-// on the UI thread and turning its outcome (value, failure, thrown error, cancelled future) into exactly
-// one of three calls.
+// What the two AI chat boxes of the dashboard share about one request: the loading flag and the signals
+// their views follow, waiting for the use case's future on the UI thread, and turning its outcome (value,
+// failure, thrown error, cancelled future) into exactly one of three calls.
 #include <QCoreApplication>
 #include <QFuture>
+#include <QObject>
 #include <exception>
 #include <functional>
 #include <string>
@@ -11,6 +12,33 @@
 #include "core/features/home/usecases/widget_generation_use_cases.h"
 
 namespace kestrun {
+
+class WidgetChatRequestController : public QObject {
+  Q_OBJECT
+ public:
+  bool isLoading() const { return loading_; }
+
+ signals:
+  void stateChanged();
+  void sweepBurstRequested();  // one burst of the border, after the current frame
+  void errorSnackbarRequested(const QString& message);
+
+ protected:
+  // `logName` prefixes the log lines ("GenerateWidgetChatInterface").
+  WidgetChatRequestController(std::string logName, QObject* parent);
+  void setLoading(bool loading);
+  // Loading on, and the border's burst after the current frame.
+  void beginRequest();
+  // A failure of the use case: logged as a warning "<logName>: <title> - <message>"; while this box exists
+  // also the snackbar "<title>: <message>" and the end of loading.
+  std::function<void(const WidgetCreationFailure&)> failureHandler(const std::string& title);
+  // The same for a thrown error, under "Unexpected error", logged at error level.
+  std::function<void(const std::string& error)> unexpectedErrorHandler();
+
+ private:
+  std::string logName_;
+  bool loading_ = false;
+};
 
 template <class Value>
 struct WidgetRequestHandlers {
