@@ -29,15 +29,15 @@ inline constexpr char32_t copyAndDescribe = 0xE3FD;
 }  // namespace tile_glyph
 
 struct DashboardActionButtonMenuItem {
-  std::string id;
-  std::string label;
+  std::string id{};
+  std::string label{};
   char32_t icon = 0;
-  std::function<void()> onTap;
+  std::function<void()> onTap{};
   bool isDestructive = false;
-  std::optional<Argb> iconColor;
-  std::optional<Argb> textColor;
+  std::optional<Argb> iconColor{};
+  std::optional<Argb> textColor{};
   // When set it replaces onTap: the entry wants to know where the menu was opened.
-  std::function<void(const MenuPosition& anchor)> onTapAt;
+  std::function<void(const MenuPosition& anchor)> onTapAt{};
 
   void invokeTap(const MenuPosition& anchor) const;
   // "DashboardActionButtonMenuItem(id: <id>, label: <label>, isDestructive: <flag>)"

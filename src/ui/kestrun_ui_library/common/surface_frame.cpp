@@ -9,6 +9,14 @@
 
 namespace kestrun {
 
+SurfaceStyle bottomSheetSurfaceStyle(double radius) {
+  SurfaceStyle s;
+  s.fill = argb(appTheme().scheme.surface);
+  s.radius = radius;
+  s.topCornersOnly = true;
+  return s;
+}
+
 QPainterPath roundedSurfacePath(const QRectF& r, double radius, bool topCornersOnly) {
   QPainterPath path;
   if (!topCornersOnly) {

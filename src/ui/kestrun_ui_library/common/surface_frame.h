@@ -19,6 +19,9 @@ struct SurfaceStyle {
   double elevation = 0;  // a soft shadow under the box
 };
 
+// The theme's surface colour with only the top corners rounded: the look of every bottom sheet.
+SurfaceStyle bottomSheetSurfaceStyle(double radius = 16);
+
 // A rounded rectangle, or one with only its top corners rounded (the bottom ones square).
 QPainterPath roundedSurfacePath(const QRectF& rect, double radius, bool topCornersOnly);
 

@@ -42,6 +42,8 @@ inline constexpr char32_t minus = 0xE11C;
 inline constexpr char32_t moveDiagonal = 0xE1C5;  // the resize grip
 inline constexpr char32_t paperclip = 0xE12D;
 inline constexpr char32_t arrowUp = 0xE04A;
+inline constexpr char32_t search = 0xE151;
+inline constexpr char32_t databaseZap = 0xE50B;
 inline constexpr char32_t circle = 0xE076;
 }  // namespace glyph
 

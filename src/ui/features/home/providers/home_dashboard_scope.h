@@ -28,17 +28,26 @@ struct HomePageOperations {
   std::function<void(const KestrunWidgetSpecV2&)> attachToAiChat;
 };
 
+// What a tile or a dashboard view can trigger, bound by the scope to its controller, its context and the
+// page's operations. Layout edits reach storage only through the controller (see DashboardHost).
 struct HomeDashboardActions {
+  // The widget editor, naming the controller's selected dashboard.
   std::function<void(const KestrunWidgetSpecV2&)> onEditWidget;
   std::function<void(const KestrunWidgetSpecV2&, QWidget* context)> onShowFullScreen;
   std::function<void(const KestrunWidgetSpecV2&, const Json& dataPoint)> onOpenDataPoint;
   std::function<void(const KestrunWidgetSpecV2&)> onAttachToAiChat;  // empty without an AI chat
+  // DashboardHost::modifyWidget: in edit mode only marks unsaved, outside it saves at once.
   std::function<QFuture<void>(const KestrunWidgetSpecV2&)> onUpdateWidget;
   std::function<void(const KestrunWidgetSpecV2&)> onCopyWidget;
+  // The copy-with-changes chat for the widget's lane (x) and section (y): in the top-right corner, or
+  // beside the given anchor.
   std::function<void(const KestrunWidgetSpecV2&)> onCopyWithChanges;
   std::function<void(const KestrunWidgetSpecV2&, const MenuPosition& anchor)> onCopyWithChangesAt;
+  // The first widget of the shown dashboard with that id; nothing when none has it.
   std::function<void(const std::string& widgetId)> onRemoveWidget;
+  // Edit mode on first, then the add-widget dialog: a cancelled dialog leaves edit mode on.
   std::function<void(int laneIndex, int sectionIndex, bool addAtTop)> onAddWidget;
+  // The empty-lane and empty-section markers of a lane dashboard.
   std::function<void(std::optional<int> atIndex)> onAddLane;
   std::function<void(int laneIndex)> onRemoveEmptyLane;
   std::function<void(int laneIndex)> onAddSection;
