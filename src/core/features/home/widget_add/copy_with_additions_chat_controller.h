@@ -28,7 +28,7 @@ class CopyWithAdditionsChatController : public WidgetChatRequestController {
 
   // Sends a non-blank request. A made widget reaches onWidgetCreated and then onClose even when the box is
   // gone by then; failures then show nothing.
-  void submit(const std::string& text);
+  void submit(const std::string& text) override;
   // The close button: does nothing while a request runs.
   void requestClose();
 

@@ -35,7 +35,7 @@ class GenerateWidgetChatController : public WidgetChatRequestController {
 
   // Sends a non-blank request. The outcome arrives even when this controller is gone by then: a made
   // widget still reaches onWidgetCreated, while failures then change and show nothing.
-  void submit(const std::string& text);
+  void submit(const std::string& text) override;
   // Reports "No widgets available" when there is nothing to attach, else asks the view for the picker.
   void requestAttachmentPicker();
   void attachWidget(const KestrunWidgetSpecV2& widget);  // once per widget id

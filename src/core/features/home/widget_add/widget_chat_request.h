@@ -17,6 +17,8 @@ class WidgetChatRequestController : public QObject {
   Q_OBJECT
  public:
   bool isLoading() const { return loading_; }
+  // Sends a non-blank request while none runs; blank text and a second request are ignored.
+  virtual void submit(const std::string& text) = 0;
 
  signals:
   void stateChanged();

@@ -6,9 +6,9 @@
 #include "core/kernel/guarded_zone.h"
 #include "ui/features/agent/widgets/input/agent_chat_input_widget.h"
 #include "ui/features/home/ai_composer/ai_composer_chrome.h"
+#include "ui/features/home/widget_add/widget_chat_box.h"
 #include "ui/kestrun_ui_library/button/kestrun_buttons.h"
 #include "ui/kestrun_ui_library/kestrun_icon/kestrun_icons.h"
-#include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
 #include "ui/shared/ai_sweep_border/ai_sweep_border_burst.h"
 
@@ -42,9 +42,7 @@ CopyWithAdditionsChatInterface::CopyWithAdditionsChatInterface(CopyWithAdditions
     close_->setInteractive(!controller_->isLoading());
     refreshInput();
   });
-  connect(controller_, &CopyWithAdditionsChatController::sweepBurstRequested, border_, &AiSweepBorderBurst::trigger);
-  connect(controller_, &CopyWithAdditionsChatController::errorSnackbarRequested, this,
-          [this](const QString& message) { showKestrunErrorSnackbar(this, message); });
+  connectWidgetChatFeedback(this, controller_, border_);
   connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { refreshInput(); });
   refreshInput();
 }
@@ -59,21 +57,13 @@ void CopyWithAdditionsChatInterface::resizeEvent(QResizeEvent* e) {
 }
 
 void CopyWithAdditionsChatInterface::refreshInput() {
-  const bool loading = controller_->isLoading();
-  AgentChatInputOptions in;
-  QPointer<CopyWithAdditionsChatController> c(controller_);
-  in.onSendMessage = [c](const QString& text) {
-    if (c) c->submit(text.toStdString());
-  };
-  in.isEnabled = !loading;
-  in.isProcessing = loading;
-  in.hintText = QStringLiteral("Describe the changes you want to the copied widget...");
+  AgentChatInputOptions in =
+      widgetChatInputOptions(controller_, QStringLiteral("Describe the changes you want to the copied widget..."));
   in.useBorderlessStyle = true;
   in.inputContainerColor = dockedComposerInputSurfaceColor(appTheme());
   in.inputBorderColor = dockedComposerInputBorderColor(ThemeManager::instance().brightness());
   in.trailingOverlayWidth = 36;
   in.applyInputSafeArea = false;
-  in.applyKeyboardInset = true;
   input_->setOptions(std::move(in));
 }
 

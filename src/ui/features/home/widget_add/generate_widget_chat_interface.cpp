@@ -5,7 +5,7 @@
 
 #include "ui/features/agent/widgets/input/agent_chat_input_widget.h"
 #include "ui/features/home/widget_add/widget_attachment_sheet.h"
-#include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
+#include "ui/features/home/widget_add/widget_chat_box.h"
 #include "ui/shared/ai_sweep_border/ai_sweep_border_burst.h"
 
 namespace kestrun {
@@ -24,9 +24,7 @@ GenerateWidgetChatInterface::GenerateWidgetChatInterface(GenerateWidgetChatInter
     border_->setActive(controller_->isLoading());
     refreshInput();
   });
-  connect(controller_, &GenerateWidgetChatController::sweepBurstRequested, border_, &AiSweepBorderBurst::trigger);
-  connect(controller_, &GenerateWidgetChatController::errorSnackbarRequested, this,
-          [this](const QString& message) { showKestrunErrorSnackbar(this, message); });
+  connectWidgetChatFeedback(this, controller_, border_);
   connect(controller_, &GenerateWidgetChatController::attachmentPickerRequested, this, [this] {
     QPointer<GenerateWidgetChatController> c(controller_);
     showWidgetAttachmentSheet(
@@ -48,15 +46,8 @@ void GenerateWidgetChatInterface::setPendingAttachment(const std::optional<Kestr
 }
 
 void GenerateWidgetChatInterface::refreshInput() {
-  const bool loading = controller_->isLoading();
-  AgentChatInputOptions in;
+  AgentChatInputOptions in = widgetChatInputOptions(controller_, QStringLiteral("Describe what widget you want to create..."));
   QPointer<GenerateWidgetChatController> c(controller_);
-  in.onSendMessage = [c](const QString& text) {
-    if (c) c->submit(text.toStdString());
-  };
-  in.isEnabled = !loading;
-  in.isProcessing = loading;
-  in.hintText = QStringLiteral("Describe what widget you want to create...");
   for (const auto& a : controller_->attachments()) in.attachments.push_back(a);
   in.onAttachPressed = [c] {
     if (c) c->requestAttachmentPicker();
@@ -69,7 +60,6 @@ void GenerateWidgetChatInterface::refreshInput() {
   in.inputBorderColor = o_.inputBorderColor;
   in.trailingOverlayWidth = o_.trailingOverlayWidth;
   in.applyInputSafeArea = o_.applyInputSafeArea;
-  in.applyKeyboardInset = true;
   in.showIntegrationsChipWhenEmpty = o_.showIntegrationsChipWhenEmpty;
   in.integrationsChipOverride = o_.integrationsChipOverride;
   in.onIntegrationsChipTap = o_.onIntegrationsChipPressedWhenEmpty;
