@@ -407,6 +407,32 @@ TEST_F(AgentTurnLoop, StoppingOrDeletingATurnEndsItAtOnce) {
   EXPECT_EQ(provider_->requests().size(), 2u);
 }
 
+TEST_F(AgentTurnLoop, StopFinishesOnceWhereverItIsCalled) {
+  makeLoop(plainModel());
+  // Stopped while the model still streams: the stream is let go and nothing more arrives.
+  provider_->addReply({{agent::LLMTextDeltaEvent{"Hel"}}, /*keepOpen=*/true});
+  TurnRun streaming = start(request("hello"));
+  int finishes = 0;
+  QObject::connect(streaming.turn.get(), &LocalAgentTurn::finished, [&finishes] { ++finishes; });
+  waitFor([&] { return streaming.events.size() == 2; });
+  streaming.turn->stop();
+  streaming.turn->stop();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(streaming.types(), (Types{T::assistantMessageStart, T::assistantTextDelta}));
+  EXPECT_EQ(finishes, 1);
+  EXPECT_TRUE(streaming.turn->isFinished());
+
+  // Stopped by a listener inside its handler of the first event: `finished` follows at once, no event after.
+  provider_->addTextReply("Hello there.");
+  TurnRun inHandler = start(request("hello"));
+  LocalAgentTurn* turn = inHandler.turn.get();
+  QObject::connect(turn, &LocalAgentTurn::eventEmitted, turn, [turn] { turn->stop(); });
+  waitFor([&] { return inHandler.finished; });
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(inHandler.types(), Types{T::assistantMessageStart});
+  EXPECT_EQ(provider_->requests().size(), 1u);
+}
+
 TEST_F(AgentTurnLoop, ATurnOutlivesItsLoop) {
   makeLoop(plainModel());
   provider_->addToolCallReply("call_1", "list_tags", "{}");

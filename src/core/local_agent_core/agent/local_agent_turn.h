@@ -1,8 +1,8 @@
 #pragma once
 // One run of an agent turn (see LocalAgentLoop). It emits each agent event in order and then `finished`
-// once. Stopping it, or deleting it, ends the turn: no further event is emitted, its waiting tool result is
-// dropped (a later result for that call is ignored) and its model stream is let go. A handler of its own
-// signals may delete it, preferably with deleteLater.
+// once. `stop` ends the turn at once (and emits `finished`); deleting it ends the turn silently. Either way no
+// further event is emitted, its waiting tool result is dropped (a later result for that call is ignored) and
+// its model stream is let go. A handler of its own signals may stop or delete it.
 #include <QObject>
 #include <cstdint>
 #include <map>
