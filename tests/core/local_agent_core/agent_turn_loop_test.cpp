@@ -408,8 +408,8 @@ TEST_F(AgentTurnLoop, StoppingOrDeletingATurnEndsItAtOnce) {
 }
 
 TEST_F(AgentTurnLoop, StopFinishesOnceWhereverItIsCalled) {
-  makeLoop(plainModel());
-  // Stopped while the model still streams: the stream is let go and nothing more arrives.
+  // A greeting offers no tools, so its text streams live. Stopped while the model still streams: the
+  // stream is let go and nothing more arrives.
   provider_->addReply({{agent::LLMTextDeltaEvent{"Hel"}}, /*keepOpen=*/true});
   TurnRun streaming = start(request("hello"));
   int finishes = 0;
