@@ -1,11 +1,13 @@
 #include "app/shell/screen_registrations.h"
 
-#include "app/shell/content_gate.h"
-#include "app/shell/theme_controller.h"
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "app/shell/content_gate.h"
+#include "app/shell/theme_controller.h"
 #include "core/account/auth_notifier.h"
 #include "core/kernel/service_container.h"
+#include "ui/features/dashboard/screens/dialogs/dashboard_delete_dialog.h"
+#include "ui/features/dashboard/screens/dialogs/dashboard_rename_dialog.h"
 #include "ui/features/home/export/export_dialogs.h"
 #include "ui/features/home/import/import_dashboard_dialog.h"
 #include "ui/navigation/navigation_registry.h"
@@ -33,6 +35,13 @@ void registerScreens(NavigationRegistry& registry) {
   };
 
   // Dashboards.
+  registry.home.showDashboardRenameDialog = [](QWidget* context, const std::string& currentName,
+                                               std::function<void(const std::string&)> onRename) {
+    return DashboardRenameDialog::show(context, currentName, std::move(onRename));
+  };
+  registry.home.showDashboardDeleteDialog = [](QWidget* context, std::function<void()> onConfirm) {
+    return DashboardDeleteDialog::show(context, std::move(onConfirm));
+  };
   registry.home.showImportDashboardDialog = [](QWidget* context, std::function<void(const DashboardImportResult&)> onImport) {
     return ImportDashboardDialog::show(context, std::move(onImport));
   };
