@@ -66,23 +66,22 @@ TEST(ChartAxisPlaces, DefaultIntervalIsTheNearestNiceStepPerFortyPixels) {
   EXPECT_EQ(defaultChartAxisInterval(3, 3, 400), 1);
 }
 
-TEST(LineDecimation, KeepsFirstLowestHighestAndLastPerColumn) {
-  // Ten points in column 0, then one in column 1, a gap, and two in column 5.
+TEST(LineDecimation, KeepsFirstLowestHighestAndLastPerColumnWithTheExtremesNeighbours) {
+  // Twenty points in column 0 (lowest at 6, highest at 13), one in column 1, a gap, two in column 5.
   std::vector<PlotPoint> points;
-  const double ys[] = {5, 7, 1, 9, 4, 4, 8, 2, 6, 3};
-  for (int i = 0; i < 10; ++i) points.push_back({i * 0.1, ys[i]});
+  const double ys[] = {5, 6, 5, 6, 5, 4, 1, 4, 5, 6, 5, 6, 7, 9, 7, 6, 5, 6, 5, 3};
+  for (int i = 0; i < 20; ++i) points.push_back({i * 0.05, ys[i]});
   points.push_back({1.0, 5});
   points.push_back(PlotPoint::gap());
   points.push_back({5.0, 1});
   points.push_back({5.5, 2});
   const auto out = decimateLineForColumns(points, 0, 1);
-  const std::vector<PlotPoint> expected = {{0, 5}, {0.2, 1}, {0.30000000000000004, 9}, {0.9, 3}, {1.0, 5},
-                                           PlotPoint::gap(), {5.0, 1}, {5.5, 2}};
-  ASSERT_EQ(out.size(), expected.size());
-  for (size_t i = 0; i < out.size(); ++i) {
-    EXPECT_TRUE(out[i] == expected[i] || (std::fabs(out[i].x - expected[i].x) < 1e-12 && out[i].y == expected[i].y))
-        << i;
-  }
+  std::vector<PlotPoint> expected;
+  for (size_t i : {0, 5, 6, 7, 12, 13, 14, 19, 20}) expected.push_back(points[i]);
+  expected.push_back(PlotPoint::gap());
+  expected.push_back(points[22]);
+  expected.push_back(points[23]);
+  EXPECT_EQ(out, expected);
   EXPECT_FALSE(lineNeedsDecimation(2400, 1200));
   EXPECT_TRUE(lineNeedsDecimation(2401, 1200));
 }
@@ -91,7 +90,7 @@ TEST(LineDecimation, ReducesARideToAFewPointsPerColumn) {
   std::vector<PlotPoint> ride;
   for (int i = 0; i < 18000; ++i) ride.push_back({static_cast<double>(i), 200 + 80 * std::sin(i / 37.0)});
   const auto out = decimateLineForColumns(ride, 0, 1100.0 / 18000);
-  EXPECT_LE(out.size(), 4u * 1101);
+  EXPECT_LE(out.size(), 8u * 1101);
   EXPECT_EQ(out.front(), ride.front());
   EXPECT_EQ(out.back(), ride.back());
 }

@@ -18,9 +18,12 @@ std::vector<PlotPoint> decimateLineForColumns(const std::vector<PlotPoint>& poin
   double column = 0;
   auto flush = [&] {
     if (!open) return;
-    size_t picks[4] = {first, low, high, last};
-    std::sort(picks, picks + 4);
-    for (size_t k = 0; k < 4; ++k)
+    // Each extreme keeps its neighbours in the stretch: a one-sample spike is then drawn with the slant it
+    // has, not as a diagonal from another point of the column.
+    size_t picks[8] = {first, low, high, last, low > first ? low - 1 : low, low < last ? low + 1 : low,
+                       high > first ? high - 1 : high, high < last ? high + 1 : high};
+    std::sort(picks, picks + 8);
+    for (size_t k = 0; k < 8; ++k)
       if (k == 0 || picks[k] != picks[k - 1]) out.push_back(points[picks[k]]);
     open = false;
   };

@@ -12,8 +12,8 @@ namespace kestrun {
 bool lineNeedsDecimation(size_t pointCount, double plotWidthPixels);
 
 // Per pixel column (x mapped by originX + x × pixelsPerUnit) the first, lowest, highest and last point of
-// each uninterrupted stretch, in their order; gaps kept. Drawn with straight segments, the reduced line
-// covers the same pixels as the whole one.
+// each uninterrupted stretch, the extremes with their neighbours, in their order; gaps kept. Drawn with
+// straight segments, the reduced line covers the same pixels as the whole one.
 std::vector<PlotPoint> decimateLineForColumns(const std::vector<PlotPoint>& points, double originX,
                                               double pixelsPerUnit);
 
