@@ -100,6 +100,8 @@ std::vector<GalleryCase> galleryCases() {
                      v.limits = {GraphLimit{"surplus", 400, 0xFF16A34Au, LimitType::moreThan},
                                  GraphLimit{"deficit", -300, 0xFFDC2626u, LimitType::lessThan}};
                      auto ys = walk(30, 100, 380, 0.35, 50, 9);
+                     ys[12] = 640;  // a feast day
+                     ys[24] = 455;
                      return buildChart({{v, datedRows("date", daily30, {{valueKey(v), ys}})}}, h, daily);
                    }});
   auto zoneChildren = [] {
@@ -119,14 +121,10 @@ std::vector<GalleryCase> galleryCases() {
     }
     return datedRows("week", weeks16, values);
   };
-  for (auto [name, type] : {std::pair{"stacked_bar", GraphType::stackedBar}, {"stacked_bar_100", GraphType::stackedBar100}}) {
-    cases.push_back({name, [=](ChartHoverController& h) {
-                       const auto children = zoneChildren();
-                       auto v = composite("training.hr_zones", type, children);
-                       return buildChart({{v, zoneRows(children)}}, h, weekly);
-                     }});
-  }
-  for (auto [name, type] : {std::pair{"stacked_area", GraphType::stackedArea}, {"stacked_area_100", GraphType::stackedArea100}}) {
+  for (auto [name, type] : {std::pair{"stacked_bar", GraphType::stackedBar},
+                            {"stacked_bar_100", GraphType::stackedBar100},
+                            {"stacked_area", GraphType::stackedArea},
+                            {"stacked_area_100", GraphType::stackedArea100}}) {
     cases.push_back({name, [=](ChartHoverController& h) {
                        const auto children = zoneChildren();
                        auto v = composite("training.hr_zones", type, children);

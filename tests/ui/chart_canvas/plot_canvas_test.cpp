@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "chart_canvas_support.h"
+#include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/chart_tooltip_card.h"
 #include "support/gallery_shots.h"
 
 namespace kestrun {
@@ -179,6 +180,47 @@ TEST(PlotCanvasPainting, DecimatedRideDiffersInUnderHalfAPercentOfPixels) {
     EXPECT_EQ(std::fmod(*w.hover.highlightX() - power[0].x, 1000.0), 0);
     EXPECT_EQ(w.hover.indicators().size(), 2u);
   }
+}
+
+TEST(ChartCursorLayer, CardSizeAndWhenItShows) {
+  ThemeManager::instance().setDarkMode(false);
+  ThemeManager::instance().install();
+  ChartTooltipData small;
+  small.title = "12:00";
+  EXPECT_GE(ChartTooltipCard::size(small, 300).width(), 110);
+  ChartTooltipData wide = small;
+  wide.entries.push_back({std::string(200, 'x'), "1", 0xFF000000u});
+  EXPECT_LE(ChartTooltipCard::size(wide, 1000).width(), 300);  // the label is cut instead
+  EXPECT_LE(ChartTooltipCard::size(wide, 180).width(), 180);
+  ChartTooltipData plain = small;
+  plain.cardStyle = ChartTooltipCardStyle::plainText;
+  EXPECT_LT(ChartTooltipCard::size(plain, 300).width(), 110);
+
+  // A clamped cursor shows its line without a card; content with only an empty title shows none.
+  CanvasLine data;
+  ChartWindow w;
+  std::optional<ChartTooltipData> content = small;
+  showChart(w, buildChart({{data.v, data.rows()}}, w.hover, {XAxisType::date, 600}), 600, 300,
+            [&] { return content; });
+  w.hover.showAtXClamped(true, localDayMs(2024, 4, 3));
+  w.stack->overlay()->repaint();
+  EXPECT_TRUE(w.stack->overlay()->lastLineX());
+  EXPECT_FALSE(w.stack->overlay()->lastCardRect());
+  w.hover.showAtX(localDayMs(2024, 4, 3));
+  w.stack->overlay()->repaint();
+  EXPECT_TRUE(w.stack->overlay()->lastCardRect());
+  content = ChartTooltipData{std::string()};
+  w.stack->overlay()->repaint();
+  EXPECT_FALSE(w.stack->overlay()->lastCardRect());
+}
+
+TEST(QtTextMeasurer, MeasuresWithTheCanvasFontsAndScale) {
+  const QtTextMeasurer measurer;
+  const ChartTextStyle style{"", 11, 400};
+  const double one = measurer.width("12.0k", style, 1);
+  EXPECT_NEAR(one, QFontMetricsF(chartFont(style)).horizontalAdvance("12.0k"), 1e-9);
+  EXPECT_GT(measurer.width("12.0k", style, 2), 1.8 * one);
+  EXPECT_EQ(measurer.width("", style, 1), 0);
 }
 
 }  // namespace

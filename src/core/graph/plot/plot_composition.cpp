@@ -25,6 +25,14 @@ ChartAxisTitle reserveOnly(const ChartAxisTitle& t) {
 
 bool isTransparent(Argb c) { return (c >> 24) == 0; }
 
+ChartTouchAdapter::Callbacks touchCallbacks(const MixedPlotInputs& in, bool withFallback) {
+  ChartTouchAdapter::Callbacks cb;
+  cb.onTouchDown = in.onTouchDown;
+  cb.onTouchUp = in.onTouchUp;
+  if (withFallback) cb.resolveFallbackX = in.pointerFallback;
+  return cb;
+}
+
 }  // namespace
 
 ChartAxisTitles reserveOnlyTitles(const ChartAxisTitles& t) {
@@ -152,12 +160,8 @@ PlotSpec buildMixedPlot(const MixedPlotInputs& in) {
     bar.titles = in.titles;
     bar.grid = grid;
     bar.hover = &in.hover;
-    auto notify = in.notifyHover;
-    ChartTouchAdapter::Callbacks cb;
-    cb.onTouchDown = in.onTouchDown;
-    cb.onTouchUp = in.onTouchUp;
-    if (!hasLines) cb.resolveFallbackX = in.pointerFallback;
-    cb.onTouch = [notify](const ChartPointerEvent&, const ChartTouchResponse& r) {
+    auto cb = touchCallbacks(in, !hasLines);
+    cb.onTouch = [notify = in.notifyHover](const ChartPointerEvent&, const ChartTouchResponse& r) {
       if (notify && r.touchedGroupX && r.touchedRodToY) notify(static_cast<double>(*r.touchedGroupX), *r.touchedRodToY);
     };
     bar.touch = ChartTouchAdapter::barTouchData(in.hover, in.mode, std::move(cb));
@@ -180,12 +184,8 @@ PlotSpec buildMixedPlot(const MixedPlotInputs& in) {
     line.titles = hasBars ? reserveOnlyTitles(in.titles) : in.titles;
     line.grid = grid;
     line.hover = &in.hover;
-    auto notify = in.notifyHover;
-    ChartTouchAdapter::Callbacks cb;
-    cb.onTouchDown = in.onTouchDown;
-    cb.onTouchUp = in.onTouchUp;
-    cb.resolveFallbackX = in.pointerFallback;
-    cb.onTouch = [notify](const ChartPointerEvent&, const ChartTouchResponse& r) {
+    auto cb = touchCallbacks(in, true);
+    cb.onTouch = [notify = in.notifyHover](const ChartPointerEvent&, const ChartTouchResponse& r) {
       if (notify && r.firstSpotX) notify(*r.firstSpotX, r.firstSpotY.value_or(0));
     };
     // The touch configuration reads the lines it was given: the layer's shared list outlives it.

@@ -1,14 +1,10 @@
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/activity/activity_class_graph.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "core/graph/sleep/sleep_chart_data.h"
-#include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/chart_trackball_overlay.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/plot_canvas.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/plot_chart_stack.h"
-#include "ui/kestrun_ui_library/theme/theme_manager.h"
 
 namespace kestrun {
 namespace {
@@ -27,34 +23,15 @@ std::vector<double> minuteMillis(const std::vector<ActivityClassDataPoint>& poin
 
 ActivityClassGraphPlot::ActivityClassGraphPlot(std::vector<ActivityClassDataPoint> points, DateTime start,
                                                QWidget* parent)
-    : QWidget(parent),
-      points_(std::move(points)),
-      start_(start),
-      controller_(std::make_unique<ChartHoverController>(minuteMillis(points_))),
-      stack_(new PlotChartStack(this)) {
-  setMinimumHeight(120);
-  ChartTrackballOverlayConfig overlay;
-  overlay.controller = controller_.get();
-  overlay.minX = -0.5;
-  overlay.maxX = static_cast<double>(points_.size()) - 0.5;
-  overlay.leftInset = kActivityLeftReserved;
-  overlay.bottomInset = kActivityBottomReserved;
-  overlay.toPlotX = [this](double x) {
-    const auto i = controller_->nearestSpotIndex(x);
-    return i ? static_cast<double>(*i) : x;
-  };
-  overlay.tooltipBuilder = [this] { return tooltip(); };
-  stack_->overlay()->setConfig(std::move(overlay));
-  connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &ActivityClassGraphPlot::rebuild);
-  rebuild();
+    : CursorChart(minuteMillis(points), {}, parent), points_(std::move(points)), start_(start) {
+  useMinuteSlotCursor(points_.size(), kActivityLeftReserved, kActivityBottomReserved);
+  startRebuilding();
 }
 
-ActivityClassGraphPlot::~ActivityClassGraphPlot() = default;
-
 std::optional<ChartTooltipData> ActivityClassGraphPlot::tooltip() const {
-  const auto x = controller_->highlightX();
+  const auto x = controller().highlightX();
   if (!x) return std::nullopt;
-  const auto i = controller_->nearestSpotIndex(*x);
+  const auto i = controller().nearestSpotIndex(*x);
   if (!i || *i >= points_.size()) return std::nullopt;
   const auto& point = points_[*i];
   const Argb color = activityClassColor(point.activityClass);
@@ -65,29 +42,12 @@ std::optional<ChartTooltipData> ActivityClassGraphPlot::tooltip() const {
   return data;
 }
 
-void ActivityClassGraphPlot::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  stack_->setGeometry(rect());
-  rebuild();
-}
-
 void ActivityClassGraphPlot::rebuild() {
-  const size_t n = points_.size();
-  PlotLayer layer;
-  layer.kind = ChartBundleKind::bar;
-  // Rows 0 … 5 whole: bars reach half a row beyond their class.
-  layer.minY = -0.5;
-  layer.maxY = 5.5;
-  layer.minX = -0.5;
-  layer.maxX = static_cast<double>(n) - 0.5;
-  for (size_t i = 0; i < n; ++i) {
-    const double row = points_[i].activityClass;
-    BarRod rod{row - 0.4, row + 0.4, activityClassColor(points_[i].activityClass), 3, {}, {3, 3, 3, 3}};
-    layer.groups.push_back(BarGroup{static_cast<int64_t>(i), {rod}, 2, {}});
-  }
-  layer.grid.horizontal = true;
-  layer.grid.color = withAlpha(appTheme().dividerColor, 0.35);
-  layer.grid.dash = DashPattern{4, 4};
+  std::vector<std::pair<double, Argb>> rows;
+  rows.reserve(points_.size());
+  for (const auto& p : points_) rows.emplace_back(p.activityClass, activityClassColor(p.activityClass));
+  // Rows 0 … 5 whole: bars reach 0.4 of a row beyond their class.
+  PlotLayer layer = minuteBarLayer(rows, -0.5, 5.5);
 
   auto& left = layer.titles.left;
   left.show = true;
@@ -99,10 +59,10 @@ void ActivityClassGraphPlot::rebuild() {
   auto& bottom = layer.titles.bottom;
   bottom.show = true;
   bottom.reservedSize = kActivityBottomReserved;
-  bottom.interval = activityClassBottomInterval(n);
+  bottom.interval = activityClassBottomInterval(points_.size());
   bottom.style = {"", 10, 400};
-  bottom.label = [points = points_, interval = bottom.interval.value_or(1)](
-                     double v, const AxisTitlePosition&) -> std::optional<ChartAxisLabel> {
+  bottom.label = [points = points_, interval = *bottom.interval](double v,
+                                                                  const AxisTitlePosition&) -> std::optional<ChartAxisLabel> {
     const auto i = std::llround(v);
     if (i < 0 || i >= static_cast<long long>(points.size())) return std::nullopt;
     // Every bar is asked; the minutes nearest to the multiples of the interval are labelled.
@@ -116,33 +76,27 @@ void ActivityClassGraphPlot::rebuild() {
   touch.onEvent = [this](const ChartPointerEvent& event, const ChartTouchResponse& response) {
     // Leaving the chart hides the cursor, as on the hypnogram; other events move it only onto a bar.
     if (event.kind == ChartPointerEventKind::exit) {
-      controller_->hide();
+      controller().hide();
       return;
     }
     if (!response.touchedGroupIndex || *response.touchedGroupIndex >= points_.size()) return;
-    controller_->showAtX(static_cast<double>(points_[*response.touchedGroupIndex].time.millisecondsSinceEpoch()));
+    controller().showAtX(static_cast<double>(points_[*response.touchedGroupIndex].time.millisecondsSinceEpoch()));
   };
   layer.touch = std::move(touch);
 
   PlotSpec spec;
   spec.layers.push_back(std::move(layer));
   spec.animate = true;
-  stack_->canvas()->setSpec(std::move(spec));
+  stack()->canvas()->setSpec(std::move(spec));
 }
 
 ActivityClassGraphView::ActivityClassGraphView(std::vector<ActivityClassDataPoint> points, QWidget* parent)
     : QWidget(parent) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  if (points.empty()) {
-    auto* label = new QLabel(QStringLiteral("No activity class data available"), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return;
+  if (!points.empty()) {
+    const DateTime start = points.front().time;
+    plot_ = new ActivityClassGraphPlot(std::move(points), start, this);
   }
-  const DateTime start = points.front().time;
-  plot_ = new ActivityClassGraphPlot(std::move(points), start, this);
-  layout->addWidget(plot_);
+  showChartOrEmptyText(this, plot_, QStringLiteral("No activity class data available"));
 }
 
 }  // namespace kestrun

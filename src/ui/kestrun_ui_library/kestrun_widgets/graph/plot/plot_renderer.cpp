@@ -417,9 +417,15 @@ void PlotRenderer::paintLines(QPainter& p, size_t layer) const {
     }
     QBrush brush;
     if (fill.gradient && fill.gradient->colors.size() == fill.gradient->stops.size() && hi > lo) {
+      // Qt keeps one colour per stop position: the second of two equal stops (a hard edge at a crossing)
+      // moves a hair to the right so both colours stay.
       QLinearGradient gradient(QPointF(lo, 0), QPointF(hi, 0));
-      for (size_t k = 0; k < fill.gradient->colors.size(); ++k)
-        gradient.setColorAt(std::clamp(fill.gradient->stops[k], 0.0, 1.0), qcolor(fill.gradient->colors[k]));
+      double previous = -1;
+      for (size_t k = 0; k < fill.gradient->colors.size(); ++k) {
+        const double at = std::clamp(std::max(fill.gradient->stops[k], previous + 1e-6), 0.0, 1.0);
+        gradient.setColorAt(at, qcolor(fill.gradient->colors[k]));
+        previous = at;
+      }
       brush = QBrush(gradient);
     } else if (fill.color) {
       brush = QBrush(qcolor(*fill.color));
@@ -549,7 +555,9 @@ void PlotRenderer::paintAxisLabels(QPainter& p, size_t layer) const {
       if (side.vertical) {
         double y = yToPixel(layer, v);
         if (label->fitInside) y = std::clamp(y, plot_.top() + h / 2, std::max(plot_.top() + h / 2, plot_.bottom() - h / 2));
-        const double x = side.edge == 0 ? plot_.left() - 4 - w / 2 : plot_.right() + 4 + w / 2;
+        // A label wider than its reserved room stays inside the widget.
+        const double x = side.edge == 0 ? std::max(plot_.left() - 4 - w, 0.0) + w / 2
+                                        : std::min(plot_.right() + 4 + w, size_.width()) - w / 2;
         centre = {x, y + label->offsetDown};
       } else {
         double x = xToPixel(layer, at);

@@ -1,21 +1,16 @@
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/sleep/sleep_hypnogram_graph.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
 #include <cmath>
 #include <numbers>
 
-#include "core/logging/kestrun_logger.h"
-#include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/chart_trackball_overlay.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/plot_canvas.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/plot_chart_stack.h"
-#include "ui/kestrun_ui_library/theme/theme_manager.h"
 
 namespace kestrun {
 namespace {
 
-constexpr double kLeftReserved = 56;
-constexpr double kBottomReserved = 34;
+constexpr double kHypnogramLeftReserved = 56;
+constexpr double kHypnogramBottomReserved = 34;
 
 std::vector<double> epochMillis(const std::vector<SleepHypnogramDataPoint>& points) {
   std::vector<double> xs;
@@ -28,45 +23,19 @@ std::vector<double> epochMillis(const std::vector<SleepHypnogramDataPoint>& poin
 
 SleepHypnogramGraphPlot::SleepHypnogramGraphPlot(std::vector<SleepHypnogramDataPoint> points,
                                                  SleepStageLabels labels, SleepChartHoverHooks hooks, QWidget* parent)
-    : QWidget(parent),
+    : CursorChart(epochMillis(points), hooks.onDisposed, parent),
       points_(std::move(points)),
       labels_(std::move(labels)),
-      hooks_(std::move(hooks)),
-      controller_(std::make_unique<ChartHoverController>(epochMillis(points_))),
-      stack_(new PlotChartStack(this)) {
-  setMinimumHeight(120);
-  if (hooks_.onHoverControllerCreated) hooks_.onHoverControllerCreated(*controller_);
-  ChartTrackballOverlayConfig overlay;
-  overlay.controller = controller_.get();
-  overlay.minX = -0.5;
-  overlay.maxX = static_cast<double>(points_.size()) - 0.5;
-  overlay.leftInset = kLeftReserved;
-  overlay.bottomInset = kBottomReserved;
-  // The cursor keeps instants; its line stands over the bar of the nearest minute.
-  overlay.toPlotX = [this](double x) {
-    const auto i = controller_->nearestSpotIndex(x);
-    return i ? static_cast<double>(*i) : x;
-  };
-  overlay.tooltipBuilder = [this] { return tooltip(); };
-  stack_->overlay()->setConfig(std::move(overlay));
-  connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &SleepHypnogramGraphPlot::rebuild);
-  rebuild();
-}
-
-SleepHypnogramGraphPlot::~SleepHypnogramGraphPlot() {
-  if (hooks_.onDisposed) {
-    try {
-      hooks_.onDisposed();
-    } catch (const std::exception& e) {
-      LogManager::logger().error("Hypnogram disposal hook failed", std::string(e.what()));
-    }
-  }
+      hooks_(std::move(hooks)) {
+  if (hooks_.onHoverControllerCreated) hooks_.onHoverControllerCreated(controller());
+  useMinuteSlotCursor(points_.size(), kHypnogramLeftReserved, kHypnogramBottomReserved);
+  startRebuilding();
 }
 
 std::optional<ChartTooltipData> SleepHypnogramGraphPlot::tooltip() const {
-  const auto x = controller_->highlightX();
+  const auto x = controller().highlightX();
   if (!x) return std::nullopt;
-  const auto i = controller_->nearestSpotIndex(*x);
+  const auto i = controller().nearestSpotIndex(*x);
   if (!i || *i >= points_.size()) return std::nullopt;
   const auto& point = points_[*i];
   ChartTooltipData data;
@@ -75,38 +44,18 @@ std::optional<ChartTooltipData> SleepHypnogramGraphPlot::tooltip() const {
   return data;
 }
 
-void SleepHypnogramGraphPlot::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  stack_->setGeometry(rect());
-  rebuild();
-}
-
 void SleepHypnogramGraphPlot::rebuild() {
-  const auto& theme = appTheme();
-  const size_t n = points_.size();
-  const int stride = hypnogramBottomLabelStride(width(), n);
-
-  PlotLayer layer;
-  layer.kind = ChartBundleKind::bar;
-  layer.minY = -0.5;
-  layer.maxY = 3.5;
-  layer.minX = -0.5;
-  layer.maxX = static_cast<double>(n) - 0.5;
-  for (size_t i = 0; i < n; ++i) {
-    const double row = sleepStageRow(points_[i].stage);
-    BarRod rod{row - 0.4, row + 0.4, sleepStageColor(points_[i].stage), 3, {}, {3, 3, 3, 3}};
-    layer.groups.push_back(BarGroup{static_cast<int64_t>(i), {rod}, 2, {}});
-  }
-  layer.grid.horizontal = true;
+  const int stride = hypnogramBottomLabelStride(width(), points_.size());
+  std::vector<std::pair<double, Argb>> rows;
+  rows.reserve(points_.size());
+  for (const auto& p : points_) rows.emplace_back(sleepStageRow(p.stage), sleepStageColor(p.stage));
+  PlotLayer layer = minuteBarLayer(rows, -0.5, 3.5);
   layer.grid.vertical = true;
-  layer.grid.color = withAlpha(theme.dividerColor, 0.35);
-  layer.grid.dash = DashPattern{4, 4};
-  layer.grid.horizontalInterval = 1;
   layer.grid.verticalInterval = stride;
 
   auto& left = layer.titles.left;
   left.show = true;
-  left.reservedSize = kLeftReserved;
+  left.reservedSize = kHypnogramLeftReserved;
   left.interval = 1;
   left.style = {"", 11, 400};
   left.label = [labels = labels_](double v, const AxisTitlePosition&) -> std::optional<ChartAxisLabel> {
@@ -118,7 +67,7 @@ void SleepHypnogramGraphPlot::rebuild() {
   };
   auto& bottom = layer.titles.bottom;
   bottom.show = true;
-  bottom.reservedSize = kBottomReserved;
+  bottom.reservedSize = kHypnogramBottomReserved;
   bottom.interval = stride;
   bottom.style = {"", 10, 400};
   bottom.label = [points = points_, stride](double v, const AxisTitlePosition&) -> std::optional<ChartAxisLabel> {
@@ -130,18 +79,17 @@ void SleepHypnogramGraphPlot::rebuild() {
   ChartTouchConfig touch;
   touch.touchSpotThreshold = 4;
   touch.distanceAlongXOnly = false;
-  touch.touchesBarBackground = false;
   touch.onEvent = [this](const ChartPointerEvent& event, const ChartTouchResponse& response) {
     switch (event.kind) {
       case ChartPointerEventKind::exit:
       case ChartPointerEventKind::tapUp:
-      case ChartPointerEventKind::dragEnd: controller_->hide(); return;
+      case ChartPointerEventKind::dragEnd: controller().hide(); return;
       default: break;
     }
     if (!response.touchedGroupIndex || *response.touchedGroupIndex >= points_.size()) return;
     const auto& point = points_[*response.touchedGroupIndex];
     const auto time = static_cast<double>(point.time.millisecondsSinceEpoch());
-    controller_->showAtX(time);
+    controller().showAtX(time);
     if (hooks_.onHover) hooks_.onHover(time, sleepStageRow(point.stage));
   };
   layer.touch = std::move(touch);
@@ -149,22 +97,14 @@ void SleepHypnogramGraphPlot::rebuild() {
   PlotSpec spec;
   spec.layers.push_back(std::move(layer));
   spec.animate = true;
-  stack_->canvas()->setSpec(std::move(spec));
+  stack()->canvas()->setSpec(std::move(spec));
 }
 
 SleepHypnogramGraphView::SleepHypnogramGraphView(std::vector<SleepHypnogramDataPoint> points, SleepStageLabels labels,
                                                  QString emptyText, SleepChartHoverHooks hooks, QWidget* parent)
     : QWidget(parent) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  if (points.empty()) {
-    auto* label = new QLabel(emptyText, this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return;
-  }
-  plot_ = new SleepHypnogramGraphPlot(std::move(points), std::move(labels), std::move(hooks), this);
-  layout->addWidget(plot_);
+  if (!points.empty()) plot_ = new SleepHypnogramGraphPlot(std::move(points), std::move(labels), std::move(hooks), this);
+  showChartOrEmptyText(this, plot_, emptyText);
 }
 
 }  // namespace kestrun

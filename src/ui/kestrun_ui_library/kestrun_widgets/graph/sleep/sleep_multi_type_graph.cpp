@@ -1,13 +1,11 @@
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/sleep/sleep_multi_type_graph.h"
 
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
 
 #include "core/graph/plot/axis/chart_axis_label_adapter.h"
-#include "core/logging/kestrun_logger.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/chart_trackball_overlay.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/plot_canvas.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/plot_chart_stack.h"
@@ -21,29 +19,13 @@ constexpr double kNightBottomReserved = 52;
 
 SleepMultiTypeBodyPlot::SleepMultiTypeBodyPlot(std::vector<SleepSampleSeries> series, SleepChartHoverHooks hooks,
                                                QWidget* parent)
-    : QWidget(parent),
-      series_(std::move(series)),
-      hooks_(std::move(hooks)),
-      controller_(std::make_unique<ChartHoverController>()),
-      stack_(new PlotChartStack(this)) {
-  setMinimumHeight(120);
-  if (hooks_.onHoverControllerCreated) hooks_.onHoverControllerCreated(*controller_);
-  connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &SleepMultiTypeBodyPlot::rebuild);
-  rebuild();
-}
-
-SleepMultiTypeBodyPlot::~SleepMultiTypeBodyPlot() {
-  if (hooks_.onDisposed) {
-    try {
-      hooks_.onDisposed();
-    } catch (const std::exception& e) {
-      LogManager::logger().error("Night chart disposal hook failed", std::string(e.what()));
-    }
-  }
+    : CursorChart({}, hooks.onDisposed, parent), series_(std::move(series)), hooks_(std::move(hooks)) {
+  if (hooks_.onHoverControllerCreated) hooks_.onHoverControllerCreated(controller());
+  startRebuilding();
 }
 
 std::optional<ChartTooltipData> SleepMultiTypeBodyPlot::tooltip() const {
-  const auto x = controller_->highlightX();
+  const auto x = controller().highlightX();
   if (!x) return std::nullopt;
   ChartTooltipData data;
   for (const auto& s : series_) {
@@ -54,12 +36,6 @@ std::optional<ChartTooltipData> SleepMultiTypeBodyPlot::tooltip() const {
     data.entries.push_back({s.label, sleepSampleValueText(s.key, point.value), s.color, kChartGlyphLine});
   }
   return data;
-}
-
-void SleepMultiTypeBodyPlot::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  stack_->setGeometry(rect());
-  rebuild();
 }
 
 void SleepMultiTypeBodyPlot::rebuild() {
@@ -82,7 +58,7 @@ void SleepMultiTypeBodyPlot::rebuild() {
     lines.push_back(std::move(line));
   }
   if (lines.empty()) return;
-  controller_->updateXValues(std::vector<double>(xs.begin(), xs.end()));
+  controller().updateXValues(std::vector<double>(xs.begin(), xs.end()));
   const double minX = *xs.begin(), maxX = *xs.rbegin();
   if (maxY <= minY) {
     minY -= 1;
@@ -95,7 +71,7 @@ void SleepMultiTypeBodyPlot::rebuild() {
   layer.maxX = maxX > minX ? maxX : minX + 1;
   layer.minY = minY;
   layer.maxY = maxY;
-  layer.hover = controller_.get();
+  layer.hover = &controller();
   layer.grid.horizontal = true;
   layer.grid.color = withAlpha(appTheme().dividerColor, 0.35);
   layer.grid.dash = DashPattern{4, 4};
@@ -123,35 +99,32 @@ void SleepMultiTypeBodyPlot::rebuild() {
   callbacks.onTouch = [this](const ChartPointerEvent&, const ChartTouchResponse& response) {
     if (response.firstSpotX && hooks_.onHover) hooks_.onHover(*response.firstSpotX, response.firstSpotY.value_or(0));
   };
-  layer.touch = ChartTouchAdapter::lineTouchData(*controller_, *layer.lines, ChartTouchInteractionMode::pointerHover,
+  layer.touch = ChartTouchAdapter::lineTouchData(controller(), *layer.lines, ChartTouchInteractionMode::pointerHover,
                                                  std::move(callbacks));
   layer.touch.onEvent = [keep = layer.lines, inner = std::move(layer.touch.onEvent)](
                             const ChartPointerEvent& e, const ChartTouchResponse& r) { inner(e, r); };
 
   ChartTrackballOverlayConfig overlay;
-  overlay.controller = controller_.get();
+  overlay.controller = &controller();
   overlay.minX = layer.minX;
   overlay.maxX = layer.maxX;
   overlay.leftInset = kNightLeftReserved;
   overlay.bottomInset = kNightBottomReserved;
   overlay.tooltipBuilder = [this] { return tooltip(); };
-  stack_->overlay()->setConfig(std::move(overlay));
+  stack()->overlay()->setConfig(std::move(overlay));
 
   PlotSpec spec;
   spec.layers.push_back(std::move(layer));
   spec.animate = true;
-  stack_->canvas()->setSpec(std::move(spec));
+  stack()->canvas()->setSpec(std::move(spec));
 }
 
 SleepMultiTypeGraphBody::SleepMultiTypeGraphBody(std::vector<SleepSampleSeries> series, SleepChartHoverHooks hooks,
                                                  QWidget* parent)
     : QWidget(parent) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
   std::erase_if(series, [](const SleepSampleSeries& s) { return s.points.empty(); });
-  if (series.empty()) return;
-  plot_ = new SleepMultiTypeBodyPlot(std::move(series), std::move(hooks), this);
-  layout->addWidget(plot_);
+  if (!series.empty()) plot_ = new SleepMultiTypeBodyPlot(std::move(series), std::move(hooks), this);
+  showChartOrEmptyText(this, plot_, {});
 }
 
 }  // namespace kestrun
