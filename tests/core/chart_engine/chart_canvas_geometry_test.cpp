@@ -45,6 +45,12 @@ TEST(ChartAxisPlaces, TimeAxesLabelLocalCalendarPlacesInEveryZone) {
                                        ChartAxisPlaces::localDays);
     EXPECT_EQ(hours.front(), localMs(2024, 5, 3, 0)) << zone;
     EXPECT_EQ(hours.back(), localMs(2024, 5, 3, 6)) << zone;
+    // An interval a hair under an hour (a fifth of five hours less a second) still lands on whole hours.
+    const auto ride = chartAxisPlaces(localMs(2024, 5, 3, 9), localMs(2024, 5, 3, 14) - 1000, 3'599'800,
+                                      ChartAxisPlaces::localDays);
+    EXPECT_EQ(ride, (std::vector<double>{localMs(2024, 5, 3, 9), localMs(2024, 5, 3, 10), localMs(2024, 5, 3, 11),
+                                         localMs(2024, 5, 3, 12), localMs(2024, 5, 3, 13)}))
+        << zone;
   }
 }
 

@@ -27,6 +27,15 @@ std::vector<double> dayPlaces(double min, double max, int64_t firstDay, int64_t 
   return out;
 }
 
+// Within a day the labels fall on whole clock steps: the first step at least as long as the interval.
+double niceClockInterval(double ms) {
+  static constexpr double kSteps[] = {1e3,    2e3,    5e3,     1e4,     1.5e4,   3e4,     6e4,     1.2e5,   3e5,
+                                      6e5,    9e5,    1.8e6,   3.6e6,   7.2e6,   1.08e7,  1.44e7,  2.16e7,  4.32e7};
+  for (double step : kSteps)
+    if (step >= ms * (1 - 1e-9)) return step;
+  return kDayMs;
+}
+
 std::vector<double> multiples(double min, double max, double interval, double origin) {
   std::vector<double> out;
   const double eps = interval * 1e-9;
@@ -62,7 +71,7 @@ std::vector<double> chartAxisPlaces(double min, double max, double interval, Cha
   switch (kind) {
     case ChartAxisPlaces::interval: return multiples(min, max, interval, 0);
     case ChartAxisPlaces::localDays:
-      if (interval < kDayMs) return multiples(min, max, interval, localMidnightMs(localDayOf(min)));
+      if (interval < kDayMs) return multiples(min, max, niceClockInterval(interval), localMidnightMs(localDayOf(min)));
       return dayPlaces(min, max, localDayOf(min), std::max<int64_t>(1, std::llround(interval / kDayMs)));
     case ChartAxisPlaces::localWeeks:
       return dayPlaces(min, max, chart_calendar::mondayOfDay(localDayOf(min)),

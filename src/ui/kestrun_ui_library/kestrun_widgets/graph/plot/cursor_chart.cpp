@@ -19,12 +19,14 @@ CursorChart::CursorChart(std::vector<double> xValues, std::function<void()> onDi
 }
 
 CursorChart::~CursorChart() {
-  if (!onDisposed_) return;
-  try {
-    onDisposed_();
-  } catch (const std::exception& e) {
-    LogManager::logger().error("A chart's disposal hook failed", std::string(e.what()));
+  if (onDisposed_) {
+    try {
+      onDisposed_();
+    } catch (const std::exception& e) {
+      LogManager::logger().error("A chart's disposal hook failed", std::string(e.what()));
+    }
   }
+  delete stack_;  // the canvas and the cursor layer go before the cursor they read
 }
 
 void CursorChart::startRebuilding() {
