@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "core/graph/plot/axis/chart_axis_places.h"
@@ -99,6 +100,7 @@ void paintValueLabel(QPainter& p, const PlotValueLabelDot& label, QPointF centre
 // exactly, so no seam shows.
 constexpr int kSmoothFillCorners = 600;
 constexpr int kFillPiece = 64;
+constexpr size_t kStrokePiece = 64;
 
 // `poly` is a band when `upper` is set: its first `upper` corners run along the top edge and the rest, as
 // many, back along the bottom edge; only a band is filled in pieces.
@@ -149,13 +151,17 @@ void paintColumnArea(QPainter& p, const std::vector<std::vector<QPointF>>& runs,
         slot = std::max({slot, yAt(l), yAt(r)});
       }
     }
+    // One-pixel lines down each column: the fastest fill Qt's raster engine has for many thin pieces.
+    QList<QLineF> columns;
+    columns.reserve(static_cast<qsizetype>(lowest.size()));
     for (int64_t c = first; c <= last; ++c) {
       const double top = lowest[static_cast<size_t>(c - first)];
       if (!std::isfinite(top) || top >= floor) continue;
-      const double left = std::max(static_cast<double>(c), run.front().x());
-      const double right = std::min(static_cast<double>(c + 1), run.back().x());
-      p.fillRect(QRectF(QPointF(left, top), QPointF(right, floor)), color);
+      const double x = static_cast<double>(c) + 0.5;
+      columns.append(QLineF(x, std::round(top) + 0.5, x, floor - 0.5));
     }
+    p.setPen(QPen(color, 0));
+    p.drawLines(columns);
   }
   p.setRenderHint(QPainter::Antialiasing, aa);
 }
@@ -359,8 +365,32 @@ void PlotRenderer::paintRod(QPainter& p, const QRectF& rect, const BarRod& rod, 
 
 void PlotRenderer::paintBars(QPainter& p, size_t layer) const {
   const auto& groups = groups_[layer];
+  // Hair-thin plain bars (years of days) become one-pixel lines down their pixel column, batched by colour:
+  // thousands of antialiased rectangles would dominate the paint.
+  std::map<Argb, QList<QLineF>> thin;
   for (size_t g = 0; g < groups.size(); ++g)
-    for (size_t r = 0; r < groups[g].rods.size(); ++r) paintRod(p, rodRect(layer, g, r), groups[g].rods[r], layer);
+    for (size_t r = 0; r < groups[g].rods.size(); ++r) {
+      const BarRod& rod = groups[g].rods[r];
+      const QRectF rect = rodRect(layer, g, r);
+      const auto& rr = rod.radius;
+      const bool plain = rod.stackItems.empty() && !(rod.borderWidth > 0 && !invisible(rod.borderColor)) &&
+                         std::max({rr.topLeft, rr.topRight, rr.bottomLeft, rr.bottomRight}) < 0.5;
+      if (plain && rect.width() < 1.5) {
+        if (invisible(rod.color)) continue;
+        const double x = std::floor(rect.center().x()) + 0.5;
+        thin[rod.color].append(QLineF(x, std::round(rect.top()) + 0.5, x, std::max(std::round(rect.bottom()) - 0.5, std::round(rect.top()) + 0.5)));
+        continue;
+      }
+      paintRod(p, rect, rod, layer);
+    }
+  if (thin.empty()) return;
+  const bool aa = p.testRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  for (const auto& [color, lines] : thin) {
+    p.setPen(QPen(qcolor(color), 0));
+    p.drawLines(lines);
+  }
+  p.setRenderHint(QPainter::Antialiasing, aa);
 }
 
 bool PlotRenderer::decimated(size_t layer, const ChartLineSeries& line) const {
@@ -469,10 +499,24 @@ void PlotRenderer::paintLines(QPainter& p, size_t layer) const {
   for (size_t s = 0; s < lines.size(); ++s) {
     const auto& line = lines[s];
     if (line.width <= 0 || invisible(line.color)) continue;
-    p.setPen(dashedPen(qcolor(line.color), line.width, line.dash));
-    QPainterPath path;
-    for (const auto& px : pixelRuns[s]) addRunToPath(path, px, line);
-    p.drawPath(path);
+    QPen pen = dashedPen(qcolor(line.color), line.width, line.dash);
+    for (const auto& px : pixelRuns[s]) {
+      // A long solid straight line is stroked in pieces: one outline of thousands of corners rasterises
+      // slowly. Round ends join the pieces without a notch (and without a visible overlap when opaque).
+      if (!line.curved && !line.dash && px.size() > kStrokePiece && (line.color >> 24) == 0xFF) {
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        for (size_t start = 0; start + 1 < px.size(); start += kStrokePiece) {
+          const size_t end = std::min(px.size() - 1, start + kStrokePiece);
+          p.drawPolyline(px.data() + start, static_cast<int>(end - start + 1));
+        }
+        continue;
+      }
+      p.setPen(pen);
+      QPainterPath path;
+      addRunToPath(path, px, line);
+      p.drawPath(path);
+    }
   }
   for (size_t s = 0; s < lines.size(); ++s) {
     const auto& line = lines[s];
