@@ -11,19 +11,11 @@ namespace {
 
 constexpr double kActivityLeftReserved = 56;
 constexpr double kActivityBottomReserved = 28;
-
-std::vector<double> minuteMillis(const std::vector<ActivityClassDataPoint>& points) {
-  std::vector<double> xs;
-  xs.reserve(points.size());
-  for (const auto& p : points) xs.push_back(static_cast<double>(p.time.millisecondsSinceEpoch()));
-  return xs;
-}
-
 }  // namespace
 
 ActivityClassGraphPlot::ActivityClassGraphPlot(std::vector<ActivityClassDataPoint> points, DateTime start,
                                                QWidget* parent)
-    : CursorChart(minuteMillis(points), {}, parent), points_(std::move(points)), start_(start) {
+    : CursorChart(epochMillisOf(points), {}, parent), points_(std::move(points)), start_(start) {
   useMinuteSlotCursor(points_.size(), kActivityLeftReserved, kActivityBottomReserved);
   startRebuilding();
 }

@@ -46,6 +46,15 @@ class CursorChart : public QWidget {
 // light dashed guide lines at every row.
 PlotLayer minuteBarLayer(const std::vector<std::pair<double, Argb>>& rowsAndColors, double minY, double maxY);
 
+// The points' times (anything with a `time`) in epoch milliseconds: a timeline cursor's x values.
+template <class Point>
+std::vector<double> epochMillisOf(const std::vector<Point>& points) {
+  std::vector<double> xs;
+  xs.reserve(points.size());
+  for (const auto& p : points) xs.push_back(static_cast<double>(p.time.millisecondsSinceEpoch()));
+  return xs;
+}
+
 // `chart`, or the empty text centred when there is no chart, filling `view`.
 void showChartOrEmptyText(QWidget* view, QWidget* chart, const QString& emptyText);
 

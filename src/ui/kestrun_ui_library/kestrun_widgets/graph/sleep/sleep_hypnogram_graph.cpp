@@ -11,19 +11,11 @@ namespace {
 
 constexpr double kHypnogramLeftReserved = 56;
 constexpr double kHypnogramBottomReserved = 34;
-
-std::vector<double> epochMillis(const std::vector<SleepHypnogramDataPoint>& points) {
-  std::vector<double> xs;
-  xs.reserve(points.size());
-  for (const auto& p : points) xs.push_back(static_cast<double>(p.time.millisecondsSinceEpoch()));
-  return xs;
-}
-
 }  // namespace
 
 SleepHypnogramGraphPlot::SleepHypnogramGraphPlot(std::vector<SleepHypnogramDataPoint> points,
                                                  SleepStageLabels labels, SleepChartHoverHooks hooks, QWidget* parent)
-    : CursorChart(epochMillis(points), hooks.onDisposed, parent),
+    : CursorChart(epochMillisOf(points), hooks.onDisposed, parent),
       points_(std::move(points)),
       labels_(std::move(labels)),
       hooks_(std::move(hooks)) {
