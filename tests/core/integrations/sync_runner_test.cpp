@@ -366,3 +366,18 @@ TEST(SyncOutcomeTest, WhatTheUserIsShown) {
     showSyncOutcome({}, "Intervals", c.outcome);  // no window: nothing to show, nothing fails
   }
 }
+
+TEST_F(GuardedSyncRunnerTest, EachSyncGetsANewAdapterWithTheStoreAndTheAppleHealthOptions) {
+  std::vector<AppleHealthSyncOptions> seen;
+  registry.registerFactory(IntegrationKind::appleHealth,
+                           [&](std::shared_ptr<KestrunDatabase>, const AppleHealthSyncOptions& options) {
+                             seen.push_back(options);
+                             return std::make_shared<LambdaAdapter>([] { return SyncSuccess{}; });
+                           });
+  const AppleHealthSyncOptions chosen{true, false};
+  EXPECT_TRUE(isSyncSuccess(runner->run(AppleHealthIntegration(), range, chosen)));
+  EXPECT_TRUE(isSyncSuccess(runner->run(AppleHealthIntegration(), range)));
+  EXPECT_EQ(seen, (std::vector<AppleHealthSyncOptions>{chosen, AppleHealthSyncOptions{false, false}}));
+  EXPECT_EQ(registry.registeredKinds(), (std::vector<IntegrationKind>{IntegrationKind::kestrun, IntegrationKind::appleHealth}));
+  EXPECT_TRUE(isSyncSuccess(KestrunSyncAdapter::instance()->sync(range)));
+}
