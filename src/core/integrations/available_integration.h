@@ -34,25 +34,17 @@ struct AvailableIntegration {
   }
 };
 
-// The six kinds, each built without arguments.
-struct OuraIntegration : AvailableIntegration {
-  OuraIntegration() : AvailableIntegration(of(IntegrationKind::oura)) {}
+// The six kinds, each built without arguments: OuraIntegration() is the Oura record.
+template <IntegrationKind Kind>
+struct IntegrationOfKind : AvailableIntegration {
+  IntegrationOfKind() : AvailableIntegration(of(Kind)) {}
 };
-struct PolarIntegration : AvailableIntegration {
-  PolarIntegration() : AvailableIntegration(of(IntegrationKind::polar)) {}
-};
-struct GarminIntegration : AvailableIntegration {
-  GarminIntegration() : AvailableIntegration(of(IntegrationKind::garmin)) {}
-};
-struct IntervalsIntegration : AvailableIntegration {
-  IntervalsIntegration() : AvailableIntegration(of(IntegrationKind::intervals)) {}
-};
-struct AppleHealthIntegration : AvailableIntegration {
-  AppleHealthIntegration() : AvailableIntegration(of(IntegrationKind::appleHealth)) {}
-};
-struct KestrunIntegration : AvailableIntegration {
-  KestrunIntegration() : AvailableIntegration(of(IntegrationKind::kestrun)) {}
-};
+using OuraIntegration = IntegrationOfKind<IntegrationKind::oura>;
+using PolarIntegration = IntegrationOfKind<IntegrationKind::polar>;
+using GarminIntegration = IntegrationOfKind<IntegrationKind::garmin>;
+using IntervalsIntegration = IntegrationOfKind<IntegrationKind::intervals>;
+using AppleHealthIntegration = IntegrationOfKind<IntegrationKind::appleHealth>;
+using KestrunIntegration = IntegrationOfKind<IntegrationKind::kestrun>;
 
 // The integrations page's list: Oura, Polar, Garmin, Intervals.
 std::vector<AvailableIntegration> getAvailableIntegrations();
