@@ -5,6 +5,10 @@
 #include "app/shell/content_gate.h"
 #include "app/shell/theme_controller.h"
 #include "core/account/auth_notifier.h"
+#include "core/integrations/connected_integrations_sync.h"
+#include "core/integrations/guarded_sync_runner.h"
+#include "core/integrations/integration_connection.h"
+#include "core/integrations/sync_loading_controller.h"
 #include "core/kernel/service_container.h"
 #include "ui/features/dashboard/screens/dialogs/dashboard_delete_dialog.h"
 #include "ui/features/dashboard/screens/dialogs/dashboard_rename_dialog.h"
@@ -13,6 +17,48 @@
 #include "ui/navigation/navigation_registry.h"
 
 namespace kestrun {
+namespace {
+
+// The record of an integration key ("polar", "apple_health", ...), none for an unknown key.
+std::optional<AvailableIntegration> integrationNamed(const std::string& name) {
+  for (const auto& [key, record] : getAvailableIntegrationsMap())
+    if (key == name) return record;
+  if (AppleHealthIntegration apple; apple.name == name) return apple;
+  return std::nullopt;
+}
+
+// The integration framework as the refresh commands, the palette and the top bar use it. The runner and
+// the connection checks block, so they run on workers.
+void registerIntegrations(IntegrationHooks& hooks) {
+  ServiceContainer& c = ServiceContainer::instance();
+  hooks.syncProgress = c.tryFind<SyncLoadingController>();
+  hooks.isIntegrationActive = [](const std::string& name) {
+    return QtConcurrent::run([name] {
+      const auto integration = integrationNamed(name);
+      return integration && isIntegrationActive(*integration);
+    });
+  };
+  const auto runner = c.tryFind<SyncFunction>(kSyncFunctionTag);
+  if (!runner) return;
+  hooks.syncFunction = [runner](const std::string& name, const DateTimeRange& range) {
+    return QtConcurrent::run([runner, name, range] {
+      const auto integration = integrationNamed(name);
+      if (!integration) return SyncRunOutcome{false, "Unknown integration: " + name};
+      const SyncOutcome outcome = (*runner)(*integration, range, {});
+      const SyncError* error = syncError(outcome);
+      return SyncRunOutcome{error == nullptr, error ? error->message : std::string()};
+    });
+  };
+  hooks.syncOAuthAndLocalIntegrations = [runner](const std::vector<std::string>& names, const DateTimeRange& range) {
+    return QtConcurrent::run([runner, names, range] {
+      std::vector<IntegrationWithMethod> connected;
+      for (const std::string& name : names) connected.push_back({name});
+      syncOAuthAndLocalIntegrations(*runner, connected, range);
+    });
+  };
+}
+
+}  // namespace
 
 void registerScreens(NavigationRegistry& registry) {
   registry.shell.toggleTheme = [] {
@@ -33,6 +79,8 @@ void registerScreens(NavigationRegistry& registry) {
       return names;
     });
   };
+
+  registerIntegrations(registry.integrations);
 
   // Dashboards.
   registry.home.showDashboardRenameDialog = [](QWidget* context, const std::string& currentName,

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/screen_registrations.h"
+#include "core/integrations/connected_integrations_sync.h"
+#include "core/integrations/guarded_sync_runner.h"
+#include "core/integrations/sync_loading_controller.h"
+#include "core/kernel/service_container.h"
 #include "ui/navigation/navigation_registry.h"
 
 namespace kestrun {
@@ -32,6 +36,41 @@ TEST(ScreenRegistrationsTest, ExistingScreensAreRegisteredAndAbsentViewsStayEmpt
   // Without an account state the account lists no integrations and signing out does nothing.
   EXPECT_TRUE(registry.account.getActiveIntegrations().result().empty());
   registry.account.signOut();
+}
+
+// The refresh commands reach start-up's runner and progress controller by integration key, on workers.
+TEST(ScreenRegistrationsTest, IntegrationHooksUseTheRegisteredRunner) {
+  ServiceContainer& c = ServiceContainer::instance();
+  auto progress = c.put(std::make_shared<SyncLoadingController>());
+  std::vector<std::string> synced;
+  c.put(std::make_shared<SyncFunction>([&synced](const AvailableIntegration& integration, const DateTimeRange&,
+                                                 const AppleHealthSyncOptions&) -> SyncOutcome {
+          synced.push_back(integration.name);
+          if (integration.name == "oura") return SyncFailed{SyncError::alreadyInProgress()};
+          return SyncSuccess{};
+        }),
+        kSyncFunctionTag);
+  NavigationRegistry registry;
+  registerScreens(registry);
+  c.remove<SyncFunction>(kSyncFunctionTag);
+  c.remove<SyncLoadingController>();
+
+  EXPECT_EQ(registry.integrations.syncProgress, progress);
+  const DateTimeRange range{DateTime::utc(2025, 3, 1), DateTime::utc(2025, 3, 28)};
+  const SyncRunOutcome polar = registry.integrations.syncFunction("polar", range).result();
+  EXPECT_TRUE(polar.success);
+  const SyncRunOutcome oura = registry.integrations.syncFunction("oura", range).result();
+  EXPECT_FALSE(oura.success);
+  EXPECT_EQ(oura.message, SyncError::alreadyInProgress().message);
+  EXPECT_FALSE(registry.integrations.syncFunction("strava", range).result().success);  // never reaches the runner
+  EXPECT_EQ(synced, (std::vector<std::string>{"polar", "oura"}));
+
+  registry.integrations.syncOAuthAndLocalIntegrations({"garmin", "strava"}, range).waitForFinished();
+  EXPECT_EQ(synced.back(), "garmin");  // an unknown key is skipped; nothing local is connected here
+  EXPECT_EQ(synced.size(), 3u);
+
+  EXPECT_TRUE(registry.integrations.isIntegrationActive("kestrun").result());
+  EXPECT_FALSE(registry.integrations.isIntegrationActive("strava").result());
 }
 
 }  // namespace
