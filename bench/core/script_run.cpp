@@ -37,6 +37,46 @@ void BM_RunHrTssSession(benchmark::State& state) {
 }
 BENCHMARK(BM_RunHrTssSession)->Unit(benchmark::kMicrosecond);
 
+// A five-hour ride sampled every second: heart rate, power and cadence as lists in the session map.
+kestrun::Json fiveHourRide(int seconds) {
+  kestrun::Json hr = kestrun::Json::array(), power = kestrun::Json::array(), cadence = kestrun::Json::array();
+  uint64_t state = 88172645463325252ULL;
+  auto noise = [&state](int spread) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<int>(state % static_cast<uint64_t>(2 * spread + 1)) - spread;
+  };
+  for (int t = 0; t < seconds; ++t) {
+    int effort = (t / 600) % 3;  // ten-minute blocks of easy, steady and hard riding
+    hr.push_back(125 + effort * 18 + noise(6));
+    power.push_back(std::max(0, 150 + effort * 70 + noise(40)));
+    cadence.push_back(t % 900 < 30 ? 0 : 85 + noise(8));
+  }
+  return {{"garmin.training.duration", seconds * 1.0},
+          {"garmin.training.hr_average", 148},
+          {"samples.heart_rate", hr},
+          {"samples.power", power},
+          {"samples.cadence", cadence}};
+}
+
+void BM_RunFiveHourRide(benchmark::State& state) {
+  auto program = compile(fixture("ride_metrics.dart") + "\n" + fixture("hr_tss.dart") +
+                         "\nclass Logger { log(m) {} }\nfinal logger = Logger();\n"
+                         "main(session) => {...hr_tss(session), ...ride_metrics(session)};\n");
+  if (!program) {
+    state.SkipWithError("the ride script does not compile");
+    return;
+  }
+  kestrun::Json session = fiveHourRide(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    Runtime runtime(program);
+    benchmark::DoNotOptimize(runtime.toJson(runtime.call(kMain, "main", {runtime.fromJson(session)})));
+  }
+  state.counters["samples"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_RunFiveHourRide)->Arg(5 * 3600)->Unit(benchmark::kMillisecond);
+
 void BM_RunTightLoop(benchmark::State& state) {
   auto program = compile("main(n) { var s = 0; for (var i = 0; i < n; i++) { s += i % 7; } return s; }");
   for (auto _ : state) {

@@ -74,6 +74,7 @@ bool MapObject::put(const Value& key, Value value) {
   entries.push_back(Entry{key, std::move(value), true});
   index.emplace(key, static_cast<uint32_t>(entries.size() - 1));
   ++count;
+  ++modifications;
   return true;
 }
 
@@ -86,6 +87,7 @@ bool MapObject::remove(const Value& key) {
   entry.key = Value();
   entry.value = Value();
   --count;
+  ++modifications;
   if (entries.size() > 16 && count < entries.size() / 2) compact();
   return true;
 }

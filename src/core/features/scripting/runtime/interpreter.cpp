@@ -1,5 +1,6 @@
 #include "core/features/scripting/runtime/interpreter.h"
 
+#include "core/features/scripting/runtime/corelib/corelib.h"
 #include "core/features/scripting/runtime/host_future.h"
 
 #include <pthread.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace kestrun::script {
 namespace {
@@ -70,13 +72,24 @@ void Interpreter::checkClock() {
     abort(ScriptErrorKind::timeout, "The script timed out after " + std::to_string(limits_.timeout.count()) + " ms");
 }
 
-void Interpreter::abortSteps() {
-  abort(ScriptErrorKind::stepLimit, "The script exceeded its limit of " + std::to_string(limits_.maxSteps) + " steps");
+void Interpreter::checkLimits() {
+  if (steps_ > limits_.maxSteps)
+    abort(ScriptErrorKind::stepLimit, "The script exceeded its limit of " + std::to_string(limits_.maxSteps) + " steps");
+  checkClock();
+  uint64_t room = limits_.maxSteps - steps_;
+  nextCheck_ = steps_ + (room >= 1024 ? 1024 : room + 1);
 }
 
-void Interpreter::checkStack() {
-  char here;
-  if (stackLimit_ && &here < stackLimit_) abort(ScriptErrorKind::stackOverflow, "Stack Overflow");
+void Interpreter::bindToThread() { stackLimit_ = threadStackLimit(); }
+
+uint64_t Interpreter::nextRandomSeed() {
+  if (!randomSeeded_) {
+    std::random_device device;
+    randomSeed_ = (static_cast<uint64_t>(device()) << 32) ^ device();
+    randomSeeded_ = true;
+  }
+  randomSeed_ += 0x9E3779B97F4A7C15ULL;
+  return randomSeed_;
 }
 
 void Interpreter::abort(ScriptErrorKind kind, std::string message) { throw AbortSignal{kind, std::move(message)}; }
@@ -117,7 +130,8 @@ Value Interpreter::callTopLevel(std::string_view libraryUri, std::string_view fu
                                                   std::string(function) + "'");
   }
   deadline_ = std::chrono::steady_clock::now() + limits_.timeout;
-  stackLimit_ = threadStackLimit();
+  nextCheck_ = steps_;
+  bindToThread();
   frames_.clear();
   catching_.clear();
   cascade_.clear();
@@ -222,6 +236,7 @@ Value Interpreter::type(const QString& name, const ClassDecl* cls) { return make
 Value Interpreter::coreObject(const QString& type, const QString& text, Value first, Value second) {
   auto [value, object] = make<CoreObject>(type);
   object->text = text;
+  if (type != "MapEntry" && type != "StringBuffer" && type != "StackTrace") object->display = corelib::plainErrorText(type, text);
   object->first = std::move(first);
   object->second = std::move(second);
   heap_.reaccount(object);
@@ -283,11 +298,6 @@ Value Interpreter::awaitValue(const Value& value) {
 
 // ---- Statements.
 
-Environment* Interpreter::environmentAt(Ctx& ctx, uint16_t hops) {
-  Environment* env = ctx.env;
-  for (uint16_t i = 0; i < hops; ++i) env = env->up();
-  return env;
-}
 
 Interpreter::Flow Interpreter::execStatements(const std::vector<Stmt*>& statements, Ctx& ctx) {
   for (const Stmt* s : statements) {
@@ -341,19 +351,10 @@ Interpreter::Flow Interpreter::runFor(const ForParts& parts, Ctx& ctx, Body body
   Flow flow = Flow::normal;
   if (parts.isForIn) {
     Value iterable = eval(parts.iterable, ctx);
-    std::vector<Value> snapshot;
-    const ListObject* list = nullptr;
-    if (iterable.is(ObjectKind::list)) list = iterable.as<ListObject>();
-    else if (iterable.is(ObjectKind::set)) iterable.as<MapObject>()->forEachAlive([&](const MapObject::Entry& e) { snapshot.push_back(e.key); });
-    else throwCore("TypeError", "type '" + typeName(iterable) + "' is not a subtype of type 'Iterable<dynamic>'");
-    size_t length = list ? list->items.size() : snapshot.size();
-    for (size_t i = 0; i < length; ++i) {
-      tick();
-      if (list && list->items.size() != length)
-        throwCore("ConcurrentModificationError", "Concurrent modification during iteration: " + toText(iterable) + ".");
-      Value item = list ? list->items[i] : snapshot[i];
+    corelib::Cursor cursor(*this, iterable);
+    for (Value item; cursor.next(item);) {
       if (parts.variable) {
-        newEnvironment(nullptr);
+        if (parts.envSize > 0) newEnvironment(nullptr);
         loop.env->vars[parts.variable->slot] = std::move(item);
       } else {
         Value object, index;
@@ -619,10 +620,7 @@ void Interpreter::addElement(const Expr* element, Ctx& ctx, Object* collection) 
         grew(target);
         return;
       }
-      std::vector<Value> items;
-      if (source.is(ObjectKind::list)) items = source.as<ListObject>()->items;
-      else if (source.is(ObjectKind::set)) source.as<MapObject>()->forEachAlive([&](const MapObject::Entry& e) { items.push_back(e.key); });
-      else throwCore("TypeError", "type '" + typeName(source) + "' is not a subtype of type 'Iterable<dynamic>'");
+      std::vector<Value> items = corelib::toVector(*this, source);
       if (collection->kind == ObjectKind::list) {
         auto* target = static_cast<ListObject*>(collection);
         target->items.insert(target->items.end(), items.begin(), items.end());
@@ -809,6 +807,19 @@ void Interpreter::writeTarget(const Expr* target, Ctx& ctx, const Value& object,
 Value Interpreter::evalAssign(const Assign* a, Ctx& ctx) {
   Value object, index;
   const Expr* target = a->target;
+  if (target->kind == NodeKind::identifier && static_cast<const Identifier*>(target)->binding == Binding::local &&
+      a->op != Op::ifNull) {
+    auto* id = static_cast<const Identifier*>(target);
+    if (a->op == Op::none) {
+      Value value = eval(a->value, ctx);
+      environmentAt(ctx, id->hops)->vars[id->slot] = value;
+      return value;
+    }
+    Value current = environmentAt(ctx, id->hops)->vars[id->slot];
+    Value value = evalBinary(a->op, current, eval(a->value, ctx));
+    environmentAt(ctx, id->hops)->vars[id->slot] = value;
+    return value;
+  }
   if (a->op == Op::none) {
     // The target's object and index are evaluated before the value, as the language does.
     if (target->kind == NodeKind::propertyGet) {
@@ -839,6 +850,18 @@ Value Interpreter::evalAssign(const Assign* a, Ctx& ctx) {
 }
 
 Value Interpreter::evalUpdate(const UpdateExpr* u, Ctx& ctx) {
+  if (u->target->kind == NodeKind::identifier) {
+    auto* id = static_cast<const Identifier*>(u->target);
+    if (id->binding == Binding::local) {
+      Value& slot = environmentAt(ctx, id->hops)->vars[id->slot];
+      if (slot.isInt()) {
+        int64_t before = slot.asInt();
+        int64_t after = u->op == Op::inc ? wrapAdd(before, 1) : wrapSub(before, 1);
+        slot = Value::integer(after);
+        return Value::integer(u->kind == NodeKind::prefixUpdate ? after : before);
+      }
+    }
+  }
   Value object, index;
   Value current = readTarget(u->target, ctx, object, index);
   if (u->target->kind != NodeKind::identifier && object.isNull()) return Value();
@@ -968,8 +991,45 @@ bool Interpreter::isType(const Value& value, const TypeRef& type) {
   return isOfCoreType(value, type);
 }
 
+// The common expressions; the rest go to evalOther, which keeps this frame small.
 Value Interpreter::eval(const Expr* e, Ctx& ctx) {
   checkStack();
+  switch (e->kind) {
+    case NodeKind::intLiteral: return Value::integer(static_cast<const IntLiteral*>(e)->value);
+    case NodeKind::doubleLiteral: return Value::real(static_cast<const DoubleLiteral*>(e)->value);
+    case NodeKind::identifier: {
+      auto* id = static_cast<const Identifier*>(e);
+      if (id->binding == Binding::local) return environmentAt(ctx, id->hops)->vars[id->slot];
+      return evalIdentifier(id, ctx);
+    }
+    case NodeKind::propertyGet: {
+      auto* get = static_cast<const PropertyGet*>(e);
+      if (get->target->kind == NodeKind::superExpr) break;
+      Value target = eval(get->target, ctx);
+      if (get->nullAware && target.isNull()) return Value();
+      return getMember(target, get->name);
+    }
+    case NodeKind::indexGet: {
+      Value object, index;
+      return readTarget(e, ctx, object, index);
+    }
+    case NodeKind::call: return evalCall(static_cast<const Call*>(e), ctx);
+    case NodeKind::methodCall: return evalMethodCall(static_cast<const MethodCall*>(e), ctx);
+    case NodeKind::binary: {
+      auto* b = static_cast<const Binary*>(e);
+      Value left = eval(b->left, ctx);
+      Value right = eval(b->right, ctx);
+      return evalBinary(b->op, left, right);
+    }
+    case NodeKind::assign: return evalAssign(static_cast<const Assign*>(e), ctx);
+    case NodeKind::prefixUpdate:
+    case NodeKind::postfixUpdate: return evalUpdate(static_cast<const UpdateExpr*>(e), ctx);
+    default: break;
+  }
+  return evalOther(e, ctx);
+}
+
+Value Interpreter::evalOther(const Expr* e, Ctx& ctx) {
   switch (e->kind) {
     case NodeKind::nullLiteral: return Value();
     case NodeKind::boolLiteral: return Value::boolean(static_cast<const BoolLiteral*>(e)->value);
@@ -982,7 +1042,7 @@ Value Interpreter::eval(const Expr* e, Ctx& ctx) {
       auto* literal = static_cast<const ListLiteral*>(e);
       list->items.reserve(literal->elements.size());
       for (const Expr* element : literal->elements) addElement(element, ctx, list);
-      if (literal->isConst) list->growable = false;
+      if (literal->isConst) list->unmodifiable = true;
       return value;
     }
     case NodeKind::mapLiteral:
@@ -991,6 +1051,7 @@ Value Interpreter::eval(const Expr* e, Ctx& ctx) {
       auto [value, map] = make<MapObject>(isSet);
       const auto& elements = isSet ? static_cast<const SetLiteral*>(e)->elements : static_cast<const MapLiteral*>(e)->elements;
       for (const Expr* element : elements) addElement(element, ctx, map);
+      map->unmodifiable = isSet ? static_cast<const SetLiteral*>(e)->isConst : static_cast<const MapLiteral*>(e)->isConst;
       return value;
     }
     case NodeKind::identifier: return evalIdentifier(static_cast<const Identifier*>(e), ctx);
@@ -1362,6 +1423,7 @@ void Interpreter::setMember(const Value& target, Symbol name, Value value) {
   if (target.is(ObjectKind::list) && program_->name(name) == "length") {
     auto* list = target.as<ListObject>();
     if (!value.isInt() || value.asInt() < 0) throwCore("ArgumentError", "Invalid length " + toText(value), value);
+    if (list->unmodifiable) throwCore("UnsupportedError", "Cannot change the length of an unmodifiable list");
     if (!list->growable) throwCore("UnsupportedError", "Cannot change the length of a fixed-length list");
     reserveCollection(static_cast<uint64_t>(value.asInt()));
     list->items.resize(static_cast<size_t>(value.asInt()));
