@@ -155,7 +155,7 @@ struct Environment final : Object {
     visit(parent);
   }
   void clearChildren() override {
-    std::vector<Value>().swap(vars);
+    vars.clear();  // keeps the storage for reuse (Heap::makeEnvironment)
     parent = Value();
   }
   size_t footprint() const override { return sizeof(*this) + vars.capacity() * sizeof(Value); }
@@ -280,6 +280,8 @@ class Heap {
     adopt(object);
     return object;
   }
+  // An environment, reusing one freed before (with its storage) when there is one: every call makes one.
+  Environment* makeEnvironment(size_t size, Value parent);
   // Counts an object's growth (or shrinkage) after a change; may throw HeapLimitExceeded.
   void reaccount(Object* object);
   // Throws HeapLimitExceeded unless `bytes` more would fit (after collecting cycles): checked before
@@ -310,6 +312,7 @@ class Heap {
   Object* head_ = nullptr;
   bool freeing_ = false;
   std::vector<Object*> pending_;
+  std::vector<Environment*> spareEnvironments_;
   std::function<void()> checkpoint_;
 };
 

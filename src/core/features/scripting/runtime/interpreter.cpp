@@ -309,7 +309,8 @@ Interpreter::Flow Interpreter::execStatements(const std::vector<Stmt*>& statemen
 
 Interpreter::Flow Interpreter::execBlock(const Block* block, Ctx& ctx) {
   if (block->envSize == 0) return execStatements(block->statements, ctx);
-  auto [envValue, env] = make<Environment>(block->envSize, Value(ctx.env));
+  Environment* env = newEnvironment(block->envSize, Value(ctx.env));
+  Value envValue(env);
   if (!ctx.env) env->parent = Value();
   Ctx inner = ctx;
   inner.env = env;
@@ -342,8 +343,9 @@ template <class Body>
 Interpreter::Flow Interpreter::runFor(const ForParts& parts, Ctx& ctx, Body body) {
   Ctx loop = ctx;
   Value envValue;
-  auto newEnvironment = [&](const Environment* from) {
-    auto [value, env] = make<Environment>(parts.envSize, ctx.env ? Value(ctx.env) : Value());
+  auto freshEnvironment = [&](const Environment* from) {
+    Environment* env = newEnvironment(parts.envSize, ctx.env ? Value(ctx.env) : Value());
+    Value value(env);
     if (from) env->vars = from->vars;
     envValue = value;
     loop.env = env;
@@ -354,7 +356,7 @@ Interpreter::Flow Interpreter::runFor(const ForParts& parts, Ctx& ctx, Body body
     corelib::Cursor cursor(*this, iterable);
     for (Value item; cursor.next(item);) {
       if (parts.variable) {
-        if (parts.envSize > 0) newEnvironment(nullptr);
+        if (parts.envSize > 0) freshEnvironment(nullptr);
         loop.env->vars[parts.variable->slot] = std::move(item);
       } else {
         Value object, index;
@@ -364,14 +366,14 @@ Interpreter::Flow Interpreter::runFor(const ForParts& parts, Ctx& ctx, Body body
     }
     return Flow::normal;
   }
-  if (parts.envSize > 0) newEnvironment(nullptr);
+  if (parts.envSize > 0) freshEnvironment(nullptr);
   if (parts.init) exec(parts.init, loop);
   while (true) {
     tick();
     if (parts.condition && !truthy(eval(parts.condition, loop))) return Flow::normal;
     if (body(loop, flow)) return flow;
     // Each iteration has its own variables: closures made in the body keep theirs.
-    if (parts.envSize > 0) newEnvironment(loop.env);
+    if (parts.envSize > 0) freshEnvironment(loop.env);
     for (const Expr* update : parts.updates) eval(update, loop);
   }
 }
@@ -1196,7 +1198,8 @@ Value Interpreter::runBody(const FunctionDecl* fn, Ctx& ctx) {
 Value Interpreter::callFunction(const FunctionDecl* fn, const Value& env, const Value* self, CallArguments& args) {
   enterCall(fn, nullptr);
   FrameGuard leave{this};
-  auto [envValue, environment] = make<Environment>(fn->envSize, env);
+  Environment* environment = newEnvironment(fn->envSize, env);
+  Value envValue(environment);
   bindParameters(fn, environment, args);
   Ctx ctx{environment, self, fn};
   if (!fn->isAsync) return runBody(fn, ctx);
@@ -1283,7 +1286,8 @@ void Interpreter::initialize(const ClassDecl* cls, const FunctionDecl* ctor, con
   }
   enterCall(ctor, nullptr);
   FrameGuard leave{this};
-  auto [envValue, env] = make<Environment>(ctor->envSize, Value());
+  Environment* env = newEnvironment(ctor->envSize, Value());
+  Value envValue(env);
   bindParameters(ctor, env, args);
   Ctx ctx{env, &instance, ctor};
   if (!ctor->initializers.empty() && ctor->initializers.front().kind == Initializer::Kind::redirect) {

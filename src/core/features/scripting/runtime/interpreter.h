@@ -51,6 +51,10 @@ class Interpreter {
     T* object = heap_.make<T>(std::forward<Args>(args)...);
     return {Value(object), object};
   }
+  Environment* newEnvironment(size_t size, Value parent) {
+    tick();
+    return heap_.makeEnvironment(size, std::move(parent));
+  }
   Value string(QString text);
   Value list(std::vector<Value> items);
   Value newMap(bool set);
