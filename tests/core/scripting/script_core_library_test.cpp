@@ -178,6 +178,11 @@ TEST(ScriptCoreLibIterables, LazyWhereTheLanguageIsLazy) {
       {"List.generate(200, (i) => i).where((x) => true)", "(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, ...)"},
       {"Iterable.generate(3, (i) => 'x$i')", "(x0, x1, x2)"},
       {"Iterable.empty()", "()"},
+      {"[for (final e in {'a': 1, 'b': 2}.entries) '${e.key}${e.value}']", "[a1, b2]"},
+      // Methods and static methods read without a call are functions.
+      {"[['1', '2'].map(int.parse).toList(), ['a', 'z'].map('abc'.contains).toList(), [3, 1].map([9, 8, 7, 6].elementAt).toList()]",
+       "[[1, 2], [true, false], [6, 8]]"},
+      {"[1, 2].toList(growable: false)..add(3)", "Unsupported operation: Cannot add to a fixed-length list"},
   });
   // Functions run while the iterable is walked, each time it is walked.
   EXPECT_EQ(libRun("main() { var calls = 0; final m = [1, 2, 3].map((x) { calls++; return x; }); final before = calls;\n"
