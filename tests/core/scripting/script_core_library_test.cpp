@@ -27,16 +27,7 @@ struct Snippet {
 };
 
 // The text of `main()`'s value, or of the error the run ends with.
-std::string libRun(const std::string& source, RunLimits limits = {}) {
-  CompileResult compiled = compileProgram({{kLibMain, source}});
-  if (compiled.isFailure()) return std::string("compile error: ") + compiled.failure().what();
-  Runtime runtime(compiled.value(), limits);
-  try {
-    return runtime.toText(runtime.call(kLibMain, "main", {})).toStdString();
-  } catch (const ScriptError& error) {
-    return error.what();
-  }
-}
+std::string libRun(const std::string& source, RunLimits limits = {}) { return testing::runScriptMain(source, limits); }
 
 std::string libEval(const std::string& expression) { return libRun("import 'dart:math';\nmain() => " + expression + ";"); }
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/features/scripting/language/program.h"
+
 namespace kestrun::script::testing {
 
 std::string scriptFixture(const std::string& name) {
@@ -33,6 +35,21 @@ std::string generatedScriptSource(const std::string& script, const std::string& 
                 "        if (originalResult is Map<String, dynamic>) {\n          return originalResult;\n"
                 "        } else {\n          return {'result': originalResult};\n        }\n      }\n      ";
   return scriptFixture("prelude.dart") + scriptFixture("tool_wrappers.dart") + "\n\n" + script + "\n\n" + entry + "\n";
+}
+
+std::string runScriptMain(const std::string& source, const RunLimits& limits, const std::string& errorPrefix) {
+  const char* uri = "package:custom_script/main.dart";
+  CompileResult compiled = compileProgram({{uri, source}});
+  if (compiled.isFailure()) {
+    ADD_FAILURE() << compiled.failure().what();
+    return std::string("compile error: ") + compiled.failure().what();
+  }
+  Runtime runtime(compiled.value(), limits);
+  try {
+    return runtime.toText(runtime.call(uri, "main", {})).toStdString();
+  } catch (const ScriptError& error) {
+    return errorPrefix + error.what();
+  }
 }
 
 }  // namespace kestrun::script::testing

@@ -1035,8 +1035,6 @@ Value Interpreter::evalOther(const Expr* e, Ctx& ctx) {
   switch (e->kind) {
     case NodeKind::nullLiteral: return Value();
     case NodeKind::boolLiteral: return Value::boolean(static_cast<const BoolLiteral*>(e)->value);
-    case NodeKind::intLiteral: return Value::integer(static_cast<const IntLiteral*>(e)->value);
-    case NodeKind::doubleLiteral: return Value::real(static_cast<const DoubleLiteral*>(e)->value);
     case NodeKind::stringLiteral: return intern(static_cast<const StringLiteral*>(e)->value);
     case NodeKind::stringInterpolation: return interpolate(static_cast<const StringInterpolation*>(e), ctx);
     case NodeKind::listLiteral: {
@@ -1056,32 +1054,19 @@ Value Interpreter::evalOther(const Expr* e, Ctx& ctx) {
       map->unmodifiable = isSet ? static_cast<const SetLiteral*>(e)->isConst : static_cast<const MapLiteral*>(e)->isConst;
       return value;
     }
-    case NodeKind::identifier: return evalIdentifier(static_cast<const Identifier*>(e), ctx);
     case NodeKind::thisExpr: return *ctx.self;
-    case NodeKind::propertyGet: {
+    case NodeKind::propertyGet: {  // through `super` (eval takes the others)
       auto* get = static_cast<const PropertyGet*>(e);
-      if (get->target->kind == NodeKind::superExpr) {
-        const ClassDecl* superclass = static_cast<const SuperExpr*>(get->target)->superclass;
-        if (superclass) {
-          if (auto it = superclass->getters.find(get->name); it != superclass->getters.end()) {
-            CallArguments none;
-            return callFunction(it->second, Value(), ctx.self, none);
-          }
-          if (auto it = superclass->methods.find(get->name); it != superclass->methods.end())
-            return make<ClosureObject>(it->second, Value(), *ctx.self).first;
+      if (const ClassDecl* superclass = static_cast<const SuperExpr*>(get->target)->superclass) {
+        if (auto it = superclass->getters.find(get->name); it != superclass->getters.end()) {
+          CallArguments none;
+          return callFunction(it->second, Value(), ctx.self, none);
         }
-        return getMember(*ctx.self, get->name);
+        if (auto it = superclass->methods.find(get->name); it != superclass->methods.end())
+          return make<ClosureObject>(it->second, Value(), *ctx.self).first;
       }
-      Value target = eval(get->target, ctx);
-      if (get->nullAware && target.isNull()) return Value();
-      return getMember(target, get->name);
+      return getMember(*ctx.self, get->name);
     }
-    case NodeKind::indexGet: {
-      Value object, index;
-      return readTarget(e, ctx, object, index);
-    }
-    case NodeKind::call: return evalCall(static_cast<const Call*>(e), ctx);
-    case NodeKind::methodCall: return evalMethodCall(static_cast<const MethodCall*>(e), ctx);
     case NodeKind::unary: {
       auto* u = static_cast<const Unary*>(e);
       Value operand = eval(u->operand, ctx);
@@ -1103,20 +1088,12 @@ Value Interpreter::evalOther(const Expr* e, Ctx& ctx) {
         default: abort(ScriptErrorKind::usage, "Unknown operator");
       }
     }
-    case NodeKind::prefixUpdate:
-    case NodeKind::postfixUpdate: return evalUpdate(static_cast<const UpdateExpr*>(e), ctx);
     case NodeKind::nullAssert: {
       Value value = eval(static_cast<const NullAssert*>(e)->operand, ctx);
       if (value.isNull()) throwCore("TypeError", "Null check operator used on a null value");
       return value;
     }
     case NodeKind::await: return awaitValue(eval(static_cast<const AwaitExpr*>(e)->operand, ctx));
-    case NodeKind::binary: {
-      auto* b = static_cast<const Binary*>(e);
-      Value left = eval(b->left, ctx);
-      Value right = eval(b->right, ctx);
-      return evalBinary(b->op, left, right);
-    }
     case NodeKind::logical: {
       auto* b = static_cast<const Binary*>(e);
       Value left = eval(b->left, ctx);
@@ -1130,7 +1107,6 @@ Value Interpreter::evalOther(const Expr* e, Ctx& ctx) {
       auto* c = static_cast<const Conditional*>(e);
       return truthy(eval(c->condition, ctx)) ? eval(c->then, ctx) : eval(c->otherwise, ctx);
     }
-    case NodeKind::assign: return evalAssign(static_cast<const Assign*>(e), ctx);
     case NodeKind::isExpr: {
       auto* is = static_cast<const IsExpr*>(e);
       bool result = isType(eval(is->operand, ctx), *is->type);

@@ -48,7 +48,7 @@ QString rangeText(Interpreter& in, const Value& value, std::optional<int64_t> mi
                   const QString& message);
 QString indexText(Interpreter& in, int64_t index, int64_t length, const QString& name, const QString& message);
 QString argumentText(Interpreter& in, const Value& message, const Value& name, const Value* invalid);
-QString formatText(const QString& message, const Value& source, std::optional<int64_t> offset, Interpreter& in);
+QString formatText(const QString& message, const Value& source, std::optional<int64_t> offset);
 
 [[noreturn]] void throwRange(Interpreter& in, int64_t value, int64_t min, int64_t max, const QString& name,
                              const QString& message = QString());

@@ -68,7 +68,6 @@ Value dateTimeGet(Interpreter& in, const Value& target, CoreName name, bool& fou
     case CoreName::timeZoneOffset: return Value::duration(static_cast<int64_t>(t.timeZoneOffsetSeconds()) * 1'000'000);
     default: break;
   }
-  (void)in;
   found = false;
   return Value();
 }
@@ -148,7 +147,6 @@ Value durationGet(Interpreter& in, const Value& target, CoreName name, bool& fou
     case CoreName::isNegative: return Value::boolean(m < 0);
     default: break;
   }
-  (void)in;
   found = false;
   return Value();
 }
@@ -209,7 +207,6 @@ Value typeConstant(Interpreter& in, const QString& type, CoreName name, bool& fo
     if (name == CoreName::daysPerWeek) return Value::integer(7);
     if (name == CoreName::monthsPerYear) return Value::integer(12);
   }
-  (void)in;
   found = false;
   return Value();
 }

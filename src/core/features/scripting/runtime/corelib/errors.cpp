@@ -125,7 +125,7 @@ QString indexText(Interpreter& in, int64_t index, int64_t length, const QString&
 }
 
 // A source text with the offending place marked under it, as the language prints format errors.
-QString formatText(const QString& message, const Value& source, std::optional<int64_t> offset, Interpreter& in) {
+QString formatText(const QString& message, const Value& source, std::optional<int64_t> offset) {
   QString report = "FormatException";
   if (!message.isEmpty()) report += ": " + message;
   if (!source.isString()) {
@@ -177,7 +177,6 @@ QString formatText(const QString& message, const Value& source, std::optional<in
       prefix = postfix = "...";
     }
   }
-  (void)in;
   QString marker(static_cast<qsizetype>(at - start + prefix.size()), QChar(' '));
   return report + prefix + text.mid(start, end - start) + postfix + "\n" + marker + "^\n";
 }
@@ -235,7 +234,7 @@ void throwArgumentValue(Interpreter& in, const Value& value, const QString& name
 
 void throwFormat(Interpreter& in, const QString& message, const QString& source, std::optional<int64_t> offset) {
   Value s = in.string(source);
-  Value error = errorObject(in, "FormatException", formatText(message, s, offset, in), in.string(message), s);
+  Value error = errorObject(in, "FormatException", formatText(message, s, offset), in.string(message), s);
   if (offset) error.as<CoreObject>()->state = static_cast<uint64_t>(*offset) + 1;
   in.throwValue(error);
 }
@@ -254,38 +253,27 @@ Value errorConstruct(Interpreter& in, const QString& type, CoreName named, Args&
   found = true;
   auto textOf = [&](const Value& v) { return v.isNull() ? QString() : in.toText(v); };
   if (named == CoreName::none) {
-    if (type == "Exception") {
+    // "Exception", or "Exception: " and the message; likewise RangeError and UnimplementedError.
+    if (type == "Exception" || type == "RangeError" || type == "UnimplementedError") {
       Value message = a.opt(0);
-      return errorObject(in, type, message.isNull() ? QString("Exception") : "Exception: " + in.toText(message), message);
+      return errorObject(in, type, message.isNull() ? type : type + ": " + in.toText(message), message);
+    }
+    if (type == "StateError" || type == "UnsupportedError") {
+      Value message = type == "StateError" ? a.at(0) : a.opt(0);
+      return errorObject(in, type, (type == "StateError" ? "Bad state: " : "Unsupported operation: ") + textOf(message), message);
     }
     if (type == "FormatException") {
       Value message = a.opt(0);
       Value source = a.opt(1);
       std::optional<int64_t> offset = a.optionalInteger(2);
-      Value error = errorObject(in, type, formatText(textOf(message), source, offset, in), message.isNull() ? in.string("") : message, source);
+      Value error = errorObject(in, type, formatText(textOf(message), source, offset), message.isNull() ? in.string("") : message, source);
       if (offset) error.as<CoreObject>()->state = static_cast<uint64_t>(*offset) + 1;
       return error;
-    }
-    if (type == "StateError") {
-      Value message = a.at(0);
-      return errorObject(in, type, "Bad state: " + textOf(message), message);
     }
     if (type == "ArgumentError") {
       Value message = a.opt(0);
       Value name = a.opt(1);
       return errorObject(in, type, argumentText(in, message, name, nullptr), message, Value(), name);
-    }
-    if (type == "RangeError") {
-      Value message = a.opt(0);
-      return errorObject(in, type, message.isNull() ? QString("RangeError") : "RangeError: " + in.toText(message), message);
-    }
-    if (type == "UnsupportedError") {
-      Value message = a.opt(0);
-      return errorObject(in, type, "Unsupported operation: " + textOf(message), message);
-    }
-    if (type == "UnimplementedError") {
-      Value message = a.opt(0);
-      return errorObject(in, type, message.isNull() ? QString("UnimplementedError") : "UnimplementedError: " + in.toText(message), message);
     }
     if (type == "TimeoutException") {
       Value message = a.opt(0);

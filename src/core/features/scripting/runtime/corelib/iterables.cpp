@@ -261,7 +261,10 @@ QString iterableText(Interpreter& in, const Value& iterable) {
   Cursor cursor(in, iterable);
   auto joined = [&] {
     QString out = "(";
-    for (size_t i = 0; i < parts.size(); ++i) out += (i ? ", " : "") + parts[i];
+    for (size_t i = 0; i < parts.size(); ++i) {
+      out += (i ? ", " : "") + parts[i];
+      in.checkStringLength(out.size());
+    }
     return out + ")";
   };
   Value v;

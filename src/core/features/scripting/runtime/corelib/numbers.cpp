@@ -239,7 +239,6 @@ Value numberGet(Interpreter& in, const Value& target, CoreName name, bool& found
       break;
     default: break;
   }
-  (void)in;
   found = false;
   return Value();
 }
@@ -344,7 +343,7 @@ Value numberStatic(Interpreter& in, const QString& type, CoreName name, Args& a,
   if (auto value = parseDoubleText(text)) return Value::real(*value);
   if (tryOnly) return Value();
   Value source = in.string(text);
-  in.throwValue(errorObject(in, "FormatException", formatText(text, Value(), std::nullopt, in), source));
+  in.throwValue(errorObject(in, "FormatException", formatText(text, Value(), std::nullopt), source));
 }
 
 int compare(Interpreter& in, const Value& a, const Value& b) {

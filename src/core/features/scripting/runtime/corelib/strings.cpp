@@ -11,35 +11,32 @@ bool isSpace(char16_t c) {
 
 namespace {
 
-// The positions of `needle` in `text` from `from` on, without overlaps; a tick per match.
-std::vector<qsizetype> occurrences(Interpreter& in, const QString& text, const QString& needle, qsizetype from, bool firstOnly) {
-  std::vector<qsizetype> found;
-  if (needle.isEmpty()) {
-    for (qsizetype i = from; i <= text.size(); ++i) {
-      in.tick();
-      found.push_back(i);
-      if (firstOnly) break;
-    }
-    return found;
-  }
-  for (qsizetype at = text.indexOf(needle, from); at >= 0; at = text.indexOf(needle, at + needle.size())) {
+// Calls `f(position)` for each place of `needle` in `text` from `from` on, without overlaps (an empty
+// needle is at every position); a step each. Answers how many there were.
+template <class F>
+uint64_t eachOccurrence(Interpreter& in, const QString& text, const QString& needle, qsizetype from, bool firstOnly, F f) {
+  uint64_t count = 0;
+  qsizetype at = needle.isEmpty() ? from : text.indexOf(needle, from);
+  while (at >= 0 && at <= text.size()) {
     in.tick();
-    found.push_back(at);
+    f(at);
+    ++count;
     if (firstOnly) break;
+    at = needle.isEmpty() ? at + 1 : text.indexOf(needle, at + needle.size());
   }
-  return found;
+  return count;
 }
 
+// The text with `from` replaced by `to`, sized first so that the string cap holds before it is built.
 QString replaced(Interpreter& in, const QString& text, const QString& from, const QString& to, qsizetype start, bool firstOnly) {
-  std::vector<qsizetype> at = occurrences(in, text, from, start, firstOnly);
-  if (at.empty()) return text;
-  uint64_t length = static_cast<uint64_t>(text.size()) + at.size() * static_cast<uint64_t>(to.size()) -
-                    at.size() * static_cast<uint64_t>(from.size());
+  uint64_t count = eachOccurrence(in, text, from, start, firstOnly, [](qsizetype) {});
+  if (count == 0) return text;
+  uint64_t length = static_cast<uint64_t>(text.size()) + count * static_cast<uint64_t>(to.size()) - count * static_cast<uint64_t>(from.size());
   in.checkStringLength(length);
   QString out;
   out.reserve(static_cast<qsizetype>(length));
   qsizetype copied = 0;
-  for (qsizetype position : at) {
+  eachOccurrence(in, text, from, start, firstOnly, [&](qsizetype position) {
     out.append(QStringView(text).mid(copied, position - copied));
     out.append(to);
     copied = position + from.size();
@@ -47,7 +44,7 @@ QString replaced(Interpreter& in, const QString& text, const QString& from, cons
       out.append(text.at(position));
       copied = position + 1;
     }
-  }
+  });
   out.append(QStringView(text).mid(copied));
   return out;
 }
@@ -139,13 +136,12 @@ Value stringCall(Interpreter& in, const Value& target, CoreName name, Args& a, b
         for (QChar c : s) parts.push_back(in.string(QString(c)));
         return in.list(std::move(parts));
       }
-      std::vector<qsizetype> at = occurrences(in, s, separator, 0, false);
-      in.reserveCollection(at.size() + 1);
+      in.reserveCollection(eachOccurrence(in, s, separator, 0, false, [](qsizetype) {}) + 1);
       qsizetype start = 0;
-      for (qsizetype position : at) {
+      eachOccurrence(in, s, separator, 0, false, [&](qsizetype position) {
         parts.push_back(in.string(s.mid(start, position - start)));
         start = position + separator.size();
-      }
+      });
       parts.push_back(in.string(s.mid(start)));
       return in.list(std::move(parts));
     }
