@@ -236,6 +236,8 @@ TEST(ScriptCoreLibDates, DateTimeAndDurationMembersAndTexts) {
       {"DateTime.utc(2024, 3, 1, 10, 5, 3, 7)", "2024-03-01 10:05:03.007Z"},
       {"DateTime.utc(2024, 1, 1, 0, 0, 0, 0, 5).toIso8601String()", "2024-01-01T00:00:00.000005Z"},
       {"DateTime.utc(2024, 13, 1)", "2025-01-01 00:00:00.000Z"},
+      {"[DateTime.utc(-1), DateTime.utc(999), DateTime.utc(10000), DateTime.utc(10000).toIso8601String()]",
+       "[-0001-01-01 00:00:00.000Z, 0999-01-01 00:00:00.000Z, 10000-01-01 00:00:00.000Z, +010000-01-01T00:00:00.000Z]"},
       {"[DateTime.utc(2024, 3, 1).weekday, DateTime.utc(2024, 3, 1).month, DateTime(2024, 3, 1).isUtc, DateTime.friday]", "[5, 3, false, 5]"},
       {"DateTime.utc(2024, 3, 1).add(Duration(days: 1, hours: 2))", "2024-03-02 02:00:00.000Z"},
       {"DateTime.utc(2024, 3, 1).subtract(Duration(minutes: 1))", "2024-02-29 23:59:00.000Z"},

@@ -26,6 +26,21 @@ QString durationText(int64_t micros) {
       .arg(m % 1'000'000ULL, 6, 10, QChar('0'));
 }
 
+// "2024-03-01 00:00:00.000", microseconds when there are any, "Z" for UTC; the year has at least four
+// digits ("-0001", "10000"), where the ISO form uses six outside 0..9999.
+QString dateText(int64_t micros, bool utc) {
+  DateTime t = DateTime::fromMicrosecondsSinceEpoch(micros, utc);
+  int year = t.year();
+  QString yearText = QString::number(std::abs(year)).rightJustified(4, '0');
+  if (year < 0) yearText.prepend('-');
+  auto two = [](int v) { return QString::number(v).rightJustified(2, '0'); };
+  QString text = QString("%1-%2-%3 %4:%5:%6.%7")
+                     .arg(yearText, two(t.month()), two(t.day()), two(t.hour()), two(t.minute()), two(t.second()))
+                     .arg(t.millisecond(), 3, 10, QChar('0'));
+  if (t.microsecond() != 0) text += QString("%1").arg(t.microsecond(), 3, 10, QChar('0'));
+  return utc ? text + "Z" : text;
+}
+
 bool isExceptionType(const QString& t) {
   return t == "Exception" || t == "FormatException" || t == "IntegerDivisionByZeroException" || t == "TimeoutException";
 }
@@ -132,7 +147,7 @@ QString Interpreter::toText(const Value& v) {
     case ValueKind::boolean: return v.asBool() ? "true" : "false";
     case ValueKind::integer: return QString::number(v.asInt());
     case ValueKind::real: return QString::fromStdString(realToText(v.asDouble()));
-    case ValueKind::dateTime: return QString::fromStdString(DateTime::fromMicrosecondsSinceEpoch(v.micros(), v.isUtc()).toString());
+    case ValueKind::dateTime: return dateText(v.micros(), v.isUtc());
     case ValueKind::duration: return durationText(v.micros());
     case ValueKind::object: break;
   }
