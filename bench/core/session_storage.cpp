@@ -15,6 +15,7 @@
 #include "core/features/training/sessions/training_session_row_mapper.h"
 #include "core/features/training/sessions/training_sessions_range_map.h"
 #include "core/kernel/service_container.h"
+#include "core/kernel/worker_pool.h"
 #include "core/logging/kestrun_logger.h"
 
 namespace {
@@ -72,18 +73,22 @@ struct Stores {
   }
 };
 
+// An archive import: the sessions prepared on the worker pool, limited to two threads, while the stores' writers
+// commit them in batches.
 void BM_SaveThousandOneHourSessions(benchmark::State& state) {
   const DateTime first = DateTime::utc(2024, 1, 1, 7);
-  std::vector<TrainingSession> sessions;
-  for (int s = 0; s < 1000; ++s) sessions.push_back(oneHourSession("session-" + std::to_string(s), first.addDays(s)));
+  std::vector<SaveTrainingSessionParams> sessions;
+  for (int s = 0; s < 1000; ++s)
+    sessions.push_back({oneHourSession("session-" + std::to_string(s), first.addDays(s))});
+  WorkerPool pool(2);
   for (auto _ : state) {
     state.PauseTiming();
     auto stores = std::make_unique<Stores>();
     stores->registerSamples();
     SaveTrainingSessionUseCase useCase(*stores->db);
     state.ResumeTiming();
-    for (const auto& s : sessions)
-      if (!useCase.call({s}).isSuccess()) state.SkipWithError("save failed");
+    for (const auto& result : useCase.callMany(sessions, pool.pool()))
+      if (!result.isSuccess()) state.SkipWithError("save failed");
     state.PauseTiming();
     ServiceContainer::instance().remove<AbstractDuckDbService>();
     stores.reset();

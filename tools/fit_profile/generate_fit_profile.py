@@ -26,7 +26,7 @@ BASE_MEMBERS = {
     "definitionMessage", "getField", "getDeveloperField", "readFromBytes", "toBytes", "setDefinitionMessage",
     "fieldValue", "fieldInt", "fieldReal", "fieldText", "fieldValues", "fieldInts", "fieldReals", "fieldTexts",
     "valueByName", "setFieldValue", "clearField", "headerTimestamp", "setHeaderTime", "timestampOrHeaderTime",
-    "fieldForWriting", "setEndian",
+    "fieldForWriting", "setEndian", "fieldIntThroughSubField",
 }
 BASE_TYPES = {"ENUM", "SINT8", "UINT8", "SINT16", "UINT16", "SINT32", "UINT32", "STRING", "FLOAT32", "FLOAT64",
               "UINT8Z", "UINT16Z", "UINT32Z", "BYTE", "SINT64", "UINT64", "UINT64Z"}
@@ -218,7 +218,7 @@ def getter_lines(msg, field):
                 "  std::optional<std::vector<%s>> %s() const { return %s(%d); }\n" % (ctype, name, fn, n)]
     if kind == "getter_through_subfield":
         return ["  // Only when the \"%s\" sub-field is the valid one.\n" % arg,
-                "  std::optional<int64_t> %s() const { return valueThroughSubField(%d, %s); }\n" % (
+                "  std::optional<int64_t> %s() const { return fieldIntThroughSubField(%d, %s); }\n" % (
                     camel(arg, upper=False), n, cpp_string(arg)),
                 "  std::optional<%s> %s() const { return %s(%d); }\n" % (
                     "double" if is_real(field) else "int64_t", name, "fieldReal" if is_real(field) else "fieldInt", n)]
@@ -268,7 +268,8 @@ def gen_message_header(msg):
            "  static constexpr uint16_t kGlobalId = %d;\n" % msg["number"],
            "  static constexpr const MessageSpec& kSpec = profile::%s;\n\n" % spec_var(msg),
            "  %s(std::shared_ptr<const DefinitionMessage> definitionMessage, std::vector<DeveloperField> developerFields)\n" % cls,
-           "      : DataMessage(&kSpec, std::move(definitionMessage), std::move(developerFields)) {}\n"]
+           "      : DataMessage(&kSpec, std::move(definitionMessage), std::move(developerFields)) {}\n",
+           "  explicit %s(const DecodedLayout& layout) : DataMessage(layout) {}\n" % cls]
     if encode:
         out.append("  // Built for writing: no definition, every field growable and empty.\n")
         out.append("  %s() : DataMessage(kSpec) {}\n" % cls)
@@ -279,22 +280,14 @@ def gen_message_header(msg):
         out.append("\n")
         for field in msg["fields"]:
             out.extend(setter_lines(msg, field))
-    if any(f["accessor"] and f["accessor"][0] == "getter_through_subfield" for f in msg["fields"]):
-        out.append("\n private:\n")
-        out.append("  std::optional<int64_t> valueThroughSubField(uint8_t id, std::string_view subFieldName) const {\n")
-        out.append("    const Field* field = getField(id);\n")
-        out.append("    if (!field || field->size() == 0) return std::nullopt;\n")
-        out.append("    const SubField* sub = field->getValidSubField(fields());\n")
-        out.append("    if (!sub || sub->name != subFieldName) return std::nullopt;\n")
-        out.append("    auto value = field->getValue(sub);\n")
-        out.append("    return value ? integerValue(*value) : std::nullopt;\n  }\n")
     out.append("};\n\n}  // namespace kestrun::fit\n")
     return "".join(out)
 
 
 def gen_factory(messages):
-    out = [HEADER_NOTE, "#include <algorithm>\n#include <array>\n\n",
+    out = [HEADER_NOTE, "#include <algorithm>\n#include <array>\n#include <new>\n\n",
            '#include "core/features/training/fit/profile/message_factory.h"\n',
+           '#include "core/features/training/fit/decode/decoded_layout.h"\n',
            '#include "core/features/training/fit/profile/fit_messages.h"\n\n',
            "namespace kestrun::fit {\n\n",
            "std::shared_ptr<DataMessage> MessageFactory::fromDefinition(std::shared_ptr<const DefinitionMessage> definition,\n",
@@ -304,6 +297,12 @@ def gen_factory(messages):
         cls = camel(msg["name"]) + "Message"
         out.append("    case %d:\n      return std::make_shared<%s>(std::move(definition), std::move(developerFields));\n" % (msg["number"], cls))
     out.append("    default:\n      return std::make_shared<GenericMessage>(std::move(definition), std::move(developerFields));\n  }\n}\n\n")
+    out.append("DataMessage* MessageFactory::placeDecoded(void* slot, const DecodedLayout& layout) {\n"
+               "  switch (layout.globalId) {\n")
+    for msg in messages.values():
+        cls = camel(msg["name"]) + "Message"
+        out.append("    case %d:\n      static_assert(sizeof(%s) == sizeof(DataMessage));\n      return new (slot) %s(layout);\n" % (msg["number"], cls, cls))
+    out.append("    default:\n      return new (slot) GenericMessage(layout);\n  }\n}\n\n")
     out.append("namespace {\nconstexpr std::array<const MessageSpec*, %d> kAllSpecs = {\n" % len(messages))
     for msg in sorted(messages.values(), key=lambda m: m["number"]):
         out.append("    &profile::%s,\n" % spec_var(msg))

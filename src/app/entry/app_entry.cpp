@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "core/account/auth_repository.h"
+#include "core/account/auth_repository_factory.h"
 #include "core/app_update/app_update_service.h"
 #include "core/config/kestrun_config.h"
+#include "core/config/package_info.h"
 #include "core/http/http_logs/request_log_provider.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/kernel/service_container.h"
@@ -92,8 +94,8 @@ void runApp(const std::vector<std::string>& arguments, QMainWindow& window) {
 
     ServiceContainer& services = ServiceContainer::instance();
     auto requestLog = services.put(std::make_shared<http::RequestLogProvider>());
-    // Without the hosted account service configured the app runs local-only on the demo repository.
-    auto auth = services.put<AuthRepository>(std::make_shared<DemoAuthRepository>());
+    // The hosted account backend when its service is configured; else local-only on the demo backend.
+    auto auth = services.put<AuthRepository>(createAuthRepository(KestrunConfig::production()));
     auto client = services.put(http::createKestrunHttpClient(requestLog, auth));
 
     if (secondary) {
@@ -105,7 +107,7 @@ void runApp(const std::vector<std::string>& arguments, QMainWindow& window) {
     // Main window: the update service checks only when the hosted service is configured.
     if (KestrunConfig::production().hasHostedService()) {
       auto updates = std::make_shared<AppUpdateService>(
-          client, [] { return QCoreApplication::applicationVersion().toStdString(); },
+          client, [] { return packageInfo().version; },
           std::make_shared<WidgetUpdatePresenter>(&window));
       updates->init();
       services.put(updates);

@@ -10,15 +10,21 @@ namespace kestrun {
 
 class SimpleAccountState final : public AccountState {
  public:
-  std::optional<KestrunUserInfo> currentUser() const override {
+  std::optional<AuthUser> currentUser() const override {
     std::lock_guard lock(mutex_);
-    return user_;
+    if (!info_) return std::nullopt;
+    return AuthUser{info_->user.id, info_->user.email};
   }
-  void setUser(std::optional<KestrunUserInfo> user) {
+  std::optional<KestrunUserInfo> userInfo() const override {
+    std::lock_guard lock(mutex_);
+    return info_;
+  }
+  // Signs the record's user in, or everybody out.
+  void setUser(std::optional<KestrunUserInfo> info) {
     std::map<int, std::function<void()>> listeners;
     {
       std::lock_guard lock(mutex_);
-      user_ = std::move(user);
+      info_ = std::move(info);
       listeners = listeners_;
     }
     for (auto& [id, listener] : listeners) listener();
@@ -39,7 +45,7 @@ class SimpleAccountState final : public AccountState {
 
  private:
   mutable std::mutex mutex_;
-  std::optional<KestrunUserInfo> user_;
+  std::optional<KestrunUserInfo> info_;
   std::map<int, std::function<void()>> listeners_;
   int nextId_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "core/app_update/app_update_service.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
@@ -253,6 +254,16 @@ void AppUpdateService::downloadAndInstall(const std::string& address) {
       // The hosted client hands 4xx answers over as answers; none of them is an update.
       self->failDownload(self->localized(kFailed.en, kFailed.fi), "HTTP " + std::to_string(response.statusCode));
       return;
+    }
+    // A connection that drops mid-body can still end as an answer: only the whole announced length is the update.
+    if (const std::string* length = http::findHeader(response.headers, "Content-Length")) {
+      const qint64 saved = QFileInfo(QString::fromStdString(target)).size();
+      if (QByteArray::fromStdString(*length).trimmed().toLongLong() != saved) {
+        QFile::remove(QString::fromStdString(target));
+        self->failDownload(self->localized(kConnection.en, kConnection.fi),
+                           "Incomplete download: " + std::to_string(saved) + " of " + *length + " bytes");
+        return;
+      }
     }
     if (self->presenter_->isDialogOpen()) self->presenter_->closeDialog();
     self->setStatus(self->localized(kPreparing.en, kPreparing.fi));

@@ -2,9 +2,11 @@
 // Helpers over data points: the flat rows (maps of domain-prefixed metric keys to values) that query
 // results travel in. Pure functions; none changes its arguments.
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -65,6 +67,28 @@ Number getMinForNumberList(const std::vector<Number>& values);
 Number getMinNonZeroForNumberList(const std::vector<Number>& values);
 Number getSumForNumberList(const std::vector<Number>& values);  // integer 0 when nothing counts
 
+// The three aggregates above of a list of reals, fed one value at a time instead of built as a list:
+// average(), max() and min() answer what getAverageForNumberList, getMaxForNumberList and
+// getMinForNumberList would for the same reals.
+class RealListAggregate {
+ public:
+  void add(double v) {
+    if (!std::isfinite(v)) return;
+    sum_ += v;
+    if (count_ == 0 || v < min_) min_ = v;
+    if (count_ == 0 || v > max_) max_ = v;
+    ++count_;
+  }
+  double average() const { return count_ ? sum_ / static_cast<double>(count_) : 0.0; }
+  double max() const { return count_ ? max_ : 0.0; }
+  double min() const { return count_ ? min_ : 0.0; }
+
+ private:
+  double sum_ = 0.0;
+  double min_ = 0.0, max_ = 0.0;
+  int64_t count_ = 0;
+};
+
 // The UI library's variants answer the integer 0 when nothing counts.
 namespace library_data {
 Number getSumForNumberList(const std::vector<Number>& values);
@@ -79,6 +103,12 @@ Number getSumForVariable(std::string_view key, const std::vector<DataPoint>& row
 Number getMaxForVariable(std::string_view key, const std::vector<DataPoint>& rows);
 Number getMinForVariable(std::string_view key, const std::vector<DataPoint>& rows);
 Number getAverageForVariable(std::string_view key, const std::vector<DataPoint>& rows);
+// The same over rows kept elsewhere (a bucket of a larger list), so grouping copies no row.
+using DataPointRefs = std::span<const DataPoint* const>;
+Number getSumForVariable(std::string_view key, DataPointRefs rows);
+Number getMaxForVariable(std::string_view key, DataPointRefs rows);
+Number getMinForVariable(std::string_view key, DataPointRefs rows);
+Number getAverageForVariable(std::string_view key, DataPointRefs rows);
 // No rows: 0; one row: its own value when a finite number, else 0; more rows: the sum.
 Number getCumulativeForVariable(std::string_view key, const std::vector<DataPoint>& rows);
 

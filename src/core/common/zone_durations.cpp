@@ -112,6 +112,17 @@ DateTime parseZoneSampleTimestamp(std::string_view text) {
   throw FormatError("Invalid timestamp format: " + std::string(text));
 }
 
+namespace {
+// Minutes per km (per mile with `miles`) of a speed in m/s.
+double paceOfSpeed(double speed, bool miles) {
+  // No speed is no pace: NaN keeps the interval out of every zone.
+  if (!(speed > 0) && !std::isnan(speed)) return std::nan("");
+  double pace = 1000.0 / speed / 60.0;
+  if (miles && pace > 0) pace *= 1.60934;
+  return pace;
+}
+}  // namespace
+
 std::vector<int64_t> calculateHrZoneDurations(const std::vector<Json>& samples, const std::vector<HeartRateZone>& zones) {
   return durationsFor(samples, boundariesOf(zones), [](const Json& v) -> std::optional<double> {
     if (!v.is_number_integer()) return std::nullopt;
@@ -123,13 +134,30 @@ std::vector<int64_t> calculatePaceZoneDurations(const std::vector<Json>& samples
                                                 bool miles) {
   return durationsFor(samples, boundariesOf(zones), [miles](const Json& v) -> std::optional<double> {
     if (!v.is_number_float()) return std::nullopt;
-    const double speed = v.get<double>();
-    // No speed is no pace: NaN keeps the interval out of every zone.
-    if (!(speed > 0) && !std::isnan(speed)) return std::nan("");
-    double pace = 1000.0 / speed / 60.0;
-    if (miles && pace > 0) pace *= 1.60934;
-    return pace;
+    return paceOfSpeed(v.get<double>(), miles);
   });
+}
+
+std::optional<DateTime> zoneSampleTime(const DateTime& time) {
+  const int64_t ms = time.millisecondsSinceEpoch();
+  // Thirteen digits or more never read as an ISO date, so they are the epoch milliseconds they spell.
+  if (ms >= 1'000'000'000'000LL) return DateTime::fromMillisecondsSinceEpoch(ms, false);
+  try {
+    return parseZoneSampleTimestamp(std::to_string(ms));
+  } catch (const FormatError&) {
+    return std::nullopt;
+  }
+}
+
+std::vector<int64_t> hrZoneSeconds(const std::vector<ZoneSample>& samples, const std::vector<HeartRateZone>& zones) {
+  const auto boundaries = boundariesOf(zones);
+  return ZoneDistribution::toSecondsList(ZoneDistribution::compute(samples, boundaries), boundaries);
+}
+
+std::vector<int64_t> paceZoneSeconds(std::vector<ZoneSample> speeds, const std::vector<PaceZone>& zones, bool miles) {
+  for (ZoneSample& s : speeds) s.value = paceOfSpeed(s.value, miles);
+  const auto boundaries = boundariesOf(zones);
+  return ZoneDistribution::toSecondsList(ZoneDistribution::compute(speeds, boundaries), boundaries);
 }
 
 std::vector<int64_t> calculatePowerZoneDurations(const std::vector<Json>& samples, const std::vector<PowerZone>& zones,

@@ -3,6 +3,7 @@
 // accumulation behind all three, the extreme-zone pickers and the "HR Zone Accumulation" chart series.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,13 @@ std::vector<int64_t> calculateHrZoneDurations(const std::vector<Json>& samples, 
 // standing still: that time counts in no pace zone, least of all the fastest one.
 std::vector<int64_t> calculatePaceZoneDurations(const std::vector<Json>& samples, const std::vector<PaceZone>& zones,
                                                 bool miles);
+// The same from series already in memory, without the map entries: samples in series order, each with its
+// time as zoneSampleTime gives it (skipped when none) and its raw value (beats per minute; speed in m/s).
+// Equal to calculateHrZoneDurations and calculatePaceZoneDurations over the entries
+// {"timestamp": decimal epoch milliseconds, "value": v} of the same series.
+std::optional<DateTime> zoneSampleTime(const DateTime& time);
+std::vector<int64_t> hrZoneSeconds(const std::vector<ZoneSample>& samples, const std::vector<HeartRateZone>& zones);
+std::vector<int64_t> paceZoneSeconds(std::vector<ZoneSample> speeds, const std::vector<PaceZone>& zones, bool miles);
 // Values in watts as percent of FTP; an FTP of 0 or less gives one zero per zone.
 std::vector<int64_t> calculatePowerZoneDurations(const std::vector<Json>& samples, const std::vector<PowerZone>& zones,
                                                  int64_t ftp);

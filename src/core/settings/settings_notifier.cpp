@@ -62,7 +62,7 @@ std::optional<KestrunUserInfo> SettingsNotifier::currentUser() const {
     std::lock_guard lock(mutex_);
     account = account_;
   }
-  return account ? account->currentUser() : std::nullopt;
+  return account ? account->userInfo() : std::nullopt;
 }
 
 void SettingsNotifier::updateSettings(const SettingsModel& settings) {

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "core/account/auth_repository.h"
+#include "core/config/package_info.h"
 #include "core/http/http_client.h"
+#include "core/http/http_logs/request_log_provider.h"
+#include "core/http/kestrun_http_client.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/preferences.h"
@@ -108,14 +114,14 @@ class AppUpdateServiceTest : public ::testing::Test {
     Preferences::setShared(nullptr);
   }
 
+  // Everything the tests wait for (a check or a download ending, a status, a message shown) comes with the
+  // service's stateChanged signal, so the wait ends on that signal however long a loaded machine takes; a
+  // deadline here once ended a download's wait before the download did.
   void waitUntil(const std::function<bool()>& condition) {
     QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    QObject::connect(service.get(), &AppUpdateService::stateChanged, &loop, [&] {
       if (condition()) loop.quit();
     });
-    poll.start(5);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     if (!condition()) loop.exec();
   }
   void checkAndWait() {
@@ -126,7 +132,7 @@ class AppUpdateServiceTest : public ::testing::Test {
   QTemporaryDir dir;
   test::FakeHttpServer server;
   std::string feed = R"({"version":"1.3.0","downloadUrlMac":"/downloads/kestrun.dmg","downloadUrlLinux":"/downloads/kestrun.AppImage"})";
-  int versionRequests = 0;
+  std::atomic<int> versionRequests = 0;  // counted on the server's thread
   std::shared_ptr<http::HttpClient> client;
   std::shared_ptr<Preferences> preferences;
   std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
@@ -169,6 +175,34 @@ TEST_F(AppUpdateServiceTest, ANewerVersionIsOfferedInEnglishAndFinnish) {
   EXPECT_EQ(presenter->notificationTitle, "Päivitys saatavilla");
   EXPECT_EQ(presenter->notificationMessage, "Uusi versio (1.3.0) on saatavilla.");
   EXPECT_EQ(presenter->actions[0].label, "Päivitä nyt");
+}
+
+// End to end as the app runs it: the running version from the package information, the feed through the
+// hosted-service client with its interceptors.
+TEST_F(AppUpdateServiceTest, TheRunningVersionIsComparedWithTheFeedThroughTheHostedServiceClient) {
+  http::setConsoleTraceSink([](const std::string&) {});
+  const auto requestLog = std::make_shared<http::RequestLogProvider>();
+  auto hosted = http::createKestrunHttpClient(requestLog, std::make_shared<DemoAuthRepository>(), server.baseUrl());
+  AppUpdateService::Options o;
+  o.downloadFolder = dir.path().toStdString();
+  service = std::make_unique<AppUpdateService>(hosted, [] { return packageInfo().version; }, presenter, o);
+
+  const std::string running = packageInfo().version;
+  ASSERT_EQ(running, buildVersion());
+  const size_t lastDot = running.rfind('.');
+  ASSERT_NE(lastDot, std::string::npos);
+  const std::string newer = running.substr(0, lastDot + 1) + std::to_string(std::stoi(running.substr(lastDot + 1)) + 1);
+
+  feed = R"({"version":")" + running + R"(","downloadUrlLinux":"/downloads/kestrun.AppImage"})";
+  checkAndWait();
+  EXPECT_TRUE(presenter->notificationTitle.empty());
+
+  feed = R"({"version":")" + newer + R"(","downloadUrlLinux":"/downloads/kestrun.AppImage"})";
+  checkAndWait();
+  EXPECT_EQ(presenter->notificationTitle, "Update Available");
+  EXPECT_EQ(presenter->notificationMessage, "A new version (" + newer + ") is available.");
+  EXPECT_EQ(requestLog->logs().size(), 2u);
+  http::setConsoleTraceSink(nullptr);
 }
 
 TEST_F(AppUpdateServiceTest, NothingIsOfferedWithoutAVersionALinuxAssetOrANewerOne) {

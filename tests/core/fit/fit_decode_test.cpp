@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/features/training/fit/fit_crc.h"
 #include "core/features/training/fit/fit_errors.h"
@@ -239,6 +241,35 @@ TEST(FitDecode, TruncatedInputIsARangeErrorAtEveryLength) {
   Bytes longer = kExample;
   longer[4] = 0xFF;
   EXPECT_THROW(FitFile::fromBytes(longer), RangeError);
+}
+
+}  // namespace
+}  // namespace kestrun::fit
+
+namespace kestrun::fit {
+namespace {
+
+// Decoded messages keep their content flat and build their fields on first use: from any thread, once, and
+// with the values the getters read.
+TEST(FitDecode, FieldsOfAFlatMessageAreBuiltOnceFromAnyThread) {
+  Bytes records = test::concat({test::definition(0, 20, {{253, 4, 0x86}, {3, 1, 0x02}, {6, 2, 0x84}}),
+                                test::dataRecord(0x00, test::concat({test::le(1000000000, 4), {142}, test::le(3250, 2)}))});
+  const FitFile file = FitFile::fromBytes(test::fitFile(records));
+  const RecordMessage* rec = file.messagesOf<RecordMessage>().at(0);
+  EXPECT_EQ(rec->heartRate(), 142);
+  EXPECT_DOUBLE_EQ(*rec->speed(), 3.25);
+  std::vector<const Field*> seen(8);
+  std::vector<std::thread> threads;
+  for (size_t k = 0; k < seen.size(); ++k) threads.emplace_back([&, k] { seen[k] = rec->getField(3); });
+  for (auto& t : threads) t.join();
+  for (const Field* f : seen) EXPECT_EQ(f, seen[0]);
+  ASSERT_NE(seen[0], nullptr);
+  EXPECT_EQ(std::get<int64_t>(*seen[0]->getValue()), 142);
+  // Built or flat, the getters agree, and a copy owns what it reads.
+  EXPECT_EQ(rec->heartRate(), 142);
+  const RecordMessage copy(*rec);
+  EXPECT_DOUBLE_EQ(*copy.speed(), 3.25);
+  EXPECT_EQ(copy.size(), rec->size());
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace kestrun {
@@ -77,6 +79,50 @@ TEST(SampleSeries, NanNeverEqualsEvenInASharedCopy) {
   RealSeries a{{utcAt(1), std::nan("")}};
   RealSeries b = a;
   EXPECT_FALSE(a == b);
+}
+
+}  // namespace
+}  // namespace kestrun
+
+namespace kestrun {
+namespace {
+
+// Keys out of order build the sorted index; every lookup and replacement must still match a plain map.
+TEST(SampleSeries, OutOfOrderKeysAnswerLikeAMap) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 50; ++round) {
+    IntSeries s;
+    std::vector<std::pair<DateTime, int64_t>> reference;  // first-seen order, last value
+    const int inserts = 1 + static_cast<int>(rng() % 200);
+    for (int i = 0; i < inserts; ++i) {
+      // Mostly ascending, with jumps back, repeats and the same instant with the other UTC flag.
+      const int64_t ms = rng() % 4 == 0 ? static_cast<int64_t>(rng() % 100) * 1000 : 100000 + i * 1000;
+      const DateTime t = DateTime::fromMillisecondsSinceEpoch(ms, rng() % 5 != 0);
+      s.insert(t, i);
+      auto it = std::find_if(reference.begin(), reference.end(), [&](const auto& e) { return e.first == t; });
+      if (it == reference.end())
+        reference.emplace_back(t, i);
+      else
+        it->second = i;
+    }
+    ASSERT_EQ(s.size(), reference.size()) << round;
+    size_t k = 0;
+    for (const auto& [t, v] : s) {
+      EXPECT_EQ(t, reference[k].first) << round;
+      EXPECT_EQ(v, reference[k].second) << round;
+      ++k;
+    }
+    for (const auto& [t, v] : reference) {
+      ASSERT_NE(s.find(t), nullptr) << round;
+      EXPECT_EQ(*s.find(t), v) << round;
+    }
+    EXPECT_EQ(s.find(DateTime::fromMillisecondsSinceEpoch(-5, true)), nullptr);
+    // Equal to the same entries inserted in another order.
+    IntSeries reversed;
+    for (auto it = reference.rbegin(); it != reference.rend(); ++it) reversed.insert(it->first, it->second);
+    EXPECT_EQ(s, reversed) << round;
+    EXPECT_EQ(s.contentHash(), reversed.contentHash()) << round;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 #include "core/data/database/tables/training_session_tables.h"
 #include "core/data/duckdb/duckdb_connection.h"
 #include "core/features/training/analytics/capacity_estimation.h"
@@ -104,7 +106,9 @@ TEST_F(SaveTrainingSessionTest, StoresEverythingOnceAndAgainReplacesIt) {
     EXPECT_EQ(device->product, "fr965");
     EXPECT_EQ(device->serialNumber, "123");
     // The normalised power was computed from the 1 Hz power of the hour.
-    if (round == 0) ASSERT_TRUE(save(session).isSuccess());
+    if (round == 0) {
+      ASSERT_TRUE(save(session).isSuccess());
+    }
   }
   EXPECT_EQ(count("SELECT COUNT(*) AS c FROM devices WHERE product = 'fr965'"), 1);
 
@@ -448,6 +452,50 @@ TEST_F(SaveTrainingSessionTest, AthleteSettingsFailureIsOnlyAWarning) {
   testing::LogCapture log;
   EXPECT_TRUE(save(makeSession()).isSuccess());
   EXPECT_TRUE(log.contains("Failed to load athlete settings: profile unreadable"));
+}
+
+}  // namespace
+}  // namespace kestrun
+
+namespace kestrun {
+namespace {
+
+// An archive saved at once: each session gets the result a save of its own would give, and the rows too.
+TEST_F(SaveTrainingSessionTest, ManySessionsAtOnceFailOnlyWhereOneAloneWould) {
+  std::vector<SaveTrainingSessionParams> params;
+  for (int k = 0; k < 70; ++k) {  // more than one sample batch
+    auto s = makeSession({.id = "m" + std::to_string(k), .start = DateTime::utc(2024, 3, 1, 8).addDays(k),
+                          .lapCount = 1, .lapSeconds = 60});
+    params.push_back({s, false, true, std::nullopt});
+  }
+  // A heart rate the sample store's column cannot hold fails that session's samples, in the first batch.
+  auto& bad = params[3].session.sessions[0].laps[0];
+  bad.hrSamples.insert(bad.startTime.add(std::chrono::seconds(30)), 300);
+  QThreadPool pool;
+  pool.setMaxThreadCount(2);
+  SaveTrainingSessionUseCase useCase(db());
+  const auto results = useCase.callMany(params, &pool);
+  ASSERT_EQ(results.size(), params.size());
+  for (size_t k = 0; k < params.size(); ++k) {
+    const std::string id = "m" + std::to_string(k);
+    EXPECT_EQ(rows("training_sessions", id), 1) << id;
+    if (k == 3) {
+      ASSERT_TRUE(results[k].isFailure());
+      EXPECT_TRUE(results[k].failure().isDuckDbSamplesError());
+      EXPECT_EQ(sampleRows(id), 0);
+    } else {
+      EXPECT_TRUE(results[k].isSuccess()) << id;
+      EXPECT_EQ(sampleRows(id), 60) << id;
+    }
+  }
+  // Saved one by one, the same sessions give the same stored samples.
+  const std::string allSamples =
+      "SELECT sm.sqlite_session_id, ts.* EXCLUDE (duckdb_session_id) FROM training_samples ts JOIN session_mapping sm "
+      "USING (duckdb_session_id) ORDER BY 1, 2";
+  const auto together = store_->getConnection().query(allSamples).rows;
+  store_->getConnection().execute("DELETE FROM training_samples");
+  for (const auto& p : params) useCase.call(p);
+  EXPECT_EQ(store_->getConnection().query(allSamples).rows, together);
 }
 
 }  // namespace

@@ -160,7 +160,8 @@ class FakeAccount : public AccountState {
   std::map<int, std::function<void()>> listeners;
   bool fail = false;
   int deletions = 0;
-  std::optional<KestrunUserInfo> currentUser() const override { return KestrunUserInfo{"u1", "a@b.test"}; }
+  std::optional<AuthUser> currentUser() const override { return AuthUser{"u1", "a@b.test"}; }
+  std::optional<KestrunUserInfo> userInfo() const override { return KestrunUserInfo{{"u1", "a@b.test"}}; }
   int addListener(std::function<void()> l) override {
     listeners[++next] = std::move(l);
     return next;
@@ -182,7 +183,7 @@ TEST_F(NotifierFixture, AccountLinkAndDeletion) {
   n->setAuthNotifier(account);
   for (auto& [id, l] : account->listeners) l();
   EXPECT_EQ(notifications, 1);
-  EXPECT_EQ(n->currentUser()->email, "a@b.test");
+  EXPECT_EQ(n->currentUser()->user.email, "a@b.test");
   n->deleteAccount(sink);
   EXPECT_EQ(account->deletions, 1);
   EXPECT_EQ(messages.back().type, UserMessageType::success);

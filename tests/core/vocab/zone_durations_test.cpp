@@ -70,6 +70,34 @@ TEST(ZoneDurationsTest, PaceFromSpeedAndStandingStill) {
   EXPECT_EQ(calculatePaceZoneDurations({entry(0, 4), entry(10, 4)}, zones, false), (std::vector<int64_t>(5, 0)));
 }
 
+// Series already in memory give what their {"timestamp": epoch milliseconds, "value"} entries give, also where
+// the time reads as something else (few digits spell an ISO date) or not at all.
+TEST(ZoneDurationsTest, SeriesInMemoryAgreeWithTheirEntries) {
+  const auto paceZones = AthleteSettings::getDefaultPaceZones(SpeedUnit::meters);
+  const std::vector<std::vector<std::pair<int64_t, double>>> series = {
+      {{1709287200000, 130}, {1709287200500, 150}, {1709287204999, 150}, {1709287210000, 130}},
+      {{1709287210000, 4.0}, {1709287200000, 0.0}, {1709287205000, 3.1}},  // out of order
+      {{20240301, 130}, {1709287200000, 150}, {1709287260000, 120}},       // "20240301" reads as a date
+      {{-5, 130}, {0, 150}, {999, 131}},
+  };
+  for (size_t k = 0; k < series.size(); ++k) {
+    std::vector<Json> hrEntries, speedEntries;
+    std::vector<ZoneSample> samples;
+    for (const auto& [ms, v] : series[k]) {
+      const DateTime t = DateTime::fromMillisecondsSinceEpoch(ms, true);
+      hrEntries.push_back(Json{{"timestamp", std::to_string(t.millisecondsSinceEpoch())}, {"value", int64_t(v)}});
+      speedEntries.push_back(Json{{"timestamp", std::to_string(t.millisecondsSinceEpoch())}, {"value", v}});
+      if (auto time = zoneSampleTime(t)) samples.push_back({*time, v});
+    }
+    std::vector<ZoneSample> whole = samples;
+    for (auto& s : whole) s.value = static_cast<double>(static_cast<int64_t>(s.value));
+    EXPECT_EQ(hrZoneSeconds(whole, kHrZones), calculateHrZoneDurations(hrEntries, kHrZones)) << k;
+    for (bool miles : {false, true})
+      EXPECT_EQ(paceZoneSeconds(samples, paceZones, miles), calculatePaceZoneDurations(speedEntries, paceZones, miles))
+          << k;
+  }
+}
+
 TEST(ZoneDurationsTest, PowerAsPercentOfFtp) {
   const auto zones = AthleteSettings::getDefaultPowerZones();
   const auto seconds = calculatePowerZoneDurations({entry(0, 200), entry(30, 200.0), entry(40, 0)}, zones, 250);

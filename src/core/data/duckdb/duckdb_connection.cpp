@@ -409,6 +409,7 @@ struct DuckDbAppender::Impl {
   duckdb_data_chunk current = nullptr;
   std::vector<void*> data;
   std::vector<duckdb_vector> vectors;
+  std::vector<uint64_t*> validity;  // per column, once a null made it writable in the current chunk
   idx_t row = 0;
   size_t column = 0;
   bool closed = false;
@@ -425,6 +426,7 @@ struct DuckDbAppender::Impl {
     current = duckdb_create_data_chunk(logicalTypes.data(), logicalTypes.size());
     data.resize(types.size());
     vectors.resize(types.size());
+    validity.assign(types.size(), nullptr);
     for (size_t i = 0; i < types.size(); ++i) {
       vectors[i] = duckdb_data_chunk_get_vector(current, i);
       data[i] = duckdb_vector_get_data(vectors[i]);
@@ -484,8 +486,13 @@ struct DuckDbAppender::Impl {
   }
 
   void putNull(size_t col) {
-    duckdb_vector_ensure_validity_writable(vectors[col]);
-    duckdb_validity_set_row_invalid(duckdb_vector_get_validity(vectors[col]), row);
+    // The column's validity mask is made writable once per chunk; a null clears the row's bit.
+    uint64_t*& mask = validity[col];
+    if (!mask) {
+      duckdb_vector_ensure_validity_writable(vectors[col]);
+      mask = duckdb_vector_get_validity(vectors[col]);
+    }
+    mask[row / 64] &= ~(uint64_t{1} << (row % 64));
   }
 
   // Moves the current chunk to the waiting list when it is full, or, with `force`, whenever it holds a row.

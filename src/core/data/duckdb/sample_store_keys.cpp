@@ -70,9 +70,11 @@ std::string intToSource(int64_t code) {
   return std::string(kSources[static_cast<size_t>(code)]);
 }
 
-int64_t getOrCreateDuckDbSessionId(const DuckDbConnection& connection, const std::string& sqliteSessionId) {
+int64_t getOrCreateDuckDbSessionId(const DuckDbConnection& connection, const std::string& sqliteSessionId,
+                                   bool* created) {
   const char* select = "SELECT duckdb_session_id FROM session_mapping WHERE sqlite_session_id = $1";
   auto rows = connection.query(select, {sqliteSessionId}).rows;
+  if (created) *created = rows.empty();
   if (rows.empty()) {
     connection.execute(
         "INSERT INTO session_mapping (duckdb_session_id, sqlite_session_id) VALUES (nextval('session_id_seq'), $1)",

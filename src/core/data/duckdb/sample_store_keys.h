@@ -14,7 +14,8 @@ std::string formatSourceInt(std::string_view integration);  // "4" for "apple_he
 std::string intToSource(int64_t code);               // "unknown" outside 0 to 5
 
 // The store key of a relational session id, created on first use; keys never move or disappear.
-int64_t getOrCreateDuckDbSessionId(const DuckDbConnection& connection, const std::string& sqliteSessionId);
+int64_t getOrCreateDuckDbSessionId(const DuckDbConnection& connection, const std::string& sqliteSessionId,
+                                   bool* created = nullptr);
 
 // The series a reader may ask for, in declared order (which is also the order of select lists).
 enum class SampleColumn {

@@ -34,8 +34,8 @@ void KestrunUserAvatar::paintEvent(QPaintEvent*) {
   p.drawText(rect(), Qt::AlignCenter, initials_);
 }
 
-QString IosUserAccountHeader::shownName(const KestrunUserInfo& user) {
-  return QString::fromStdString(user.displayName.empty() ? user.email : user.displayName);
+QString IosUserAccountHeader::shownName(const KestrunUserInfo& info) {
+  return QString::fromStdString(info.user.displayName.empty() ? info.user.email : info.user.displayName);
 }
 
 IosUserAccountHeader::IosUserAccountHeader(std::optional<KestrunUserInfo> user, std::function<void()> onTap,
@@ -60,7 +60,8 @@ IosUserAccountHeader::IosUserAccountHeader(std::optional<KestrunUserInfo> user, 
     };
   } else {
     o.title = shownName(*user);
-    o.leading = new KestrunUserAvatar(QString::fromStdString(user->displayName), QString::fromStdString(user->email), 58);
+    o.leading = new KestrunUserAvatar(QString::fromStdString(user->user.displayName),
+                                      QString::fromStdString(user->user.email), 58);
     o.leadingSize = 58;
     o.minHeight = 74;
     o.type = onTap ? IosSettingsListTileType::navigation : IosSettingsListTileType::info;
@@ -92,7 +93,7 @@ IosUserAccountHeaderFromProvider::~IosUserAccountHeaderFromProvider() { state_->
 
 void IosUserAccountHeaderFromProvider::rebuild() {
   if (header_) header_->deleteLater();
-  header_ = new IosUserAccountHeader(state_->currentUser(), onTap_, openSignIn_);
+  header_ = new IosUserAccountHeader(state_->userInfo(), onTap_, openSignIn_);
   layout()->addWidget(header_);
 }
 

@@ -72,7 +72,7 @@ std::map<std::string, LapSamplesData> readSessionSamples(AbstractDuckDbService& 
     const std::string sql = select +
                             " FROM training_samples ts JOIN session_mapping sm ON ts.duckdb_session_id = "
                             "sm.duckdb_session_id WHERE sm.sqlite_session_id IN (" +
-                            in + ") ORDER BY sm.sqlite_session_id, ts.timestamp";
+                            in + ") ORDER BY ts.duckdb_session_id, ts.timestamp";
     const std::string label = "Multiple Session Samples (" + std::to_string(sessionIds.size()) + " sessions, " +
                               std::to_string(selected - 2) + " columns)";
     auto at = [&](SampleColumn c) -> std::optional<size_t> {

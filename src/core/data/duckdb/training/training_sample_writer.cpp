@@ -158,27 +158,60 @@ void insert(const DuckDbConnection& c, int64_t key, const Rows& rows) {
   appender.close();
 }
 
+// One session's samples inside the caller's transaction.
+void writeSessionSamples(DuckDbConnection& c, const TrainingSession& session, bool keepUnread) {
+  bool created = false;
+  const int64_t key = getOrCreateDuckDbSessionId(c, session.id, &created);
+  Rows rows = buildRows(session);
+  // A key made just now has no rows yet: nothing to keep and nothing to delete.
+  if (!created) {
+    if (keepUnread) keepUnreadColumns(c, key, rows);
+    c.execute("DELETE FROM training_samples WHERE duckdb_session_id = $1", {key});
+  }
+  if (rows.times.empty()) {
+    getLogger().debug("No samples to save for session " + session.id);
+    return;
+  }
+  insert(c, key, rows);
+}
+
 }  // namespace
 
 void saveTrainingSessionSamplesToDuckDB(AbstractDuckDbService& service, const TrainingSession& session,
                                         bool keepUnread) {
   if (!service.isInitialized()) throw StateError("DuckDB is not initialized");
   try {
-    service.executeInTransaction([&](DuckDbConnection& c) {
-      const int64_t key = getOrCreateDuckDbSessionId(c, session.id);
-      Rows rows = buildRows(session);
-      if (keepUnread) keepUnreadColumns(c, key, rows);
-      c.execute("DELETE FROM training_samples WHERE duckdb_session_id = $1", {key});
-      if (rows.times.empty()) {
-        getLogger().debug("No samples to save for session " + session.id);
-        return;
-      }
-      insert(c, key, rows);
-    });
+    service.executeInTransaction([&](DuckDbConnection& c) { writeSessionSamples(c, session, keepUnread); });
   } catch (const std::exception& e) {
     getLogger().error("Failed to save training session samples to DuckDB", e.what());
     throw;
   }
+}
+
+std::vector<std::exception_ptr> saveTrainingSessionsSamplesToDuckDB(AbstractDuckDbService& service,
+                                                                    const std::vector<SampleSave>& sessions) {
+  std::vector<std::exception_ptr> errors(sessions.size());
+  if (sessions.empty()) return errors;
+  if (!service.isInitialized()) {
+    for (auto& e : errors) e = std::make_exception_ptr(StateError("DuckDB is not initialized"));
+    return errors;
+  }
+  try {
+    service.executeInTransaction([&](DuckDbConnection& c) {
+      for (const SampleSave& s : sessions) writeSessionSamples(c, *s.session, s.keepUnreadColumns);
+    });
+    return errors;
+  } catch (const std::exception&) {
+    // Nothing of the batch was kept: each session again on its own, so only the bad ones fail.
+  }
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    try {
+      saveTrainingSessionSamplesToDuckDB(service, *sessions[i].session, sessions[i].keepUnreadColumns);
+    } catch (...) {
+      errors[i] = std::current_exception();
+    }
+  }
+  return errors;
 }
 
 }  // namespace kestrun

@@ -1,5 +1,8 @@
 #pragma once
 // Replaces every stored sample of one training session from its laps, in one queued transaction.
+#include <exception>
+#include <vector>
+
 namespace kestrun {
 
 class AbstractDuckDbService;
@@ -15,5 +18,15 @@ struct TrainingSession;
 // time the session still has, so a re-save loses none of them.
 void saveTrainingSessionSamplesToDuckDB(AbstractDuckDbService& service, const TrainingSession& session,
                                         bool keepUnreadColumns = false);
+
+// The samples of several sessions in one transaction, each as saveTrainingSessionSamplesToDuckDB would store
+// them. Answers, per session, the error that kept its samples out (null when stored): when the shared
+// transaction fails, every session is saved again on its own, so a bad session fails alone.
+struct SampleSave {
+  const TrainingSession* session = nullptr;
+  bool keepUnreadColumns = false;
+};
+std::vector<std::exception_ptr> saveTrainingSessionsSamplesToDuckDB(AbstractDuckDbService& service,
+                                                                    const std::vector<SampleSave>& sessions);
 
 }  // namespace kestrun

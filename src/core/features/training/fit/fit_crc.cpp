@@ -26,12 +26,12 @@ constexpr std::array<uint16_t, 256> makeByteTable() {
 }
 constexpr auto kByteTable = makeByteTable();
 
-// Slicing by four: table k is the checksum of byte i followed by k zero bytes, so four bytes fold in
-// with four independent look-ups.
-constexpr std::array<std::array<uint16_t, 256>, 4> makeSlices() {
-  std::array<std::array<uint16_t, 256>, 4> t{};
+// Slicing by eight: table k is the checksum of byte i followed by k zero bytes, so eight bytes fold in
+// with eight independent look-ups.
+constexpr std::array<std::array<uint16_t, 256>, 8> makeSlices() {
+  std::array<std::array<uint16_t, 256>, 8> t{};
   t[0] = kByteTable;
-  for (size_t k = 1; k < 4; ++k)
+  for (size_t k = 1; k < 8; ++k)
     for (unsigned i = 0; i < 256; ++i) t[k][i] = static_cast<uint16_t>((t[k - 1][i] >> 8) ^ kByteTable[t[k - 1][i] & 0xFF]);
   return t;
 }
@@ -43,9 +43,10 @@ static_assert(nibbleStep(0xBEEF, 0xA5) == ((0xBEEF >> 8) ^ kByteTable[(0xBEEF ^ 
 uint16_t crc16(std::span<const uint8_t> bytes, uint16_t crc) {
   const uint8_t* p = bytes.data();
   size_t n = bytes.size();
-  for (; n >= 4; n -= 4, p += 4) {
+  for (; n >= 8; n -= 8, p += 8) {
     const uint16_t x = static_cast<uint16_t>(crc ^ (p[0] | (p[1] << 8)));
-    crc = static_cast<uint16_t>(kSlices[3][x & 0xFF] ^ kSlices[2][x >> 8] ^ kSlices[1][p[2]] ^ kSlices[0][p[3]]);
+    crc = static_cast<uint16_t>(kSlices[7][x & 0xFF] ^ kSlices[6][x >> 8] ^ kSlices[5][p[2]] ^ kSlices[4][p[3]] ^
+                                kSlices[3][p[4]] ^ kSlices[2][p[5]] ^ kSlices[1][p[6]] ^ kSlices[0][p[7]]);
   }
   for (; n > 0; --n, ++p) crc = static_cast<uint16_t>((crc >> 8) ^ kByteTable[(crc ^ *p) & 0xFF]);
   return crc;

@@ -17,6 +17,11 @@ struct RecordHeader {
                int timeOffsetSeconds = 0);
 
   static RecordHeader fromBytes(std::span<const uint8_t> bytes);
+  // Every byte is a valid header.
+  static RecordHeader fromByte(uint8_t b) {
+    if (b & 0x80) return RecordHeader(Unchecked{}, (b >> 5) & 0x03, false, false, true, b & 0x1F);
+    return RecordHeader(Unchecked{}, b & 0x0F, (b & 0x40) != 0, (b & 0x20) != 0, false, 0);
+  }
   static RecordHeader fromMessage(const Message& message);
   uint8_t toByte() const;
 
@@ -25,6 +30,16 @@ struct RecordHeader {
   bool hasDeveloperFields;
   bool isTimeCompressed;
   uint8_t timeOffsetSeconds;
+
+ private:
+  struct Unchecked {};
+  RecordHeader(Unchecked, int localId, bool isDefinition, bool hasDeveloperFields, bool isTimeCompressed,
+               int timeOffsetSeconds)
+      : localId(static_cast<uint8_t>(localId)),
+        isDefinition(isDefinition),
+        hasDeveloperFields(hasDeveloperFields),
+        isTimeCompressed(isTimeCompressed),
+        timeOffsetSeconds(static_cast<uint8_t>(timeOffsetSeconds)) {}
 };
 
 // Local id -> definition in force, remembering the order in which local ids were first defined.

@@ -5,14 +5,14 @@
 // value and keeps the entry's first position. Storage is shared between copies and copied only when
 // a shared series is written to, so handing a series to a lap, copying a lap or a whole session
 // never copies samples. Producers append in ascending time order; that case needs no index at all
-// (lookups use binary search). Only a series that receives an out-of-order key builds a hash index.
+// (lookups use binary search over the entries). Only a series that receives an out-of-order key builds
+// an index: the entry positions sorted by instant, four bytes an entry, kept sorted from then on.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -60,37 +60,20 @@ class SampleSeries {
 
   // Adds an entry, or replaces the value of an equal timestamp in place.
   void insert(const DateTime& time, T value) {
-    Data& d = mutableData();
-    auto& es = d.entries;
-    if (d.index.empty()) {
-      if (es.empty() || time.microsecondsSinceEpoch() > es.back().first.microsecondsSinceEpoch()) {
-        es.emplace_back(time, std::move(value));
-        return;
-      }
-      if (auto pos = sortedFind(es, time)) {
-        es[*pos - 1].second = std::move(value);
-        return;
-      }
-      // Out of order from here on: keep a hash index beside the entries.
-      d.index.reserve(es.size() * 2 + 2);
-      for (size_t i = 0; i < es.size(); ++i) d.index.emplace(es[i].first, i);
-    } else if (auto it = d.index.find(time); it != d.index.end()) {
-      es[it->second].second = std::move(value);
+    // The common case, a later sample appended to a series of its own, costs a compare and a push.
+    if (Data* d = data_.get(); d && d->sorted.empty() && !d->entries.empty() &&
+                               time.microsecondsSinceEpoch() > d->entries.back().first.microsecondsSinceEpoch() &&
+                               data_.use_count() == 1) {
+      d->entries.emplace_back(time, std::move(value));
       return;
     }
-    d.index.emplace(time, es.size());
-    es.emplace_back(time, std::move(value));
+    insertAnywhere(time, std::move(value));
   }
 
   const T* find(const DateTime& time) const {
     if (!data_) return nullptr;
-    const Data& d = *data_;
-    if (d.index.empty()) {
-      auto pos = sortedFind(d.entries, time);
-      return pos ? &d.entries[*pos - 1].second : nullptr;
-    }
-    auto it = d.index.find(time);
-    return it == d.index.end() ? nullptr : &d.entries[it->second].second;
+    const auto pos = data_->position(time);
+    return pos ? &data_->entries[*pos].second : nullptr;
   }
   bool contains(const DateTime& time) const { return find(time) != nullptr; }
 
@@ -99,7 +82,7 @@ class SampleSeries {
     if (data_ == o.data_) return allValuesSelfEqual();
     if (size() != o.size()) return false;
     if (!data_ || !o.data_) return true;  // both empty
-    if (data_->index.empty() && o.data_->index.empty()) {
+    if (data_->sorted.empty() && o.data_->sorted.empty()) {
       // Both strictly ascending by instant: equal contents mean equal sequences.
       for (size_t i = 0; i < size(); ++i) {
         const auto& a = data_->entries[i];
@@ -138,7 +121,28 @@ class SampleSeries {
  private:
   struct Data {
     std::vector<Entry> entries;
-    std::unordered_map<DateTime, size_t> index;  // empty while entries ascend strictly by instant
+    // Empty while the entries ascend strictly by instant; else every entry's position, ordered by instant
+    // (equal instants, which differ in their UTC flag, in insertion order).
+    std::vector<uint32_t> sorted;
+
+    int64_t instantAt(uint32_t pos) const { return entries[pos].first.microsecondsSinceEpoch(); }
+    // Where `time` is, or the place in `sorted` a new entry for it goes.
+    std::pair<std::optional<size_t>, size_t> locate(const DateTime& time) const {
+      const int64_t us = time.microsecondsSinceEpoch();
+      if (sorted.empty()) {
+        auto it = std::lower_bound(entries.begin(), entries.end(), us,
+                                   [](const Entry& e, int64_t t) { return e.first.microsecondsSinceEpoch() < t; });
+        const auto at = static_cast<size_t>(it - entries.begin());
+        if (it != entries.end() && it->first == time) return {at, at};
+        return {std::nullopt, at};
+      }
+      auto it = std::lower_bound(sorted.begin(), sorted.end(), us,
+                                 [this](uint32_t pos, int64_t t) { return instantAt(pos) < t; });
+      for (; it != sorted.end() && instantAt(*it) == us; ++it)
+        if (entries[*it].first == time) return {*it, static_cast<size_t>(it - sorted.begin())};
+      return {std::nullopt, static_cast<size_t>(it - sorted.begin())};
+    }
+    std::optional<size_t> position(const DateTime& time) const { return locate(time).first; }
   };
 
   static const std::vector<Entry>& emptyEntries() {
@@ -146,12 +150,30 @@ class SampleSeries {
     return none;
   }
 
-  // 1-based position of `time` in strictly ascending entries, or nothing.
-  static std::optional<size_t> sortedFind(const std::vector<Entry>& es, const DateTime& time) {
-    auto it = std::lower_bound(es.begin(), es.end(), time.microsecondsSinceEpoch(),
-                               [](const Entry& e, int64_t us) { return e.first.microsecondsSinceEpoch() < us; });
-    if (it != es.end() && it->first == time) return static_cast<size_t>(it - es.begin()) + 1;
-    return std::nullopt;
+  void insertAnywhere(const DateTime& time, T value) {
+    Data& d = mutableData();
+    auto& es = d.entries;
+    if (es.empty() || time.microsecondsSinceEpoch() > es.back().first.microsecondsSinceEpoch()) {
+      if (d.sorted.empty() || time.microsecondsSinceEpoch() > d.instantAt(d.sorted.back())) {
+        // Later than every key: no key equals it, and it goes last in instant order.
+        if (!d.sorted.empty()) d.sorted.push_back(static_cast<uint32_t>(es.size()));
+        es.emplace_back(time, std::move(value));
+        return;
+      }
+    }
+    auto [found, place] = d.locate(time);
+    if (found) {
+      es[*found].second = std::move(value);
+      return;
+    }
+    if (d.sorted.empty()) {
+      // The first key out of order: from now on the order by instant is kept beside the entries.
+      d.sorted.resize(es.size());
+      for (size_t i = 0; i < es.size(); ++i) d.sorted[i] = static_cast<uint32_t>(i);
+      place = d.locate(time).second;
+    }
+    d.sorted.insert(d.sorted.begin() + static_cast<std::ptrdiff_t>(place), static_cast<uint32_t>(es.size()));
+    es.emplace_back(time, std::move(value));
   }
 
   Data& mutableData() {

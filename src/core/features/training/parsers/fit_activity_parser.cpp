@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <typeinfo>
 
 #include "core/common/data_points.h"
 #include "core/common/date_helpers.h"
@@ -29,14 +30,6 @@ Duration wholeSeconds(double seconds) {
 }
 
 int64_t millis(const DateTime& t) { return t.microsecondsSinceEpoch() / 1000; }
-
-template <class T>
-std::vector<Number> numbersOf(const SampleSeries<T>& series) {
-  std::vector<Number> out;
-  out.reserve(series.size());
-  for (const auto& [t, v] : series) out.emplace_back(v);
-  return out;
-}
 
 double realOr0(std::optional<double> v) { return v.value_or(0.0); }
 double realOr0(std::optional<int64_t> v) { return v ? static_cast<double>(*v) : 0.0; }
@@ -178,6 +171,12 @@ Lap fromLapMessage(const fit::LapMessage& m) {
 
 namespace {
 
+// The message as its profile class: a type check first, since nearly every record is exactly one.
+template <class T>
+const T* messageAs(const fit::DataMessage& m) {
+  return typeid(m) == typeid(T) ? static_cast<const T*>(&m) : dynamic_cast<const T*>(&m);
+}
+
 // One record's readings, taken out of the decoded message once.
 struct Sample {
   DateTime time;
@@ -219,37 +218,43 @@ Sample sampleOf(const fit::RecordMessage& r) {
   return s;
 }
 
+// `records`: how many records the lap takes, so a series is sized once, when it gets its first value.
 template <class T>
-void put(SampleSeries<T>& series, const DateTime& t, const std::optional<T>& v) {
-  if (v) series.insert(t, *v);
+void put(SampleSeries<T>& series, const DateTime& t, const std::optional<T>& v, size_t records) {
+  if (!v) return;
+  if (series.empty()) series.reserve(records);
+  series.insert(t, *v);
 }
 
-void addSample(Lap& lap, const Sample& s) {
+void addSample(Lap& lap, const Sample& s, size_t records) {
   const DateTime& t = s.time;
-  put(lap.hrSamples, t, s.hr);
-  put(lap.powerSamples, t, s.power);
-  put(lap.altitudeSamples, t, s.altitude);
-  put(lap.positionSamples, t, s.position);
-  put(lap.distanceSamples, t, s.distance);
-  put(lap.speedSamples, t, s.speed);
-  put(lap.cadenceSamples, t, s.cadence);
-  put(lap.runningVerticalOscillationSamples, t, s.verticalOscillation);
-  put(lap.runningGroundContactTimeSamples, t, s.groundContact);
-  put(lap.runningStrideLengthSamples, t, s.strideLength);
-  put(lap.stanceTimeBalanceSamples, t, s.stanceBalance);
-  put(lap.leftRightBalanceSamples, t, s.lrBalance);
-  put(lap.leftTorqueEffectivenessSamples, t, s.leftTorque);
-  put(lap.rightTorqueEffectivenessSamples, t, s.rightTorque);
-  put(lap.leftPedalSmoothnessSamples, t, s.leftSmoothness);
-  put(lap.rightPedalSmoothnessSamples, t, s.rightSmoothness);
+  put(lap.hrSamples, t, s.hr, records);
+  put(lap.powerSamples, t, s.power, records);
+  put(lap.altitudeSamples, t, s.altitude, records);
+  put(lap.positionSamples, t, s.position, records);
+  put(lap.distanceSamples, t, s.distance, records);
+  put(lap.speedSamples, t, s.speed, records);
+  put(lap.cadenceSamples, t, s.cadence, records);
+  put(lap.runningVerticalOscillationSamples, t, s.verticalOscillation, records);
+  put(lap.runningGroundContactTimeSamples, t, s.groundContact, records);
+  put(lap.runningStrideLengthSamples, t, s.strideLength, records);
+  put(lap.stanceTimeBalanceSamples, t, s.stanceBalance, records);
+  put(lap.leftRightBalanceSamples, t, s.lrBalance, records);
+  put(lap.leftTorqueEffectivenessSamples, t, s.leftTorque, records);
+  put(lap.rightTorqueEffectivenessSamples, t, s.rightTorque, records);
+  put(lap.leftPedalSmoothnessSamples, t, s.leftSmoothness, records);
+  put(lap.rightPedalSmoothnessSamples, t, s.rightSmoothness, records);
 }
 
 }  // namespace
 
-std::vector<std::vector<size_t>> recordLaps(const std::vector<Lap>& laps, const std::vector<DateTime>& times) {
+namespace {
+
+// recordLaps without the table: each record's laps handed to `emit(record, laps)` in record order.
+template <class Emit>
+void forEachRecordLaps(const std::vector<Lap>& laps, const std::vector<DateTime>& times, Emit&& emit) {
   const size_t n = laps.size();
-  std::vector<std::vector<size_t>> out(times.size());
-  if (n == 0) return out;
+  if (n == 0) return;
   // Laps by start (then end); prefixMaxEnd bounds the backward scan for laps that cover a time.
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
@@ -264,31 +269,22 @@ std::vector<std::vector<size_t>> recordLaps(const std::vector<Lap>& laps, const 
     ends[k] = endOf(order[k]);
     prefixMaxEnd[k] = k == 0 ? ends[k] : std::max(prefixMaxEnd[k - 1], ends[k]);
   }
-  // Equal laps count as one: class = sorted position of the first equal lap.
-  std::vector<size_t> cls(n);
-  for (size_t k = 0; k < n; ++k) {
-    cls[k] = k;
-    for (size_t j = k; j-- > 0 && starts[j] == starts[k] && ends[j] == ends[k];)
-      if (cls[j] == j && laps[order[j]] == laps[order[k]]) {
-        cls[k] = j;
-        break;
-      }
-  }
-  std::vector<size_t> covering;
+  std::vector<size_t> covering, members;
   for (size_t r = 0; r < times.size(); ++r) {
     const int64_t t = times[r].microsecondsSinceEpoch();
-    std::vector<size_t>& members = out[r];
+    members.clear();
     const size_t upper = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), t) - starts.begin());
     covering.clear();
     for (size_t j = upper; j-- > 0 && prefixMaxEnd[j] >= t;)
       if (ends[j] >= t) covering.push_back(j);
     if (!covering.empty()) {
-      bool oneClass = true;
-      for (size_t j : covering) oneClass = oneClass && cls[j] == cls[covering.front()];
-      // One covering lap (or equal laps) takes the record even at its start; among several, only
-      // those that hold it after their start (a shared boundary goes to the earlier lap).
+      // The laps that hold the record after their start take it (a shared boundary goes to the earlier
+      // lap); when every covering lap starts right there, it goes to all of them: a sample in the file is
+      // never dropped.
+      bool heldAfterStart = false;
+      for (size_t j : covering) heldAfterStart = heldAfterStart || starts[j] < t;
       for (size_t j : covering)
-        if (oneClass || starts[j] < t) members.push_back(order[j]);
+        if (!heldAfterStart || starts[j] < t) members.push_back(order[j]);
     } else {
       // In no lap: the nearest laps, ties to all.
       const bool hasLeft = upper > 0, hasRight = upper < n;
@@ -302,7 +298,15 @@ std::vector<std::vector<size_t>> recordLaps(const std::vector<Lap>& laps, const 
         for (size_t j = upper; j < n && starts[j] == starts[upper]; ++j) members.push_back(order[j]);
     }
     std::sort(members.begin(), members.end());
+    emit(r, members);
   }
+}
+
+}  // namespace
+
+std::vector<std::vector<size_t>> recordLaps(const std::vector<Lap>& laps, const std::vector<DateTime>& times) {
+  std::vector<std::vector<size_t>> out(times.size());
+  forEachRecordLaps(laps, times, [&](size_t r, const std::vector<size_t>& members) { out[r] = members; });
   return out;
 }
 
@@ -313,24 +317,41 @@ std::vector<Lap> fillLaps(std::vector<Lap> laps, const std::vector<Sample>& samp
   std::vector<DateTime> times;
   times.reserve(samples.size());
   for (const Sample& s : samples) times.push_back(s.time);
-  const auto membership = recordLaps(laps, times);
+  // Each record's laps, one list after the other, and the number of records of each lap.
+  std::vector<uint32_t> firstMember(samples.size() + 1, 0);
+  std::vector<uint32_t> members;
+  members.reserve(samples.size() + laps.size());
+  std::vector<size_t> recordsOfLap(laps.size(), 0);
+  forEachRecordLaps(laps, times, [&](size_t r, const std::vector<size_t>& lapsOfRecord) {
+    for (size_t i : lapsOfRecord) {
+      members.push_back(static_cast<uint32_t>(i));
+      ++recordsOfLap[i];
+    }
+    firstMember[r + 1] = static_cast<uint32_t>(members.size());
+  });
   for (size_t r = 0; r < samples.size(); ++r)
-    for (size_t i : membership[r]) addSample(laps[i], samples[r]);
+    for (uint32_t k = firstMember[r]; k < firstMember[r + 1]; ++k)
+      addSample(laps[members[k]], samples[r], recordsOfLap[members[k]]);
   for (Lap& lap : laps) {
-    const auto altitudes = numbersOf(lap.altitudeSamples);
-    lap.altitudeAverage = getAverageForNumberList(altitudes).toDouble();
-    lap.altitudeMax = getMaxForNumberList(altitudes).toDouble();
-    lap.altitudeMin = getMinForNumberList(altitudes).toDouble();
+    RealListAggregate altitudes;
+    for (const auto& [t, v] : lap.altitudeSamples) altitudes.add(v);
+    lap.altitudeAverage = altitudes.average();
+    lap.altitudeMax = altitudes.max();
+    lap.altitudeMin = altitudes.min();
     lap.paceAverage = calculatePaceFromSpeed(lap.speedAvg);
     lap.paceMax = calculatePaceFromSpeed(lap.speedMax);
     RealSeries pace;
     pace.reserve(lap.speedSamples.size());
+    RealListAggregate paces;
     for (const auto& [t, speed] : lap.speedSamples) {
       const double p = 1000.0 / speed;
-      if (p > 0 && std::isfinite(p)) pace.insert(t, p);
+      if (p > 0 && std::isfinite(p)) {
+        pace.insert(t, p);
+        paces.add(p);
+      }
     }
     lap.paceSamples = pace;
-    lap.paceMin = getMinForNumberList(numbersOf(pace)).toDouble();
+    lap.paceMin = paces.min();
   }
   return laps;
 }
@@ -412,15 +433,16 @@ std::optional<TrainingSession> parseFit(std::span<const uint8_t> bytes, const Pa
   }
 
   std::vector<Sample> samples;
+  samples.reserve(file.records.size());
   std::vector<Lap> laps;
   for (const fit::FitRecord& r : file.records) {
     if (!r.data) continue;
     switch (r.data->globalId()) {
       case fit::RecordMessage::kGlobalId:
-        if (auto* rec = dynamic_cast<const fit::RecordMessage*>(r.data.get())) samples.push_back(sampleOf(*rec));
+        if (auto* rec = messageAs<fit::RecordMessage>(*r.data)) samples.push_back(sampleOf(*rec));
         break;
       case fit::LapMessage::kGlobalId:
-        if (auto* lap = dynamic_cast<const fit::LapMessage*>(r.data.get())) laps.push_back(fromLapMessage(*lap));
+        if (auto* lap = messageAs<fit::LapMessage>(*r.data)) laps.push_back(fromLapMessage(*lap));
         break;
       default:
         break;

@@ -22,6 +22,8 @@
 #include "core/features/training/sessions/route_matching.h"
 #include "core/features/training/sessions/training_session_row_mapper.h"
 #include "core/kernel/clock.h"
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include "core/kernel/errors.h"
 #include "core/kernel/service_container.h"
 #include "core/logging/kestrun_logger.h"
@@ -194,38 +196,40 @@ SaveTrainingSessionResult SaveTrainingSessionUseCase::call(const SaveTrainingSes
   }
 }
 
-SaveTrainingSessionResult SaveTrainingSessionUseCase::run(const SaveTrainingSessionParams& params) {
-  auto& log = getLogger();
-  auto& container = ServiceContainer::instance();
+std::optional<AthleteSettings> SaveTrainingSessionUseCase::loadSettings() const {
+  auto settingsRepository = ServiceContainer::instance().tryFind<AbstractAthleteSettingsRepository>();
+  if (!settingsRepository) return std::nullopt;
+  std::optional<AthleteSettings> loaded;
+  try {
+    loaded = settingsRepository->loadAthleteSettings();
+  } catch (const std::exception& e) {
+    getLogger().warning("Failed to load athlete settings: " + whatOf(e));
+  }
+  return loaded ? *loaded : AthleteSettings::defaultSettings();
+}
+
+TrainingSession SaveTrainingSessionUseCase::prepareBase(const SaveTrainingSessionParams& params) const {
   // A session read from the store carries times moved to local time and, for a miles athlete, distances,
   // speeds and paces in miles units; both are undone first so that everything below sees (and stores)
   // stored units and times.
-  // A session read back from the stores lacks the sample columns reads do not load; the writer keeps them.
-  const bool readBack = params.session.storedTimeShift.has_value();
   TrainingSession session = sessionInStoredUnits(sessionInStoredTime(params.session));
-
   if (params.forcedId) session = withForcedId(session, *params.forcedId, clock_);
   applyEfficiency(session);
+  return session;
+}
 
-  auto settingsRepository = container.tryFind<AbstractAthleteSettingsRepository>();
-  std::optional<AthleteSettings> loaded;
-  if (settingsRepository) {
-    try {
-      loaded = settingsRepository->loadAthleteSettings();
-    } catch (const std::exception& e) {
-      log.warning("Failed to load athlete settings: " + whatOf(e));
-    }
-  }
-  const AthleteSettings settings = loaded ? *loaded : AthleteSettings::defaultSettings();
-
+TrainingSession SaveTrainingSessionUseCase::enrich(TrainingSession session, const AthleteSettings& settings) const {
   try {
     session = analytics::calculateEffortForSession(session, analytics::effortSettingsFrom(settings));
   } catch (const std::exception& e) {
-    log.error("Failed to calculate effort scores for session " + session.id, whatOf(e));
+    getLogger().error("Failed to calculate effort scores for session " + session.id, whatOf(e));
   }
+  return withNormalizedPower(std::move(session));
+}
 
-  session = withNormalizedPower(std::move(session));
-
+void SaveTrainingSessionUseCase::writeRelational(TrainingSession& session, const SaveTrainingSessionParams& params,
+                                                 const AthleteSettings& settings, bool settingsRegistered) {
+  auto& log = getLogger();
   if (session.device && !session.device->id)
     session.device = session.device->copyWith(resolveDevice(database_, *session.device));
 
@@ -238,56 +242,207 @@ SaveTrainingSessionResult SaveTrainingSessionUseCase::run(const SaveTrainingSess
     log.error("Failed to upsert power best efforts for session " + session.id, whatOf(e));
   }
 
-  if (settingsRepository) {
+  if (settingsRegistered) {
     try {
       const auto thresholds = analytics::capacityThresholdsFrom(settings);
       const auto estimate =
           analytics::CapacityEstimationService::estimateForSession(thresholds, database_, session, &clock_);
       const auto changes = analytics::ThresholdChangeDetector::detect(thresholds, estimate);
       if (!changes.empty())
-        if (auto notifier = container.tryFind<analytics::ThresholdChangeNotifier>()) notifier->addChanges(changes);
+        if (auto notifier = ServiceContainer::instance().tryFind<analytics::ThresholdChangeNotifier>())
+          notifier->addChanges(changes);
     } catch (const std::exception& e) {
       log.error("Capacity estimation failed for " + session.id, whatOf(e));
     }
   }
+}
 
+std::shared_ptr<AbstractDuckDbService> SaveTrainingSessionUseCase::sampleStore(bool required,
+                                                                               const std::string& sessionId) {
+  auto& container = ServiceContainer::instance();
   std::shared_ptr<AbstractDuckDbService> store = container.tryFind<AbstractDuckDbService>();
-  if (!store && params.requireDuckDbSamples) {
+  if (!store && required) {
     try {
       auto fresh = onDemandStore_();
       fresh->initialize();
       if (fresh->isInitialized() && fresh->getConnection().isValid()) {
         container.put<AbstractDuckDbService>(fresh);
         store = fresh;
-        log.info("DuckDB initialized on-demand for required samples (session " + session.id + ")");
+        getLogger().info("DuckDB initialized on-demand for required samples (session " + sessionId + ")");
       }
     } catch (const std::exception& e) {
-      log.error("DuckDB initialization failed (required for session " + session.id + ")", whatOf(e));
+      getLogger().error("DuckDB initialization failed (required for session " + sessionId + ")", whatOf(e));
     }
   }
+  return store;
+}
 
+std::optional<SaveTrainingSessionResult> SaveTrainingSessionUseCase::withoutSampleStore(
+    const TrainingSession& session, const SaveTrainingSessionParams& params, const AbstractDuckDbService* store) {
   if (!store) {
-    if (container.isRegistered<UuidGenerator>()) matchRoutes(database_, nullptr, session, clock_);
+    if (ServiceContainer::instance().isRegistered<UuidGenerator>()) matchRoutes(database_, nullptr, session, clock_);
     // The rows are stored; the caller must still learn that the samples are not (as with a store that
     // never initialised, below).
     if (params.requireDuckDbSamples)
       throw StateError("DuckDB is not initialized but samples are required for session " + session.id);
-  } else if (store->isInitialized()) {
+    return SaveTrainingSessionResult::success(Unit{});
+  }
+  if (!store->isInitialized()) {
+    if (params.requireDuckDbSamples)
+      throw StateError("DuckDB is not initialized but samples are required for session " + session.id);
+    return SaveTrainingSessionResult::success(Unit{});
+  }
+  return std::nullopt;
+}
+
+SaveTrainingSessionResult SaveTrainingSessionUseCase::afterSamples(const TrainingSession& session,
+                                                                   const SaveTrainingSessionParams& params,
+                                                                   AbstractDuckDbService& store,
+                                                                   const std::exception_ptr& samplesError) {
+  if (samplesError) {
+    getLogger().error("Failed to save samples to DuckDB for session " + session.id, exceptionMessage(samplesError));
+    if (params.requireDuckDbSamples)
+      return SaveTrainingSessionResult::failure(SaveTrainingSessionFailure::duckDbSamplesError(samplesError));
+  } else {
     try {
-      saveTrainingSessionSamplesToDuckDB(*store, session, readBack);
-      matchRoutes(database_, store.get(), session, clock_);
+      matchRoutes(database_, &store, session, clock_);
     } catch (const std::exception& e) {
-      log.error("Failed to save samples to DuckDB for session " + session.id, whatOf(e));
+      getLogger().error("Failed to save samples to DuckDB for session " + session.id, whatOf(e));
       if (params.requireDuckDbSamples)
         return SaveTrainingSessionResult::failure(
             SaveTrainingSessionFailure::duckDbSamplesError(std::current_exception()));
     }
-  } else if (params.requireDuckDbSamples) {
-    throw StateError("DuckDB is not initialized but samples are required for session " + session.id);
   }
-
   notifyCloudSyncWrite();
   return SaveTrainingSessionResult::success(Unit{});
+}
+
+SaveTrainingSessionResult SaveTrainingSessionUseCase::run(const SaveTrainingSessionParams& params) {
+  // A session read back from the stores lacks the sample columns reads do not load; the writer keeps them.
+  const bool readBack = params.session.storedTimeShift.has_value();
+  TrainingSession session = prepareBase(params);
+  const std::optional<AthleteSettings> loaded = loadSettings();
+  const AthleteSettings settings = loaded ? *loaded : AthleteSettings::defaultSettings();
+  session = enrich(std::move(session), settings);
+  writeRelational(session, params, settings, loaded.has_value());
+
+  const auto store = sampleStore(params.requireDuckDbSamples, session.id);
+  if (auto done = withoutSampleStore(session, params, store.get())) {
+    notifyCloudSyncWrite();
+    return *done;
+  }
+  std::exception_ptr samplesError;
+  try {
+    saveTrainingSessionSamplesToDuckDB(*store, session, readBack);
+  } catch (...) {
+    samplesError = std::current_exception();
+  }
+  return afterSamples(session, params, *store, samplesError);
+}
+
+std::vector<SaveTrainingSessionResult> SaveTrainingSessionUseCase::callMany(
+    const std::vector<SaveTrainingSessionParams>& params, QThreadPool* pool) {
+  constexpr size_t kSampleBatch = 64;  // sessions whose samples share one sample-store transaction
+  std::vector<SaveTrainingSessionResult> results(params.size(),
+                                                 SaveTrainingSessionResult::success(Unit{}));
+  const std::optional<AthleteSettings> loaded = loadSettings();
+  const AthleteSettings settings = loaded ? *loaded : AthleteSettings::defaultSettings();
+
+  // Every session is prepared on the pool while this thread writes those prepared before it, in order.
+  struct Prepared {
+    std::optional<TrainingSession> session;
+    std::exception_ptr error;
+  };
+  std::vector<QFuture<Prepared>> prepared;
+  prepared.reserve(params.size());
+  // The tasks read `params` and `settings`: however this ends, it waits for them first.
+  struct WaitForAll {
+    std::vector<QFuture<Prepared>>& futures;
+    ~WaitForAll() {
+      for (auto& f : futures)
+        if (f.isValid()) f.waitForFinished();  // a future whose result was taken is done
+    }
+  } waitForAll{prepared};
+  for (const auto& p : params)
+    prepared.push_back(QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(), [this, &p, &settings] {
+      Prepared out;
+      try {
+        out.session = enrich(prepareBase(p), settings);
+      } catch (...) {
+        out.error = std::current_exception();
+      }
+      return out;
+    }));
+
+  auto fail = [&](size_t i) {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      getLogger().error("SaveTrainingSessionUseCase: failed to save session", whatOf(e));
+    } catch (...) {
+      getLogger().error("SaveTrainingSessionUseCase: failed to save session", std::string("unknown error"));
+    }
+    results[i] = SaveTrainingSessionResult::failure(SaveTrainingSessionFailure::databaseError(std::current_exception()));
+  };
+
+  // The sample store's single writer: it commits one batch while this thread writes the next one's rows.
+  QThreadPool sampleWriter;
+  sampleWriter.setMaxThreadCount(1);
+  struct Batch {
+    std::vector<std::pair<size_t, TrainingSession>> written;
+    std::shared_ptr<AbstractDuckDbService> store;
+    QFuture<std::vector<std::exception_ptr>> samples;
+  };
+  std::optional<Batch> pending;
+  auto finish = [&](Batch& batch) {
+    const auto errors = batch.samples.result();
+    for (size_t k = 0; k < batch.written.size(); ++k) {
+      const size_t i = batch.written[k].first;
+      try {
+        results[i] = afterSamples(batch.written[k].second, params[i], *batch.store, errors[k]);
+      } catch (...) {
+        fail(i);
+      }
+    }
+  };
+
+  for (size_t first = 0; first < params.size(); first += kSampleBatch) {
+    const size_t last = std::min(params.size(), first + kSampleBatch);
+    // Relational rows session by session; the samples of those whose rows are stored follow in one batch.
+    Batch batch;
+    for (size_t i = first; i < last; ++i) {
+      try {
+        Prepared ready = prepared[i].takeResult();
+        if (ready.error) std::rethrow_exception(ready.error);
+        TrainingSession session = std::move(*ready.session);
+        writeRelational(session, params[i], settings, loaded.has_value());
+        batch.store = sampleStore(params[i].requireDuckDbSamples, session.id);
+        if (auto done = withoutSampleStore(session, params[i], batch.store.get())) {
+          notifyCloudSyncWrite();
+          results[i] = *done;
+          continue;
+        }
+        batch.written.emplace_back(i, std::move(session));
+      } catch (...) {
+        fail(i);
+      }
+    }
+    if (pending) finish(*pending), pending.reset();
+    if (batch.written.empty()) continue;
+    std::vector<SampleSave> saves;
+    for (const auto& [i, session] : batch.written)
+      saves.push_back({&session, params[i].session.storedTimeShift.has_value()});
+    batch.samples = QtConcurrent::run(&sampleWriter, [store = batch.store, saves = std::move(saves)] {
+      try {
+        return saveTrainingSessionsSamplesToDuckDB(*store, saves);
+      } catch (...) {
+        return std::vector<std::exception_ptr>(saves.size(), std::current_exception());
+      }
+    });
+    pending = std::move(batch);
+  }
+  if (pending) finish(*pending);
+  return results;
 }
 
 namespace {

@@ -7,13 +7,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/data/result.h"
 #include "core/features/training/model/training_session.h"
 
+class QThreadPool;
+
 namespace kestrun {
 
 class AbstractDuckDbService;
+struct AthleteSettings;
 class Clock;
 class KestrunDatabase;
 
@@ -22,7 +26,7 @@ struct SaveTrainingSessionParams {
   bool shouldOverride = false;
   bool requireDuckDbSamples = false;
   // Saves the session under this id, with fresh segment and lap ids.
-  std::optional<std::string> forcedId;
+  std::optional<std::string> forcedId{};
 };
 
 // Why a save failed: the caught error, its text, and (where the platform gives one) its stack trace.
@@ -56,8 +60,30 @@ class SaveTrainingSessionUseCase {
   SaveTrainingSessionResult call(const SaveTrainingSessionParams& params);
   SaveTrainingSessionResult operator()(const SaveTrainingSessionParams& params) { return call(params); }
 
+  // Many sessions at once (an archive or a folder): for each, in order, the result `call` gives and the rows it
+  // stores. The sessions are prepared on `pool` (the global pool when null) while the calling thread writes
+  // them in order; the samples of up to 64 sessions share one sample-store transaction, and when that fails
+  // each of them is saved again alone, so one bad session fails alone.
+  std::vector<SaveTrainingSessionResult> callMany(const std::vector<SaveTrainingSessionParams>& params,
+                                                  QThreadPool* pool = nullptr);
+
  private:
   SaveTrainingSessionResult run(const SaveTrainingSessionParams& params);
+  // The steps of a save: stored units and times, forced id, efficiency; then effort and normalised power.
+  TrainingSession prepareBase(const SaveTrainingSessionParams& params) const;
+  TrainingSession enrich(TrainingSession session, const AthleteSettings& settings) const;
+  // The registered athlete settings (defaults when they fail to load); none when no repository is registered.
+  std::optional<AthleteSettings> loadSettings() const;
+  // Device, relational rows in one transaction, device links, best efforts and capacity estimates.
+  void writeRelational(TrainingSession& session, const SaveTrainingSessionParams& params,
+                       const AthleteSettings& settings, bool settingsRegistered);
+  std::shared_ptr<AbstractDuckDbService> sampleStore(bool required, const std::string& sessionId);
+  // The outcome when no ready sample store takes the samples; none when one does.
+  std::optional<SaveTrainingSessionResult> withoutSampleStore(const TrainingSession& session,
+                                                              const SaveTrainingSessionParams& params,
+                                                              const AbstractDuckDbService* store);
+  SaveTrainingSessionResult afterSamples(const TrainingSession& session, const SaveTrainingSessionParams& params,
+                                         AbstractDuckDbService& store, const std::exception_ptr& samplesError);
   KestrunDatabase& database_;
   SampleStoreFactory onDemandStore_;
   const Clock& clock_;

@@ -72,7 +72,7 @@ Plan plan(const KestrunDatabase& db, const std::optional<std::vector<std::string
   Plan p;
   std::set<std::string> seen;
   auto add = [&](std::string_view column) {
-    if (seen.insert(std::string(column)).second) p.columns.push_back({std::string(column), getColumnType(db, column)});
+    if (seen.insert(std::string(column)).second) p.columns.push_back({std::string(column), getColumnType(db, column), {}, {}});
   };
   for (const char* base : {"id", "start_time", "end_time", "integration", "device_id", "type", "zone_revision_id"})
     add(base);
@@ -165,6 +165,16 @@ std::vector<Json> entries(const S& series) {
     e["value"] = v;
     out.push_back(std::move(e));
   }
+  return out;
+}
+
+// A series as zone samples, as its entries would read back.
+template <class S>
+std::vector<ZoneSample> zoneSamples(const S& series) {
+  std::vector<ZoneSample> out;
+  out.reserve(series.size());
+  for (const auto& [t, v] : series)
+    if (auto time = zoneSampleTime(t)) out.push_back({*time, static_cast<double>(v)});
   return out;
 }
 
@@ -305,7 +315,7 @@ TrainingSessionsForRangeMap getTrainingSessionsForRangeMap(KestrunDatabase& data
             if (auto r = revisions.find(*rid); r != revisions.end()) revision = &r->second;
           const Zones zones = zonesFor(revision, settings);
           if (p.hr && !s.hrSamples.empty()) {
-            setZoneSeconds(map, "hr_zone_", calculateHrZoneDurations(entries(s.hrSamples), zones.hr));
+            setZoneSeconds(map, "hr_zone_", hrZoneSeconds(zoneSamples(s.hrSamples), zones.hr));
             int64_t lowest = s.hrSamples.begin()->second;
             for (const auto& [t, v] : s.hrSamples) lowest = std::min(lowest, v);
             map["training.hr_min"] = lowest;
@@ -318,7 +328,7 @@ TrainingSessionsForRangeMap getTrainingSessionsForRangeMap(KestrunDatabase& data
               // Seconds per mile for miles users, like the average pace.
               map["training.pace_max"] = miles ? pacePerKilometreToPerMile(paceMax) : paceMax;
             }
-            setZoneSeconds(map, "pace_zone_", calculatePaceZoneDurations(entries(s.speedSamples), zones.pace, miles));
+            setZoneSeconds(map, "pace_zone_", paceZoneSeconds(zoneSamples(s.speedSamples), zones.pace, miles));
           }
           if (p.position && !s.positionSamples.empty()) {
             Json trail = Json::array();

@@ -1,8 +1,11 @@
 // Decoding: bytes of a whole file -> FitFile. Every length, size and offset taken from the file is
 // checked against the buffer before it is used.
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/features/training/fit/decode/byte_reader.h"
+#include "core/features/training/fit/decode/decoded_layout.h"
 #include "core/features/training/fit/decode/developer_field_registry.h"
 #include "core/features/training/fit/decode/utf8.h"
 #include "core/features/training/fit/fit_crc.h"
@@ -54,11 +57,7 @@ FitFileHeader FitFileHeader::fromBytes(std::span<const uint8_t> bytes) {
   return FitFileHeader(recordsLength, crc, protocol, profile);
 }
 
-RecordHeader RecordHeader::fromBytes(std::span<const uint8_t> bytes) {
-  const uint8_t b = slice(bytes, 0, 1)[0];
-  if (b & 0x80) return RecordHeader((b >> 5) & 0x03, false, false, true, b & 0x1F);
-  return RecordHeader(b & 0x0F, (b & 0x40) != 0, (b & 0x20) != 0);
-}
+RecordHeader RecordHeader::fromBytes(std::span<const uint8_t> bytes) { return fromByte(slice(bytes, 0, 1)[0]); }
 
 std::shared_ptr<DefinitionMessage> DefinitionMessage::fromBytes(std::span<const uint8_t> content,
                                                                 bool hasDeveloperFields) {
@@ -116,18 +115,26 @@ void Field::readAllFromBytes(std::span<const uint8_t> bytes, Endian endian) {
   if (extra_) extra_->unset.clear();
 }
 
-void DataMessage::readFromBytes(std::span<const uint8_t> bytes) {
-  if (!definition_) throw FormatError("DefinitionMessage cannot be null.");
-  const auto& defs = definition_->fieldDefinitions();
-  const DefinitionMessage::Layout* layout = spec_ ? &definition_->layoutFor(spec_) : nullptr;
+void DataMessage::readFromBytes(std::span<const uint8_t> bytes) { readContent(mutableState(), bytes); }
+
+void DataMessage::readContent(State& s, std::span<const uint8_t> bytes) const {
+  if (!s.definition) throw FormatError("DefinitionMessage cannot be null.");
+  const auto& defs = s.definition->fieldDefinitions();
+  const DefinitionMessage::Layout* layout = s.spec ? &s.definition->layoutFor(s.spec) : nullptr;
+  auto firstField = [&](uint8_t id) -> Field* {
+    for (Field& f : s.fields)
+      if (f.id() == id) return &f;
+    return nullptr;
+  };
+  const std::string_view name = s.spec ? s.spec->name : std::string_view("generic");
   size_t position = 0;
   for (size_t j = 0; j < defs.size(); ++j) {
     Field* field = nullptr;
     if (layout) {
       const int32_t k = layout->fieldOfDefinition[j];
-      if (k >= 0) field = &fields_[static_cast<size_t>(k)];
+      if (k >= 0) field = &s.fields[static_cast<size_t>(k)];
     } else {
-      field = getField(defs[j].id);
+      field = firstField(defs[j].id);
     }
     if (!field) {
       position += defs[j].size;
@@ -137,11 +144,16 @@ void DataMessage::readFromBytes(std::span<const uint8_t> bytes) {
     field->readAllFromBytes(slice(bytes, position, field->size()), endian());
     position += field->size();
   }
-  for (const auto& d : definition_->developerFieldDefinitions()) {
-    DeveloperField* field = getDeveloperField(d.developerDataIndex, d.id);
+  for (const auto& d : s.definition->developerFieldDefinitions()) {
+    DeveloperField* field = nullptr;
+    for (DeveloperField& f : s.developerFields)
+      if (f.developerDataIndex() == d.developerDataIndex && f.id() == d.id) {
+        field = &f;
+        break;
+      }
     if (!field)
       throw FormatError("Developer Field id: " + std::to_string(d.developerDataIndex) + ":" + std::to_string(d.id) +
-                        " is not defined for message " + std::string(fitName()) + ":" + std::to_string(globalId()));
+                        " is not defined for message " + std::string(name) + ":" + std::to_string(globalId()));
     if (field->size() == 0) throw FormatError("Developer Field " + std::string(field->name()) + " is empty");
     field->readAllFromBytes(slice(bytes, position, field->size()), endian());
     position += field->size();
@@ -160,67 +172,209 @@ FitRecord FitRecord::fromBytes(const DefinitionTable& definitions, std::span<con
   return FitRecord{header, nullptr, std::move(message)};
 }
 
+// Owns the flat messages of one decoded file. Each sits in a chunk, its content bytes right behind it;
+// every record's message pointer shares ownership of the whole store, so no message is a heap object
+// of its own.
+struct DecodedStore {
+  static constexpr size_t kChunkBytes = 32 * 1024;
+  struct Chunk {
+    std::unique_ptr<std::byte[]> bytes;
+    size_t used = 0;
+    size_t capacity = 0;
+  };
+  std::vector<std::unique_ptr<DecodedLayout>> layouts;
+  std::vector<Chunk> chunks;
+
+  static size_t entrySize(uint32_t contentSize) { return sizeof(DataMessage) + ((contentSize + 7u) & ~size_t{7}); }
+
+  void* allocate(size_t n) {
+    if (chunks.empty() || chunks.back().capacity - chunks.back().used < n) {
+      const size_t capacity = std::max(n, kChunkBytes);
+      chunks.push_back({std::unique_ptr<std::byte[]>(new std::byte[capacity]), 0, capacity});
+    }
+    Chunk& c = chunks.back();
+    void* at = c.bytes.get() + c.used;
+    c.used += n;
+    return at;
+  }
+
+  ~DecodedStore() {
+    for (Chunk& c : chunks)
+      for (size_t at = 0; at < c.used;) {
+        auto* message = reinterpret_cast<DataMessage*>(c.bytes.get() + at);
+        at += entrySize(message->contentSize());
+        message->~DataMessage();
+      }
+  }
+};
+
 namespace {
-// The full timestamp (field 253) of a data record's content, unless absent, too short or invalid.
-std::optional<uint32_t> fullTimestamp(const DefinitionMessage& definition, std::span<const uint8_t> content) {
+
+// What every record of `definition` shares, given the developer fields described so far. The message is
+// built once the ordinary way, so the sizes it refuses and the fields it lacks fail each record exactly
+// as building that record's message would.
+std::unique_ptr<DecodedLayout> makeLayout(const std::shared_ptr<DefinitionMessage>& definition,
+                                          const DeveloperFieldTable& developerFields) {
+  auto layout = std::make_unique<DecodedLayout>();
+  layout->definition = definition;
+  layout->globalId = definition->globalId();
+  layout->endian = definition->endian();
+  layout->contentSize = definition->definedDataSize();
+  const auto& defs = definition->fieldDefinitions();
   size_t offset = 0;
-  for (const auto& d : definition.fieldDefinitions()) {
+  for (const auto& d : defs) {
     if (d.id == 253) {
-      if (d.size < 4) return std::nullopt;
-      const auto value = static_cast<uint32_t>(readUnsigned(content, offset, 4, definition.endian()));
-      if (value == BaseTypeExtension::invalidRawValue(BaseType::UINT32)) return std::nullopt;
-      return value;
+      if (d.size >= 4) layout->timestampOffset = static_cast<int32_t>(offset);
+      break;
     }
     offset += d.size;
   }
-  return std::nullopt;
+  try {
+    auto prototype = MessageFactory::fromDefinition(definition, definition->getDeveloperFields(developerFields));
+    layout->spec = prototype->spec();
+    layout->fields.assign(prototype->fields().begin(), prototype->fields().end());
+    layout->developerFields = prototype->developerFields();
+    layout->messageSize = prototype->size();
+    try {
+      const std::vector<uint8_t> zeros(layout->contentSize);
+      prototype->readFromBytes(zeros);  // what fails here fails for any content
+    } catch (...) {
+      layout->readError = std::current_exception();
+    }
+  } catch (...) {
+    layout->buildError = std::current_exception();
+    return layout;
+  }
+  if (layout->readError) return layout;
+
+  // Flat getters need each field id once, so that a field's bytes have one place in the content.
+  std::array<bool, 256> seen{};
+  for (const auto& d : defs) {
+    if (seen[d.id]) return layout;
+    seen[d.id] = true;
+  }
+  layout->flatFields.assign(layout->fields.size(), {});
+  uint32_t position = 0;
+  for (const auto& d : defs) {
+    uint32_t size = d.size;
+    for (size_t k = 0; k < layout->fields.size(); ++k) {
+      const Field& f = layout->fields[k];
+      if (f.id() != d.id) continue;
+      auto& flat = layout->flatFields[k];
+      flat.offset = position;
+      const bool numeric = f.size() != 0 && f.type() != BaseType::STRING && f.length() > 0;
+      flat.width = numeric ? static_cast<uint8_t>(baseTypeSize(f.type())) : 0;
+      flat.signShift = isSignedType(f.type()) && flat.width < 8 ? static_cast<uint8_t>(64 - 8 * flat.width) : 0;
+      flat.hasSubFields = !f.subFields().empty();
+      flat.invalid = BaseTypeExtension::invalidRawValue(f.type());
+      flat.decoding = f.numericDecoding();
+      layout->slotOfId[d.id] = static_cast<uint8_t>(k + 1);
+      size = f.size();
+      break;
+    }
+    position += size;
+  }
+  layout->flat = layout->fields.size() < 256;
+  return layout;
 }
+
+bool sameLayout(const DefinitionMessage& a, const DefinitionMessage& b) {
+  return a.globalId() == b.globalId() && a.endian() == b.endian() && a.fieldDefinitions() == b.fieldDefinitions() &&
+         a.developerFieldDefinitions() == b.developerFieldDefinitions();
+}
+
+// Writers that keep one local id redefine it whenever the message type changes; a definition equal to a
+// recent one shares that one's layout.
+const DecodedLayout* layoutFor(DecodedStore& store, const std::shared_ptr<DefinitionMessage>& definition,
+                               const DeveloperFieldTable& developerFields, uint32_t developerVersion) {
+  constexpr size_t kRecent = 32;
+  const auto& layouts = store.layouts;
+  for (size_t k = layouts.size(); k-- > 0 && layouts.size() - k <= kRecent;)
+    if (layouts[k]->developerVersion == developerVersion && sameLayout(*layouts[k]->definition, *definition))
+      return layouts[k].get();
+  store.layouts.push_back(makeLayout(definition, developerFields));
+  store.layouts.back()->developerVersion = developerVersion;
+  return store.layouts.back().get();
+}
+
 }  // namespace
 
 FitFile FitFile::fromBytes(std::span<const uint8_t> bytes) {
   const size_t headerSize = slice(bytes, 0, 1)[0];
   FitFileHeader header = FitFileHeader::fromBytes(slice(bytes, 0, headerSize));
-  uint16_t crc = crc16(bytes.first(headerSize));
-  size_t position = header.crc ? 14 : 12;
+  const size_t recordsStart = header.crc ? 14 : 12;
+  size_t position = recordsStart;
   int64_t remaining = header.recordsLength;
 
   DefinitionTable definitions;
   DeveloperFieldTable developerFields;
+  uint32_t developerVersion = 0;  // bumped by each field description
+  struct CachedLayout {
+    const DefinitionMessage* definition = nullptr;
+    uint32_t developerVersion = 0;
+    const DecodedLayout* layout = nullptr;
+  };
+  CachedLayout cache[16];
+  auto store = std::make_shared<DecodedStore>();
   std::vector<FitRecord> records;
+  records.reserve(std::min<size_t>(header.recordsLength, bytes.size()) / 24 + 8);
   std::optional<uint32_t> lastTime;  // reference for compressed-timestamp headers
 
   while (remaining > 0) {
     if (position >= bytes.size()) detail::throwTruncated(position, 1, 0);
-    FitRecord record = FitRecord::fromBytes(definitions, bytes.subspan(position), developerFields);
+    const RecordHeader recordHeader = RecordHeader::fromByte(bytes[position]);
+    const auto content = bytes.subspan(position + 1);
     size_t length;
-    if (record.isDefinition()) {
-      const auto& def = *record.definition;
-      length = 1 + 5 + 3 * def.fieldDefinitions().size();
-      if (record.header.hasDeveloperFields) length += 1 + 3 * def.developerFieldDefinitions().size();
-      definitions.put(record.header.localId, record.definition);
+    if (recordHeader.isDefinition) {
+      auto definition = DefinitionMessage::fromBytes(content, recordHeader.hasDeveloperFields);
+      length = 1 + 5 + 3 * definition->fieldDefinitions().size();
+      if (recordHeader.hasDeveloperFields) length += 1 + 3 * definition->developerFieldDefinitions().size();
+      definitions.put(recordHeader.localId, definition);
+      records.push_back(FitRecord{recordHeader, std::move(definition), nullptr});
     } else {
-      DataMessage& message = *record.data;
-      length = 1 + message.definitionMessage()->definedDataSize();
+      const auto* definition = definitions.lookup(recordHeader.localId);
+      if (!definition)
+        throw FormatError("DefinitionMessage not defined for localId: " + std::to_string(recordHeader.localId));
+      CachedLayout& cached = cache[recordHeader.localId & 0x0F];
+      if (cached.definition != definition->get() || cached.developerVersion != developerVersion)
+        cached = {definition->get(), developerVersion, layoutFor(*store, *definition, developerFields, developerVersion)};
+      const DecodedLayout& layout = *cached.layout;
+      if (layout.buildError) std::rethrow_exception(layout.buildError);
+      const auto data = slice(content, 0, layout.contentSize);
+      if (layout.readError) std::rethrow_exception(layout.readError);
+
+      void* slot = store->allocate(DecodedStore::entrySize(layout.contentSize));
+      DataMessage* message = MessageFactory::placeDecoded(slot, layout);
+      std::memcpy(static_cast<std::byte*>(slot) + sizeof(DataMessage), data.data(), data.size());
+      length = 1 + layout.contentSize;
       // The 5-bit offset replaces the low bits of the last time, rolling over every 32 seconds.
-      if (record.header.isTimeCompressed && lastTime) {
-        const uint32_t offset = record.header.timeOffsetSeconds;
+      if (recordHeader.isTimeCompressed && lastTime) {
+        const uint32_t offset = recordHeader.timeOffsetSeconds;
         const uint32_t rebuilt = *lastTime + ((offset - *lastTime) & 0x1F);
-        message.setHeaderTime(rebuilt);
+        message->setHeaderTime(rebuilt);
         lastTime = rebuilt;
       }
       // Any message whose definition carries field 253 resets the reference, whether or not its
       // profile message lists that field.
-      if (auto full = fullTimestamp(*message.definitionMessage(), bytes.subspan(position + 1))) lastTime = full;
-      if (message.globalId() == 206 && message.spec()) registerDeveloperField(message, developerFields);
+      if (layout.timestampOffset >= 0) {
+        const auto full = static_cast<uint32_t>(
+            readUnsigned(data, static_cast<size_t>(layout.timestampOffset), 4, layout.endian));
+        if (full != BaseTypeExtension::invalidRawValue(BaseType::UINT32)) lastTime = full;
+      }
+      if (layout.globalId == 206 && layout.spec) {
+        registerDeveloperField(*message, developerFields);
+        ++developerVersion;
+      }
+      records.push_back(FitRecord{recordHeader, nullptr, std::shared_ptr<DataMessage>(store, message)});
     }
-    crc = crc16(slice(bytes, position, length), crc);
     position += length;
     remaining -= static_cast<int64_t>(length);
-    records.push_back(std::move(record));
   }
 
+  const uint16_t crc = crc16(bytes.subspan(recordsStart, position - recordsStart), crc16(bytes.first(headerSize)));
   const auto stored = static_cast<uint16_t>(readUnsigned(bytes, position, 2, Endian::little));
   if (stored != crc) throw FitChecksumError(crc, stored);
+  records.shrink_to_fit();
   return FitFile(std::move(header), std::move(records), crc);
 }
 

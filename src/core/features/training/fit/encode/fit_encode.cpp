@@ -58,20 +58,21 @@ void DefinitionMessage::toBytes(std::vector<uint8_t>& out) const {
 }
 
 void DataMessage::toBytes(std::vector<uint8_t>& out) const {
-  if (!definition_) {
-    for (const Field& f : fields_)
+  const auto& definition = definitionMessage();
+  if (!definition) {
+    for (const Field& f : fields())
       if (f.size() != 0) f.toBytes(out, endian());
-    for (const DeveloperField& f : developerFields_)
+    for (const DeveloperField& f : developerFields())
       if (f.size() != 0) f.toBytes(out, endian());
     return;
   }
-  for (const auto& d : definition_->fieldDefinitions()) {
+  for (const auto& d : definition->fieldDefinitions()) {
     const Field* f = getField(d.id);
     if (!f) continue;
     if (f->size() == 0) throw StateError("Field for id: " + std::to_string(d.id) + " is not valid.");
     f->toBytes(out, endian());
   }
-  for (const auto& d : definition_->developerFieldDefinitions()) {
+  for (const auto& d : definition->developerFieldDefinitions()) {
     const DeveloperField* f = getDeveloperField(d.developerDataIndex, d.id);
     const std::string key = std::to_string(d.developerDataIndex) + ":" + std::to_string(d.id);
     if (!f) throw StateError("Developer field for id: " + key + " not found.");

@@ -24,7 +24,9 @@ const FieldSpec& plainSpecFor(BaseType type) {
   return kPlainSpecs[0];
 }
 
-bool valueInList(const FitValue& value, std::span<const int64_t> list) {
+}  // namespace
+
+bool subFieldReferenceMatches(const FitValue& value, std::span<const int64_t> list) {
   auto number = numericValue(value);
   if (!number) return false;
   for (int64_t candidate : list)
@@ -32,15 +34,13 @@ bool valueInList(const FitValue& value, std::span<const int64_t> list) {
   return false;
 }
 
-}  // namespace
-
 bool SubField::isValid(std::span<const Field> fields) const {
   for (const SubFieldReference& ref : references) {
     for (const Field& f : fields) {
       if (f.id() != ref.fieldId) continue;
       if (f.size() != 0) {
         auto value = f.getValue();
-        if (value && valueInList(*value, ref.values)) return true;
+        if (value && subFieldReferenceMatches(*value, ref.values)) return true;
       }
       break;  // only the first field with that id counts
     }
@@ -149,22 +149,6 @@ void Field::setBits(uint32_t index, uint64_t bits) {
   markSet(index);
 }
 
-FitValue Field::rawFromBits(uint64_t bits) const {
-  switch (type_) {
-    case BaseType::FLOAT32: {
-      float f = std::bit_cast<float>(static_cast<uint32_t>(bits));
-      return static_cast<double>(f);
-    }
-    case BaseType::FLOAT64:
-      return std::bit_cast<double>(bits);
-    case BaseType::UINT64:
-    case BaseType::UINT64Z:
-      return bits;
-    default:
-      return static_cast<int64_t>(bits);
-  }
-}
-
 std::optional<FitValue> Field::encodedValue(uint32_t index) const {
   if (!isSet(index)) return std::nullopt;
   if (type_ == BaseType::STRING) return FitValue(extra_->texts[index]);
@@ -172,13 +156,7 @@ std::optional<FitValue> Field::encodedValue(uint32_t index) const {
 }
 
 std::optional<FitValue> Field::decodeBits(uint64_t bits, const SubField* subField) const {
-  const double scale = subField ? subField->scale : spec_->scale;
-  const double offset = subField ? subField->offset : spec_->offset;
-  FitValue raw = rawFromBits(bits);
-  if (scale == 1 && offset == 0) return raw;
-  const double value = *numericValue(raw) / scale - offset;
-  if (spec_->mainTypeName == "date_time") return FitValue(roundHalfAwayFromZero(value));
-  return FitValue(value);
+  return numberOfBits(bits, subField).toValue();
 }
 
 std::optional<FitValue> Field::decodeValue(const std::optional<FitValue>& raw, const SubField* subField) const {

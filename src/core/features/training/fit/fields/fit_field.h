@@ -5,6 +5,7 @@
 // as their IEEE bits (so an all-ones float is recognised as invalid), texts apart. One value lives
 // inline; more values and texts go to a side allocation, so a decoded record of a dozen single-value
 // fields costs a dozen small objects and one vector.
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,61 @@
 #include "core/features/training/fit/fields/fit_value.h"
 
 namespace kestrun::fit {
+
+// How the bits of one numeric slot become its value: the raw number of the base type, then scale and
+// offset when the field (or the sub-field read) has them; date-times are rounded to whole numbers.
+struct NumericDecoding {
+  BaseType type;
+  double scale = 1;
+  double offset = 0;
+  bool dateTime = false;
+
+  static FitNumber raw(BaseType type, uint64_t bits) {
+    switch (type) {
+      case BaseType::FLOAT32:
+        return FitNumber::ofReal(static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(bits))));
+      case BaseType::FLOAT64:
+        return FitNumber::ofReal(std::bit_cast<double>(bits));
+      case BaseType::UINT64:
+      case BaseType::UINT64Z:
+        return FitNumber::ofUnsigned(bits);
+      default:
+        return FitNumber::ofInteger(static_cast<int64_t>(bits));
+    }
+  }
+  FitNumber decode(uint64_t bits) const {
+    const FitNumber value = raw(type, bits);
+    if (scale == 1 && offset == 0) return value;
+    const double scaled = value.toReal() / scale - offset;
+    if (dateTime) return FitNumber::ofInteger(roundHalfAwayFromZero(scaled));
+    return FitNumber::ofReal(scaled);
+  }
+  // decode(bits).toReal() and decode(bits).toInteger(), straight.
+  double real(uint64_t bits) const {
+    double value;
+    switch (type) {
+      case BaseType::FLOAT32:
+        value = static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(bits)));
+        break;
+      case BaseType::FLOAT64:
+        value = std::bit_cast<double>(bits);
+        break;
+      case BaseType::UINT64:
+      case BaseType::UINT64Z:
+        value = static_cast<double>(bits);
+        break;
+      default:
+        value = static_cast<double>(static_cast<int64_t>(bits));
+    }
+    if (scale == 1 && offset == 0) return value;
+    const double scaled = value / scale - offset;
+    return dateTime ? static_cast<double>(roundHalfAwayFromZero(scaled)) : scaled;
+  }
+  int64_t integer(uint64_t bits) const {
+    if (scale == 1 && offset == 0 && !isFloatType(type)) return static_cast<int64_t>(bits);
+    return decode(bits).toInteger();
+  }
+};
 
 class Field {
  public:
@@ -59,6 +115,19 @@ class Field {
   std::optional<FitValue> getValue(const SubField* subField = nullptr) const;
   std::vector<std::optional<FitValue>> getValues() const;
   std::optional<FitValue> decodeValue(const std::optional<FitValue>& raw, const SubField* subField = nullptr) const;
+  // What getValue gives when the first slot holds `bits` (a numeric field read from its bytes).
+  std::optional<FitValue> valueOfBits(uint64_t bits, const SubField* subField = nullptr) const {
+    if (bits == BaseTypeExtension::invalidRawValue(type_)) return std::nullopt;
+    return numberOfBits(bits, subField).toValue();
+  }
+  // The decoded value of a valid numeric slot: raw, or scaled and offset (date-times rounded to whole).
+  FitNumber numberOfBits(uint64_t bits, const SubField* subField = nullptr) const {
+    return numericDecoding(subField).decode(bits);
+  }
+  NumericDecoding numericDecoding(const SubField* subField = nullptr) const {
+    return {type_, subField ? subField->scale : spec_->scale, subField ? subField->offset : spec_->offset,
+            spec_->mainTypeName == "date_time"};
+  }
   const SubField* getValidSubField(std::span<const Field> fields) const;
 
   // Reading from a data record (decode phase).
@@ -89,7 +158,7 @@ class Field {
   void setBits(uint32_t index, uint64_t bits);
   void appendUnsetSlot();
   std::optional<FitValue> decodeBits(uint64_t bits, const SubField* subField) const;
-  FitValue rawFromBits(uint64_t bits) const;
+  FitValue rawFromBits(uint64_t bits) const { return NumericDecoding::raw(type_, bits).toValue(); }
 
   uint32_t size_ = 0;
   uint32_t count_ = 0;
@@ -100,6 +169,9 @@ class Field {
   bool growable_ = false;
   uint8_t state_ = kAllSet;
 };
+
+// Whether a reference field's value selects a sub-field: it equals one of the listed values.
+bool subFieldReferenceMatches(const FitValue& value, std::span<const int64_t> values);
 
 // A field that a field description of the file defines, tied to its developer data index.
 class DeveloperField : public Field {

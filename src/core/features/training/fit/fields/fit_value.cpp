@@ -24,6 +24,30 @@ int64_t roundHalfAwayFromZero(double value) {
   return static_cast<int64_t>(std::round(value));  // std::round rounds halves away from zero
 }
 
+int64_t FitNumber::toInteger() const {
+  switch (kind) {
+    case Kind::integer:
+      return integer;
+    case Kind::unsignedInteger:
+      return static_cast<int64_t>(unsignedInteger);
+    case Kind::real:
+      break;
+  }
+  return roundHalfAwayFromZero(real);
+}
+
+FitValue FitNumber::toValue() const {
+  switch (kind) {
+    case Kind::integer:
+      return integer;
+    case Kind::unsignedInteger:
+      return unsignedInteger;
+    case Kind::real:
+      break;
+  }
+  return real;
+}
+
 std::string toString(const FitValue& value) {
   if (auto v = std::get_if<std::string>(&value)) return *v;
   if (auto v = std::get_if<int64_t>(&value)) return std::to_string(*v);

@@ -13,6 +13,8 @@ namespace kestrun::fit {
 struct MessageFactory {
   static std::shared_ptr<DataMessage> fromDefinition(std::shared_ptr<const DefinitionMessage> definition,
                                                      std::vector<DeveloperField> developerFields);
+  // The decoder's flat message of the layout's class, built in place at `slot` (sizeof(DataMessage) bytes).
+  static DataMessage* placeDecoded(void* slot, const DecodedLayout& layout);
 };
 
 // The profile message of a global number, or null.
