@@ -19,10 +19,10 @@ std::vector<fs::path> seedsOf(const fuzz::EntryPointInfo& entry) {
     if (e.is_regular_file()) files.push_back(e.path());
   for (const auto& e : fs::directory_iterator(fs::path(KESTRUN_TEST_FIXTURES) / "parsers"))
     if (e.path().extension() == "." + entry.corpus) files.push_back(e.path());
-  // A fixture folder named like the corpus (the script fixtures) seeds it too.
+  // The scripts of a fixture folder named like the corpus (the script fixtures) seed it too.
   if (const fs::path own = fs::path(KESTRUN_TEST_FIXTURES) / entry.corpus; fs::is_directory(own))
     for (const auto& e : fs::directory_iterator(own))
-      if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path());
+      if (e.is_regular_file() && e.path().extension() == ".dart") files.push_back(e.path());
   std::sort(files.begin(), files.end());
   return files;
 }

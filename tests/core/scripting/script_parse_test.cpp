@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ast_dump.h"
+#include "script_sources.h"
 #include "core/features/scripting/language/lexer.h"
 #include "core/features/scripting/language/program.h"
 #include "core/features/scripting/language/program_cache.h"
@@ -16,35 +17,7 @@
 namespace kestrun::script {
 namespace {
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(KESTRUN_TEST_FIXTURES) + "/scripts/" + name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
 const char* kParseMain = "package:custom_script/main.dart";
-
-// The source a run compiles: prelude, tool wrappers, the user's text and the entry function.
-std::string generatedSource(const std::string& script, const std::string& name, bool dateScript) {
-  std::string entry =
-      dateScript
-          ? "      dynamic " + name +
-                "_with_logs(Function logCallback, Function toolCallback, dynamic historicalData) async {\n"
-                "        logger = Logger(logCallback);\n        _toolExecutor = toolCallback;\n"
-                "        final rawResult = " + name + "(historicalData);\n"
-                "        final originalResult = rawResult is Future ? await rawResult : rawResult;\n"
-                "        return originalResult;\n      }\n      "
-          : "      dynamic " + name +
-                "_with_logs(Function logCallback, Function toolCallback, dynamic params) async {\n"
-                "        logger = Logger(logCallback);\n        _toolExecutor = toolCallback;\n"
-                "        final rawResult = " + name + "(params);\n"
-                "        final originalResult = rawResult is Future ? await rawResult : rawResult;\n"
-                "        if (originalResult is Map<String, dynamic>) {\n          return originalResult;\n"
-                "        } else {\n          return {'result': originalResult};\n        }\n      }\n      ";
-  return fixture("prelude.dart") + fixture("tool_wrappers.dart") + "\n\n" + script + "\n\n" + entry + "\n";
-}
 
 CompileResult compile(const std::string& text) { return compileProgram({ScriptSource{kParseMain, text}}); }
 
@@ -67,7 +40,7 @@ TEST(ScriptParseCorpus, GeneratedSourcesOfEveryShippedScriptCompile) {
       {"hr_tss.dart", "hr_tss", false},
   };
   for (const Case& c : cases) {
-    CompileResult result = compile(generatedSource(fixture(c.file), c.name, c.dateScript));
+    CompileResult result = compile(testing::generatedScriptSource(testing::scriptFixture(c.file), c.name, c.dateScript));
     ASSERT_TRUE(result.isSuccess()) << c.file << ": " << result.failure().what();
     const Program& program = *result.value();
     EXPECT_NE(program.topLevelFunction(kParseMain, std::string(c.name) + "_with_logs"), nullptr) << c.file;
@@ -76,7 +49,7 @@ TEST(ScriptParseCorpus, GeneratedSourcesOfEveryShippedScriptCompile) {
 }
 
 TEST(ScriptParseCorpus, WrappersDeclareEveryAllowedToolAndAlias) {
-  CompileResult result = compile(generatedSource(fixture("hr_tss.dart"), "hr_tss", false));
+  CompileResult result = compile(testing::generatedScriptSource(testing::scriptFixture("hr_tss.dart"), "hr_tss", false));
   ASSERT_TRUE(result.isSuccess()) << result.failure().what();
   for (const char* tool : {"metric_query", "kestrun_query", "list_metrics", "get_users_metrics", "list_tags",
                            "get_users_tags", "create_tag", "assign_tag", "remove_tag", "untag", "get_planned_sessions",
@@ -250,10 +223,12 @@ main() => Rect.make().perimeter + Rect.count + Color.red.index;
 }
 
 TEST(ScriptParseTree, ClosuresAddressCapturedVariablesThroughEnvironments) {
-  CompileResult result = compile("f(p) { var n = 0; g() { var m = 1; return () => n + m + p; } for (var i = 0; i < 1; i++) { n += i; } }");
+  CompileResult result = compile(
+      "f(p) { var n = 0; g() { var m = 1; return () => n + m + p; } for (var i = 0; i < 1; i++) { n += i; }"
+      " for (var j = 0; j < 1; j++) { [() => j]; } }");
   ASSERT_TRUE(result.isSuccess()) << result.failure().what();
   const FunctionDecl* f = result.value()->topLevelFunction(kParseMain, "f");
-  EXPECT_EQ(f->envSize, 3);  // p, n, g
+  EXPECT_EQ(f->envSize, 4);  // p, n, g, and i: no closure in its loop can capture it
   auto* g = static_cast<const LocalFunction*>(f->body->statements[1])->function;
   auto* ret = static_cast<const ReturnStmt*>(g->body->statements[1]);
   auto* closure = static_cast<const FunctionExpr*>(ret->value)->function;
@@ -267,8 +242,10 @@ TEST(ScriptParseTree, ClosuresAddressCapturedVariablesThroughEnvironments) {
   EXPECT_EQ(m->hops, 1);
   EXPECT_EQ(p->hops, 2);
   EXPECT_EQ(p->slot, 0);
-  auto* loop = static_cast<const ForStmt*>(f->body->statements[2]);
-  EXPECT_EQ(loop->parts.envSize, 1);
+  auto* plainLoop = static_cast<const ForStmt*>(f->body->statements[2]);
+  EXPECT_EQ(plainLoop->parts.envSize, 0);
+  auto* capturingLoop = static_cast<const ForStmt*>(f->body->statements[3]);
+  EXPECT_EQ(capturingLoop->parts.envSize, 1);  // j: one environment per iteration
 }
 
 TEST(ScriptParseErrors, EachMistakeIsOneCompileErrorAtItsLineAndColumn) {
@@ -399,7 +376,7 @@ TEST(ScriptParseLimits, DeepNestingIsACompileErrorNotACrash) {
 
 TEST(ScriptParseLimits, TruncatedInputNeverReadsPastTheEnd) {
   // Every prefix of a realistic script is either a program or one compile error.
-  std::string text = generatedSource(fixture("hr_tss.dart"), "hr_tss", false);
+  std::string text = testing::generatedScriptSource(testing::scriptFixture("hr_tss.dart"), "hr_tss", false);
   for (size_t length = 0; length < text.size(); length += 61) {
     CompileResult result = compile(text.substr(0, length));
     if (result.isFailure()) {
@@ -429,7 +406,7 @@ TEST(ScriptParseCache, OneCompilationPerTextBoundedAndShared) {
   ProgramCache shared(8);
   std::vector<std::thread> threads;
   std::atomic<int> successes = 0;
-  std::string text = generatedSource(fixture("hr_tss.dart"), "hr_tss", false);
+  std::string text = testing::generatedScriptSource(testing::scriptFixture("hr_tss.dart"), "hr_tss", false);
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&] {
       for (int i = 0; i < 20; ++i)

@@ -14,6 +14,7 @@
 #include "core/features/scripting/runtime/host_future.h"
 #include "core/features/scripting/runtime/runtime.h"
 #include "core/kernel/worker_pool.h"
+#include "script_sources.h"
 
 namespace kestrun::script {
 namespace {
@@ -27,16 +28,7 @@ std::shared_ptr<const Program> compiled(const std::string& text, const CompileOp
 }
 
 // The text form of main()'s value, or "error: " and the run's error text.
-std::string run(const std::string& text, RunLimits limits = {}) {
-  auto program = compiled(text);
-  if (!program) return "compile error";
-  Runtime runtime(program, limits);
-  try {
-    return runtime.toText(runtime.call(kMain, "main", {})).toStdString();
-  } catch (const ScriptError& error) {
-    return std::string("error: ") + error.what();
-  }
-}
+std::string run(const std::string& text, RunLimits limits = {}) { return testing::runScriptMain(text, limits, "error: "); }
 
 std::string eval(const std::string& expression) { return run("main() => " + expression + ";"); }
 

@@ -171,7 +171,8 @@ struct ForParts {
   VariableDecl* variable = nullptr;  // for-in with a declared variable
   Expr* target = nullptr;            // for-in assigning an existing variable
   Expr* iterable = nullptr;
-  uint16_t envSize = 0;
+  uint16_t envSize = 0;     // 0: the loop's variables live in the enclosing environment
+  bool holdsClosure = true;  // a function literal or local function is written inside the loop
 };
 struct ForElement : Expr {
   ForElement() : Expr(NodeKind::forElement) {}
@@ -290,7 +291,8 @@ struct ThrowExpr : Expr {
 struct Block : Stmt {
   Block() : Stmt(NodeKind::block) {}
   std::vector<Stmt*> statements;
-  uint16_t envSize = 0;  // 0: the block declares nothing and makes no environment
+  uint16_t envSize = 0;      // 0: the block makes no environment (it declares nothing, or no closure can capture its names)
+  bool holdsClosure = true;  // a function literal or local function is written inside the block
 };
 
 struct VariableDecl {

@@ -779,21 +779,25 @@ class Parser {
   Block* parseBlock() {
     Nesting nesting(*this);
     auto* block = make<Block>(offset());
+    uint32_t closuresBefore = closures_;
     expect(K::lBrace);
     while (kind() != K::rBrace) {
       if (kind() == K::endOfFile) failExpected("'}'");
       block->statements.push_back(parseStatement());
     }
     advance();
+    block->holdsClosure = closures_ != closuresBefore;
     return block;
   }
 
   // A statement in its own scope (the branch of an if, a loop body): a declaration there is a block of one.
   Stmt* parseScopedStatement() {
+    uint32_t closuresBefore = closures_;
     Stmt* stmt = parseStatement();
     if (stmt->kind == NodeKind::varDecl || stmt->kind == NodeKind::localFunction) {
       auto* block = make<Block>(stmt->offset);
       block->statements.push_back(stmt);
+      block->holdsClosure = closures_ != closuresBefore;
       return block;
     }
     return stmt;
@@ -933,6 +937,7 @@ class Parser {
 
   Stmt* parseLocalFunction(const TypeRef* returnType) {
     auto* stmt = make<LocalFunction>(offset());
+    ++closures_;
     Symbol name = expectIdentifier("a function name");
     stmt->function = parseFunctionRest(stmt->offset, returnType, name, FunctionShape::plain);
     return stmt;
@@ -1020,9 +1025,11 @@ class Parser {
 
   Stmt* parseFor() {
     auto* stmt = make<ForStmt>(offset());
+    uint32_t closuresBefore = closures_;
     advance();
     parseForParts(stmt->parts);
     stmt->body = parseLoopBody();
+    stmt->parts.holdsClosure = closures_ != closuresBefore;
     return stmt;
   }
 
@@ -1051,10 +1058,12 @@ class Parser {
       }
       expect(K::colon);
       auto* body = make<Block>(offset());
+      uint32_t closuresBefore = closures_;
       while (kind() != K::kwCase && kind() != K::kwDefault && kind() != K::rBrace) {
         if (kind() == K::endOfFile) failExpected("'}'");
         body->statements.push_back(parseStatement());
       }
+      body->holdsClosure = closures_ != closuresBefore;
       c.body = body;
       stmt->cases.push_back(std::move(c));
     }
@@ -1461,6 +1470,7 @@ class Parser {
 
   Expr* parseFunctionLiteral() {
     auto* e = make<FunctionExpr>(offset());
+    ++closures_;
     auto* fn = make<FunctionDecl>(offset());
     parseParameters(fn);
     parseFunctionBody(fn, false);
@@ -1716,8 +1726,10 @@ class Parser {
     if (kind() == K::kwFor) {
       advance();
       auto* e = make<ForElement>(at);
+      uint32_t closuresBefore = closures_;
       parseForParts(e->parts);
       e->body = parseElement();
+      e->parts.holdsClosure = closures_ != closuresBefore;
       return e;
     }
     Expr* value = parseExpression();
@@ -1743,6 +1755,7 @@ class Parser {
   LexedFile lexed_;
   std::vector<uint32_t> match_;
   size_t pos_ = 0;
+  uint32_t closures_ = 0;  // function literals and local functions parsed so far
   int depth_ = 0;
   std::vector<Symbol> prefixes_;  // import prefixes declared so far
   FunctionContext function_;

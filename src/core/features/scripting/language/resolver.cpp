@@ -414,17 +414,23 @@ class Resolver {
     return false;
   }
 
-  // A block scope with its own environment when it declares anything.
+  // A nested scope. It needs an environment of its own (one per entry, or per loop iteration) only when
+  // a closure written inside it can capture its names; otherwise its names take fresh slots in the
+  // enclosing environment, which saves making an environment each time the block runs.
+  void openScope(Scope& scope, uint16_t* ownSize, bool holdsClosure) {
+    scope.parent = scope_;
+    scope.ownsEnvironment = holdsClosure || !scope_;
+    scope.size = scope.ownsEnvironment ? ownSize : scope_->size;
+    scope_ = &scope;
+  }
+
   void resolveBlock(Block* block) {
     if (!declaresNames(block->statements)) {
       resolveStatements(block->statements);
       return;
     }
     Scope scope;
-    scope.parent = scope_;
-    scope.ownsEnvironment = true;
-    scope.size = &block->envSize;
-    scope_ = &scope;
+    openScope(scope, &block->envSize, block->holdsClosure);
     resolveStatements(block->statements);
     scope_ = scope.parent;
   }
@@ -523,18 +529,13 @@ class Resolver {
     }
   }
 
-  // A loop that declares variables gets an environment per iteration.
+  // A loop that declares variables gets an environment per iteration when closures can capture them.
   template <class Body>
   void resolveFor(ForParts& parts, const Node& at, Body body) {
     if (parts.isForIn) resolveExpr(parts.iterable);  // the iterable can't see the loop variable
     bool declares = parts.isForIn ? parts.variable != nullptr : parts.init && parts.init->kind == NodeKind::varDecl;
     Scope scope;
-    if (declares) {
-      scope.parent = scope_;
-      scope.ownsEnvironment = true;
-      scope.size = &parts.envSize;
-      scope_ = &scope;
-    }
+    if (declares) openScope(scope, &parts.envSize, parts.holdsClosure);
     if (parts.isForIn) {
       if (parts.variable) parts.variable->slot = declare(parts.variable->name, at.file, parts.variable->offset, parts.variable->isFinal);
       else resolveAssignTarget(parts.target);

@@ -74,6 +74,7 @@ bool MapObject::put(const Value& key, Value value) {
   entries.push_back(Entry{key, std::move(value), true});
   index.emplace(key, static_cast<uint32_t>(entries.size() - 1));
   ++count;
+  ++modifications;
   return true;
 }
 
@@ -86,6 +87,7 @@ bool MapObject::remove(const Value& key) {
   entry.key = Value();
   entry.value = Value();
   --count;
+  ++modifications;
   if (entries.size() > 16 && count < entries.size() / 2) compact();
   return true;
 }
@@ -100,6 +102,23 @@ void MapObject::compact() {
   for (uint32_t i = 0; i < entries.size(); ++i) index.emplace(entries[i].key, i);
 }
 
+namespace {
+constexpr size_t kSpareEnvironments = 64;
+constexpr size_t kSpareEnvironmentSlots = 64;  // larger environments are not kept for reuse
+}  // namespace
+
+Environment* Heap::makeEnvironment(size_t size, Value parent) {
+  if (spareEnvironments_.empty()) return make<Environment>(size, std::move(parent));
+  Environment* env = spareEnvironments_.back();
+  spareEnvironments_.pop_back();
+  env->refs = 0;
+  env->prev = nullptr;
+  env->vars.resize(size);
+  env->parent = std::move(parent);
+  adopt(env);
+  return env;
+}
+
 Heap::~Heap() {
   // Break every reference first, then delete: order does not matter once no object points at another.
   for (Object* o = head_; o; o = o->next) ++o->refs;
@@ -110,6 +129,7 @@ Heap::~Heap() {
     delete o;
     o = next;
   }
+  for (Environment* env : spareEnvironments_) delete env;
 }
 
 void Heap::charge(size_t bytes) {
@@ -171,7 +191,12 @@ void Heap::free(Object* object) {
     ++o->refs;  // keep it while its children go
     o->clearChildren();
     unlink(o);
-    delete o;
+    if (o->kind == ObjectKind::environment && spareEnvironments_.size() < kSpareEnvironments &&
+        static_cast<Environment*>(o)->vars.capacity() <= kSpareEnvironmentSlots) {
+      spareEnvironments_.push_back(static_cast<Environment*>(o));
+    } else {
+      delete o;
+    }
   }
   freeing_ = false;
 }

@@ -67,6 +67,7 @@ struct ListObject final : Object {
   size_t footprint() const override { return sizeof(*this) + items.capacity() * sizeof(Value); }
   std::vector<Value> items;
   bool growable = true;
+  bool unmodifiable = false;  // a const literal or List.unmodifiable: no element can change either
 };
 
 // Keys compare as the language's == does for core values (1 == 1.0, strings by content); other objects
@@ -96,6 +97,7 @@ struct MapObject final : Object {
     index.clear();
     std::vector<Entry>().swap(entries);
     count = 0;
+    ++modifications;
   }
   size_t footprint() const override { return sizeof(*this) + entries.capacity() * sizeof(Entry) + index.size() * 48; }
 
@@ -115,9 +117,34 @@ struct MapObject final : Object {
   std::vector<Entry> entries;
   std::unordered_map<Value, uint32_t, KeyHash, KeyEqual> index;
   size_t count = 0;
+  uint32_t modifications = 0;  // keys added or removed: iterating while it changes is an error
+  bool unmodifiable = false;   // a const literal or Map.unmodifiable
 
  private:
   void compact();
+};
+
+// A lazy view of the core library (`where`, `map`, `take`, `reversed`, a map's `keys`, …): its elements
+// are computed while it is iterated, and again each time.
+struct IterableObject final : Object {
+  enum class Shape : uint8_t {
+    mapped, where, expand, take, skip, takeWhile, skipWhile, reversed, followedBy, keys, values, entries, generate,
+  };
+  IterableObject(Shape s, Value src, Value f, int64_t n)
+      : Object(ObjectKind::iterable), shape(s), source(std::move(src)), function(std::move(f)), count(n) {}
+  void forEachChild(ChildVisitor& visit) const override {
+    visit(source);
+    visit(function);
+  }
+  void clearChildren() override {
+    source = Value();
+    function = Value();
+  }
+  size_t footprint() const override { return sizeof(*this); }
+  Shape shape;
+  Value source;    // the iterable viewed; the map of keys, values or entries
+  Value function;  // mapped, where, expand, takeWhile, skipWhile, generate; followedBy: the second iterable
+  int64_t count;   // take, skip, generate
 };
 
 // A variable environment: the vars of one scope and the enclosing environment.
@@ -128,7 +155,7 @@ struct Environment final : Object {
     visit(parent);
   }
   void clearChildren() override {
-    std::vector<Value>().swap(vars);
+    vars.clear();  // keeps the storage for reuse (Heap::makeEnvironment)
     parent = Value();
   }
   size_t footprint() const override { return sizeof(*this) + vars.capacity() * sizeof(Value); }
@@ -216,16 +243,22 @@ struct CoreObject final : Object {
   void forEachChild(ChildVisitor& visit) const override {
     visit(first);
     visit(second);
+    visit(third);
   }
   void clearChildren() override {
     first = Value();
     second = Value();
+    third = Value();
   }
-  size_t footprint() const override { return sizeof(*this) + static_cast<size_t>(text.capacity()) * 2; }
+  size_t footprint() const override {
+    return sizeof(*this) + static_cast<size_t>(text.capacity() + display.capacity()) * 2;
+  }
   QString type;
-  QString text;  // message, buffer contents or stack trace text
-  Value first;   // MapEntry key, ArgumentError value, …
-  Value second;  // MapEntry value
+  QString text;     // message, buffer contents or stack trace text
+  QString display;  // an error's text form, fixed when it is made
+  Value first;      // MapEntry key; an error's message
+  Value second;     // MapEntry value; the invalid value of an ArgumentError, the source of a FormatException
+  Value third;      // the argument name of an ArgumentError or RangeError
   uint64_t state = 0;
 };
 
@@ -247,6 +280,8 @@ class Heap {
     adopt(object);
     return object;
   }
+  // An environment, reusing one freed before (with its storage) when there is one: every call makes one.
+  Environment* makeEnvironment(size_t size, Value parent);
   // Counts an object's growth (or shrinkage) after a change; may throw HeapLimitExceeded.
   void reaccount(Object* object);
   // Throws HeapLimitExceeded unless `bytes` more would fit (after collecting cycles): checked before
@@ -277,6 +312,7 @@ class Heap {
   Object* head_ = nullptr;
   bool freeing_ = false;
   std::vector<Object*> pending_;
+  std::vector<Environment*> spareEnvironments_;
   std::function<void()> checkpoint_;
 };
 

@@ -1,5 +1,6 @@
 #include "core/features/scripting/runtime/interpreter.h"
 
+#include "core/features/scripting/runtime/corelib/corelib.h"
 #include "core/features/scripting/runtime/host_future.h"
 
 #include <pthread.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace kestrun::script {
 namespace {
@@ -70,13 +72,24 @@ void Interpreter::checkClock() {
     abort(ScriptErrorKind::timeout, "The script timed out after " + std::to_string(limits_.timeout.count()) + " ms");
 }
 
-void Interpreter::abortSteps() {
-  abort(ScriptErrorKind::stepLimit, "The script exceeded its limit of " + std::to_string(limits_.maxSteps) + " steps");
+void Interpreter::checkLimits() {
+  if (steps_ > limits_.maxSteps)
+    abort(ScriptErrorKind::stepLimit, "The script exceeded its limit of " + std::to_string(limits_.maxSteps) + " steps");
+  checkClock();
+  uint64_t room = limits_.maxSteps - steps_;
+  nextCheck_ = steps_ + (room >= 1024 ? 1024 : room + 1);
 }
 
-void Interpreter::checkStack() {
-  char here;
-  if (stackLimit_ && &here < stackLimit_) abort(ScriptErrorKind::stackOverflow, "Stack Overflow");
+void Interpreter::bindToThread() { stackLimit_ = threadStackLimit(); }
+
+uint64_t Interpreter::nextRandomSeed() {
+  if (!randomSeeded_) {
+    std::random_device device;
+    randomSeed_ = (static_cast<uint64_t>(device()) << 32) ^ device();
+    randomSeeded_ = true;
+  }
+  randomSeed_ += 0x9E3779B97F4A7C15ULL;
+  return randomSeed_;
 }
 
 void Interpreter::abort(ScriptErrorKind kind, std::string message) { throw AbortSignal{kind, std::move(message)}; }
@@ -117,7 +130,8 @@ Value Interpreter::callTopLevel(std::string_view libraryUri, std::string_view fu
                                                   std::string(function) + "'");
   }
   deadline_ = std::chrono::steady_clock::now() + limits_.timeout;
-  stackLimit_ = threadStackLimit();
+  nextCheck_ = steps_;
+  bindToThread();
   frames_.clear();
   catching_.clear();
   cascade_.clear();
@@ -222,6 +236,7 @@ Value Interpreter::type(const QString& name, const ClassDecl* cls) { return make
 Value Interpreter::coreObject(const QString& type, const QString& text, Value first, Value second) {
   auto [value, object] = make<CoreObject>(type);
   object->text = text;
+  if (type != "MapEntry" && type != "StringBuffer" && type != "StackTrace") object->display = corelib::plainErrorText(type, text);
   object->first = std::move(first);
   object->second = std::move(second);
   heap_.reaccount(object);
@@ -283,11 +298,6 @@ Value Interpreter::awaitValue(const Value& value) {
 
 // ---- Statements.
 
-Environment* Interpreter::environmentAt(Ctx& ctx, uint16_t hops) {
-  Environment* env = ctx.env;
-  for (uint16_t i = 0; i < hops; ++i) env = env->up();
-  return env;
-}
 
 Interpreter::Flow Interpreter::execStatements(const std::vector<Stmt*>& statements, Ctx& ctx) {
   for (const Stmt* s : statements) {
@@ -299,7 +309,8 @@ Interpreter::Flow Interpreter::execStatements(const std::vector<Stmt*>& statemen
 
 Interpreter::Flow Interpreter::execBlock(const Block* block, Ctx& ctx) {
   if (block->envSize == 0) return execStatements(block->statements, ctx);
-  auto [envValue, env] = make<Environment>(block->envSize, Value(ctx.env));
+  Environment* env = newEnvironment(block->envSize, Value(ctx.env));
+  Value envValue(env);
   if (!ctx.env) env->parent = Value();
   Ctx inner = ctx;
   inner.env = env;
@@ -332,8 +343,9 @@ template <class Body>
 Interpreter::Flow Interpreter::runFor(const ForParts& parts, Ctx& ctx, Body body) {
   Ctx loop = ctx;
   Value envValue;
-  auto newEnvironment = [&](const Environment* from) {
-    auto [value, env] = make<Environment>(parts.envSize, ctx.env ? Value(ctx.env) : Value());
+  auto freshEnvironment = [&](const Environment* from) {
+    Environment* env = newEnvironment(parts.envSize, ctx.env ? Value(ctx.env) : Value());
+    Value value(env);
     if (from) env->vars = from->vars;
     envValue = value;
     loop.env = env;
@@ -341,19 +353,10 @@ Interpreter::Flow Interpreter::runFor(const ForParts& parts, Ctx& ctx, Body body
   Flow flow = Flow::normal;
   if (parts.isForIn) {
     Value iterable = eval(parts.iterable, ctx);
-    std::vector<Value> snapshot;
-    const ListObject* list = nullptr;
-    if (iterable.is(ObjectKind::list)) list = iterable.as<ListObject>();
-    else if (iterable.is(ObjectKind::set)) iterable.as<MapObject>()->forEachAlive([&](const MapObject::Entry& e) { snapshot.push_back(e.key); });
-    else throwCore("TypeError", "type '" + typeName(iterable) + "' is not a subtype of type 'Iterable<dynamic>'");
-    size_t length = list ? list->items.size() : snapshot.size();
-    for (size_t i = 0; i < length; ++i) {
-      tick();
-      if (list && list->items.size() != length)
-        throwCore("ConcurrentModificationError", "Concurrent modification during iteration: " + toText(iterable) + ".");
-      Value item = list ? list->items[i] : snapshot[i];
+    corelib::Cursor cursor(*this, iterable);
+    for (Value item; cursor.next(item);) {
       if (parts.variable) {
-        newEnvironment(nullptr);
+        if (parts.envSize > 0) freshEnvironment(nullptr);
         loop.env->vars[parts.variable->slot] = std::move(item);
       } else {
         Value object, index;
@@ -363,14 +366,14 @@ Interpreter::Flow Interpreter::runFor(const ForParts& parts, Ctx& ctx, Body body
     }
     return Flow::normal;
   }
-  if (parts.envSize > 0) newEnvironment(nullptr);
+  if (parts.envSize > 0) freshEnvironment(nullptr);
   if (parts.init) exec(parts.init, loop);
   while (true) {
     tick();
     if (parts.condition && !truthy(eval(parts.condition, loop))) return Flow::normal;
     if (body(loop, flow)) return flow;
     // Each iteration has its own variables: closures made in the body keep theirs.
-    if (parts.envSize > 0) newEnvironment(loop.env);
+    if (parts.envSize > 0) freshEnvironment(loop.env);
     for (const Expr* update : parts.updates) eval(update, loop);
   }
 }
@@ -619,10 +622,7 @@ void Interpreter::addElement(const Expr* element, Ctx& ctx, Object* collection) 
         grew(target);
         return;
       }
-      std::vector<Value> items;
-      if (source.is(ObjectKind::list)) items = source.as<ListObject>()->items;
-      else if (source.is(ObjectKind::set)) source.as<MapObject>()->forEachAlive([&](const MapObject::Entry& e) { items.push_back(e.key); });
-      else throwCore("TypeError", "type '" + typeName(source) + "' is not a subtype of type 'Iterable<dynamic>'");
+      std::vector<Value> items = corelib::toVector(*this, source);
       if (collection->kind == ObjectKind::list) {
         auto* target = static_cast<ListObject*>(collection);
         target->items.insert(target->items.end(), items.begin(), items.end());
@@ -809,6 +809,19 @@ void Interpreter::writeTarget(const Expr* target, Ctx& ctx, const Value& object,
 Value Interpreter::evalAssign(const Assign* a, Ctx& ctx) {
   Value object, index;
   const Expr* target = a->target;
+  if (target->kind == NodeKind::identifier && static_cast<const Identifier*>(target)->binding == Binding::local &&
+      a->op != Op::ifNull) {
+    auto* id = static_cast<const Identifier*>(target);
+    if (a->op == Op::none) {
+      Value value = eval(a->value, ctx);
+      environmentAt(ctx, id->hops)->vars[id->slot] = value;
+      return value;
+    }
+    Value current = environmentAt(ctx, id->hops)->vars[id->slot];
+    Value value = evalBinary(a->op, current, eval(a->value, ctx));
+    environmentAt(ctx, id->hops)->vars[id->slot] = value;
+    return value;
+  }
   if (a->op == Op::none) {
     // The target's object and index are evaluated before the value, as the language does.
     if (target->kind == NodeKind::propertyGet) {
@@ -839,6 +852,18 @@ Value Interpreter::evalAssign(const Assign* a, Ctx& ctx) {
 }
 
 Value Interpreter::evalUpdate(const UpdateExpr* u, Ctx& ctx) {
+  if (u->target->kind == NodeKind::identifier) {
+    auto* id = static_cast<const Identifier*>(u->target);
+    if (id->binding == Binding::local) {
+      Value& slot = environmentAt(ctx, id->hops)->vars[id->slot];
+      if (slot.isInt()) {
+        int64_t before = slot.asInt();
+        int64_t after = u->op == Op::inc ? wrapAdd(before, 1) : wrapSub(before, 1);
+        slot = Value::integer(after);
+        return Value::integer(u->kind == NodeKind::prefixUpdate ? after : before);
+      }
+    }
+  }
   Value object, index;
   Value current = readTarget(u->target, ctx, object, index);
   if (u->target->kind != NodeKind::identifier && object.isNull()) return Value();
@@ -968,47 +993,20 @@ bool Interpreter::isType(const Value& value, const TypeRef& type) {
   return isOfCoreType(value, type);
 }
 
+// The common expressions; the rest go to evalOther, which keeps this frame small.
 Value Interpreter::eval(const Expr* e, Ctx& ctx) {
   checkStack();
   switch (e->kind) {
-    case NodeKind::nullLiteral: return Value();
-    case NodeKind::boolLiteral: return Value::boolean(static_cast<const BoolLiteral*>(e)->value);
     case NodeKind::intLiteral: return Value::integer(static_cast<const IntLiteral*>(e)->value);
     case NodeKind::doubleLiteral: return Value::real(static_cast<const DoubleLiteral*>(e)->value);
-    case NodeKind::stringLiteral: return intern(static_cast<const StringLiteral*>(e)->value);
-    case NodeKind::stringInterpolation: return interpolate(static_cast<const StringInterpolation*>(e), ctx);
-    case NodeKind::listLiteral: {
-      auto [value, list] = make<ListObject>();
-      auto* literal = static_cast<const ListLiteral*>(e);
-      list->items.reserve(literal->elements.size());
-      for (const Expr* element : literal->elements) addElement(element, ctx, list);
-      if (literal->isConst) list->growable = false;
-      return value;
+    case NodeKind::identifier: {
+      auto* id = static_cast<const Identifier*>(e);
+      if (id->binding == Binding::local) return environmentAt(ctx, id->hops)->vars[id->slot];
+      return evalIdentifier(id, ctx);
     }
-    case NodeKind::mapLiteral:
-    case NodeKind::setLiteral: {
-      bool isSet = e->kind == NodeKind::setLiteral;
-      auto [value, map] = make<MapObject>(isSet);
-      const auto& elements = isSet ? static_cast<const SetLiteral*>(e)->elements : static_cast<const MapLiteral*>(e)->elements;
-      for (const Expr* element : elements) addElement(element, ctx, map);
-      return value;
-    }
-    case NodeKind::identifier: return evalIdentifier(static_cast<const Identifier*>(e), ctx);
-    case NodeKind::thisExpr: return *ctx.self;
     case NodeKind::propertyGet: {
       auto* get = static_cast<const PropertyGet*>(e);
-      if (get->target->kind == NodeKind::superExpr) {
-        const ClassDecl* superclass = static_cast<const SuperExpr*>(get->target)->superclass;
-        if (superclass) {
-          if (auto it = superclass->getters.find(get->name); it != superclass->getters.end()) {
-            CallArguments none;
-            return callFunction(it->second, Value(), ctx.self, none);
-          }
-          if (auto it = superclass->methods.find(get->name); it != superclass->methods.end())
-            return make<ClosureObject>(it->second, Value(), *ctx.self).first;
-        }
-        return getMember(*ctx.self, get->name);
-      }
+      if (get->target->kind == NodeKind::superExpr) break;
       Value target = eval(get->target, ctx);
       if (get->nullAware && target.isNull()) return Value();
       return getMember(target, get->name);
@@ -1019,6 +1017,56 @@ Value Interpreter::eval(const Expr* e, Ctx& ctx) {
     }
     case NodeKind::call: return evalCall(static_cast<const Call*>(e), ctx);
     case NodeKind::methodCall: return evalMethodCall(static_cast<const MethodCall*>(e), ctx);
+    case NodeKind::binary: {
+      auto* b = static_cast<const Binary*>(e);
+      Value left = eval(b->left, ctx);
+      Value right = eval(b->right, ctx);
+      return evalBinary(b->op, left, right);
+    }
+    case NodeKind::assign: return evalAssign(static_cast<const Assign*>(e), ctx);
+    case NodeKind::prefixUpdate:
+    case NodeKind::postfixUpdate: return evalUpdate(static_cast<const UpdateExpr*>(e), ctx);
+    default: break;
+  }
+  return evalOther(e, ctx);
+}
+
+Value Interpreter::evalOther(const Expr* e, Ctx& ctx) {
+  switch (e->kind) {
+    case NodeKind::nullLiteral: return Value();
+    case NodeKind::boolLiteral: return Value::boolean(static_cast<const BoolLiteral*>(e)->value);
+    case NodeKind::stringLiteral: return intern(static_cast<const StringLiteral*>(e)->value);
+    case NodeKind::stringInterpolation: return interpolate(static_cast<const StringInterpolation*>(e), ctx);
+    case NodeKind::listLiteral: {
+      auto [value, list] = make<ListObject>();
+      auto* literal = static_cast<const ListLiteral*>(e);
+      list->items.reserve(literal->elements.size());
+      for (const Expr* element : literal->elements) addElement(element, ctx, list);
+      if (literal->isConst) list->unmodifiable = true;
+      return value;
+    }
+    case NodeKind::mapLiteral:
+    case NodeKind::setLiteral: {
+      bool isSet = e->kind == NodeKind::setLiteral;
+      auto [value, map] = make<MapObject>(isSet);
+      const auto& elements = isSet ? static_cast<const SetLiteral*>(e)->elements : static_cast<const MapLiteral*>(e)->elements;
+      for (const Expr* element : elements) addElement(element, ctx, map);
+      map->unmodifiable = isSet ? static_cast<const SetLiteral*>(e)->isConst : static_cast<const MapLiteral*>(e)->isConst;
+      return value;
+    }
+    case NodeKind::thisExpr: return *ctx.self;
+    case NodeKind::propertyGet: {  // through `super` (eval takes the others)
+      auto* get = static_cast<const PropertyGet*>(e);
+      if (const ClassDecl* superclass = static_cast<const SuperExpr*>(get->target)->superclass) {
+        if (auto it = superclass->getters.find(get->name); it != superclass->getters.end()) {
+          CallArguments none;
+          return callFunction(it->second, Value(), ctx.self, none);
+        }
+        if (auto it = superclass->methods.find(get->name); it != superclass->methods.end())
+          return make<ClosureObject>(it->second, Value(), *ctx.self).first;
+      }
+      return getMember(*ctx.self, get->name);
+    }
     case NodeKind::unary: {
       auto* u = static_cast<const Unary*>(e);
       Value operand = eval(u->operand, ctx);
@@ -1040,20 +1088,12 @@ Value Interpreter::eval(const Expr* e, Ctx& ctx) {
         default: abort(ScriptErrorKind::usage, "Unknown operator");
       }
     }
-    case NodeKind::prefixUpdate:
-    case NodeKind::postfixUpdate: return evalUpdate(static_cast<const UpdateExpr*>(e), ctx);
     case NodeKind::nullAssert: {
       Value value = eval(static_cast<const NullAssert*>(e)->operand, ctx);
       if (value.isNull()) throwCore("TypeError", "Null check operator used on a null value");
       return value;
     }
     case NodeKind::await: return awaitValue(eval(static_cast<const AwaitExpr*>(e)->operand, ctx));
-    case NodeKind::binary: {
-      auto* b = static_cast<const Binary*>(e);
-      Value left = eval(b->left, ctx);
-      Value right = eval(b->right, ctx);
-      return evalBinary(b->op, left, right);
-    }
     case NodeKind::logical: {
       auto* b = static_cast<const Binary*>(e);
       Value left = eval(b->left, ctx);
@@ -1067,7 +1107,6 @@ Value Interpreter::eval(const Expr* e, Ctx& ctx) {
       auto* c = static_cast<const Conditional*>(e);
       return truthy(eval(c->condition, ctx)) ? eval(c->then, ctx) : eval(c->otherwise, ctx);
     }
-    case NodeKind::assign: return evalAssign(static_cast<const Assign*>(e), ctx);
     case NodeKind::isExpr: {
       auto* is = static_cast<const IsExpr*>(e);
       bool result = isType(eval(is->operand, ctx), *is->type);
@@ -1135,7 +1174,8 @@ Value Interpreter::runBody(const FunctionDecl* fn, Ctx& ctx) {
 Value Interpreter::callFunction(const FunctionDecl* fn, const Value& env, const Value* self, CallArguments& args) {
   enterCall(fn, nullptr);
   FrameGuard leave{this};
-  auto [envValue, environment] = make<Environment>(fn->envSize, env);
+  Environment* environment = newEnvironment(fn->envSize, env);
+  Value envValue(environment);
   bindParameters(fn, environment, args);
   Ctx ctx{environment, self, fn};
   if (!fn->isAsync) return runBody(fn, ctx);
@@ -1222,7 +1262,8 @@ void Interpreter::initialize(const ClassDecl* cls, const FunctionDecl* ctor, con
   }
   enterCall(ctor, nullptr);
   FrameGuard leave{this};
-  auto [envValue, env] = make<Environment>(ctor->envSize, Value());
+  Environment* env = newEnvironment(ctor->envSize, Value());
+  Value envValue(env);
   bindParameters(ctor, env, args);
   Ctx ctx{env, &instance, ctor};
   if (!ctor->initializers.empty() && ctor->initializers.front().kind == Initializer::Kind::redirect) {
@@ -1362,6 +1403,7 @@ void Interpreter::setMember(const Value& target, Symbol name, Value value) {
   if (target.is(ObjectKind::list) && program_->name(name) == "length") {
     auto* list = target.as<ListObject>();
     if (!value.isInt() || value.asInt() < 0) throwCore("ArgumentError", "Invalid length " + toText(value), value);
+    if (list->unmodifiable) throwCore("UnsupportedError", "Cannot change the length of an unmodifiable list");
     if (!list->growable) throwCore("UnsupportedError", "Cannot change the length of a fixed-length list");
     reserveCollection(static_cast<uint64_t>(value.asInt()));
     list->items.resize(static_cast<size_t>(value.asInt()));

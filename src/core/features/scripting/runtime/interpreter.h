@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/features/scripting/language/program.h"
+#include "core/features/scripting/runtime/corelib/core_names.h"
 #include "core/features/scripting/runtime/heap.h"
 #include "core/features/scripting/runtime/runtime.h"
 
@@ -30,9 +31,6 @@ struct AbortSignal {
   std::string message;
 };
 
-// The core library's method and property names, so a call dispatches on a number, not a string.
-enum class CoreName : uint16_t;
-
 class Interpreter {
  public:
   Interpreter(std::shared_ptr<const Program> program, RunLimits limits, Runtime& runtime);
@@ -41,6 +39,8 @@ class Interpreter {
   // ---- Entry (Runtime).
   Value callTopLevel(std::string_view libraryUri, std::string_view function, std::vector<Value> args);
   void cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+  // Takes the calling thread's stack as the one the stack check guards (each entry from the host).
+  void bindToThread();
   std::function<void(const QString&)> printHandler;
   std::unordered_map<std::string, Value> hostMembers;
 
@@ -50,6 +50,10 @@ class Interpreter {
     tick();
     T* object = heap_.make<T>(std::forward<Args>(args)...);
     return {Value(object), object};
+  }
+  Environment* newEnvironment(size_t size, Value parent) {
+    tick();
+    return heap_.makeEnvironment(size, std::move(parent));
   }
   Value string(QString text);
   Value list(std::vector<Value> items);
@@ -68,7 +72,7 @@ class Interpreter {
   // Counts `n` steps of a native operation over n elements.
   void tickFor(uint64_t n) {
     steps_ += n;
-    tick();
+    if (steps_ >= nextCheck_) checkLimits();
   }
 
   // ---- Errors.
@@ -86,10 +90,25 @@ class Interpreter {
   QString toText(const Value& value);
   QString typeName(const Value& value);
   bool truthy(const Value& condition);  // a bool, else a type error
-  void checkStack();
+  void checkStack() {
+    char here;
+    if (&here < stackLimit_) abort(ScriptErrorKind::stackOverflow, "Stack Overflow");
+  }
+  // One step: the step budget, and every 1024 steps the deadline and cancellation.
   void tick() {
-    if (++steps_ > limits_.maxSteps) abortSteps();
-    if ((steps_ & 1023) == 0) checkClock();
+    if (++steps_ >= nextCheck_) checkLimits();
+  }
+  // The core library's name of a program symbol (CoreName::none when it names nothing of the library).
+  CoreName coreName(Symbol s) {
+    if (s < coreNames_.size() && coreNames_[s] != CoreName::unresolved) return coreNames_[s];
+    return resolveCoreName(s);
+  }
+  // A seed for a Random made without one: different for every generator and, unless the host set
+  // the run's seed, for every run.
+  uint64_t nextRandomSeed();
+  void setRandomSeed(uint64_t seed) {
+    randomSeed_ = seed;
+    randomSeeded_ = true;
   }
   const Program& program() const { return *program_; }
   const QString& nameOf(Symbol s);
@@ -150,7 +169,12 @@ class Interpreter {
   void evalArguments(const Arguments& arguments, Ctx& ctx, CallArguments& out);
   Value readTarget(const Expr* target, Ctx& ctx, Value& object, Value& index);
   void writeTarget(const Expr* target, Ctx& ctx, const Value& object, const Value& index, Value value);
-  Environment* environmentAt(Ctx& ctx, uint16_t hops);
+  Environment* environmentAt(Ctx& ctx, uint16_t hops) {
+    Environment* env = ctx.env;
+    for (; hops > 0; --hops) env = env->up();
+    return env;
+  }
+  Value evalOther(const Expr* e, Ctx& ctx);
   Value readGlobal(uint32_t slot);
   Value interpolate(const StringInterpolation* s, Ctx& ctx);
   bool isType(const Value& value, const TypeRef& type);
@@ -176,7 +200,8 @@ class Interpreter {
   };
 
   void checkClock();
-  [[noreturn]] void abortSteps();
+  void checkLimits();
+  CoreName resolveCoreName(Symbol s);
 
   std::shared_ptr<const Program> program_;
   RunLimits limits_;
@@ -184,8 +209,12 @@ class Interpreter {
   Heap heap_;
   std::atomic<bool> cancelled_{false};
   uint64_t steps_ = 0;
+  uint64_t nextCheck_ = 0;  // the step count at which checkLimits runs next
   std::chrono::steady_clock::time_point deadline_;
   const char* stackLimit_ = nullptr;  // lowest address the C++ stack may reach
+  std::vector<CoreName> coreNames_;   // by Symbol
+  uint64_t randomSeed_ = 0;
+  bool randomSeeded_ = false;
 
   std::vector<Value> globals_;
   std::vector<uint8_t> globalState_;  // 0 unset, 1 initialising, 2 set

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/features/scripting/runtime/corelib/corelib.h"
 #include "core/features/scripting/runtime/host_future.h"
 #include "core/features/scripting/runtime/interpreter.h"
 #include "core/kernel/date_time.h"
@@ -65,12 +66,15 @@ void Runtime::cancel() { interpreter_->cancel(); }
 
 void Runtime::setPrintHandler(std::function<void(const QString&)> handler) { interpreter_->printHandler = std::move(handler); }
 
+void Runtime::setRandomSeed(uint64_t seed) { interpreter_->setRandomSeed(seed); }
+
 void Runtime::defineLibraryMember(const std::string& name, Value value) { interpreter_->hostMembers[name] = std::move(value); }
 
 namespace {
 // Values made by the host outside a run: limits surface as ScriptError like in a run.
 template <class F>
 auto guarded(Interpreter& interpreter, F f) -> decltype(f()) {
+  interpreter.bindToThread();
   try {
     return f();
   } catch (HeapLimitExceeded& exceeded) {
@@ -134,7 +138,11 @@ QString Runtime::toText(const Value& value) {
 
 Value Runtime::fromJson(const Json& json) {
   Interpreter& in = *interpreter_;
-  in.checkStack();
+  in.bindToThread();
+  guarded(in, [&] {
+    in.checkStack();
+    return 0;
+  });
   switch (json.type()) {
     case Json::value_t::null: return Value();
     case Json::value_t::boolean: return Value::boolean(json.get<bool>());
@@ -183,10 +191,10 @@ Json Runtime::toJson(const Value& value) {
       for (const Value& item : items) out.push_back(toJson(item));
       return out;
     }
-    case ObjectKind::set: {
+    case ObjectKind::set:
+    case ObjectKind::iterable: {
       Json out = Json::array();
-      std::vector<Value> items;
-      value.as<MapObject>()->forEachAlive([&](const MapObject::Entry& e) { items.push_back(e.key); });
+      std::vector<Value> items = guarded(in, [&] { return corelib::toVector(in, value); });
       for (const Value& item : items) out.push_back(toJson(item));
       return out;
     }

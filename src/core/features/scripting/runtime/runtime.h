@@ -103,6 +103,8 @@ class Runtime {
 
   // Receives what `print` writes; without one, printed lines are dropped.
   void setPrintHandler(std::function<void(const QString&)> handler);
+  // Seeds the generators that `Random()` makes without a seed (by default every run draws its own).
+  void setRandomSeed(uint64_t seed);
   // Supplies a name of an imported library (listed in the program's CompileOptions), such as
   // "jsonEncode" of dart:convert. Without it the name throws when used.
   void defineLibraryMember(const std::string& name, Value value);
@@ -116,8 +118,8 @@ class Runtime {
   Value completedFuture(Value value);
   // Json: objects become maps with string keys, arrays lists; integers stay ints.
   Value fromJson(const Json& json);
-  // Maps' keys take their text form; DateTime becomes ISO text, Duration microseconds; functions and
-  // other objects their text form.
+  // Maps' keys take their text form; sets and lazy iterables become arrays; DateTime becomes ISO text,
+  // Duration microseconds; functions and other objects their text form.
   Json toJson(const Value& value);
   // The language's toString of a value ("5.0", "[1, 2]", "{a: 1}", "Instance of 'Foo'").
   QString toText(const Value& value);

@@ -18,12 +18,12 @@ enum class ValueKind : uint8_t {
   real,      // IEEE double
   dateTime,  // microseconds since the epoch; UTC or local
   duration,  // microseconds
-  object,    // string, list, map, set, function, instance, future, type, core object
+  object,    // string, list, map, set, lazy iterable, function, instance, future, type, core object
 };
 
 // What a heap object is.
 enum class ObjectKind : uint8_t {
-  string, list, map, set, closure, native, instance, future, type, core, environment,
+  string, list, map, set, iterable, closure, native, instance, future, type, core, environment,
 };
 
 class Value {
