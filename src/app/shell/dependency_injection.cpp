@@ -1,4 +1,5 @@
 #include "app/shell/dependency_injection.h"
+#include "app/shell/session_page_registration.h"
 
 #include "app/shell/agent_config_startup.h"
 
@@ -67,7 +68,7 @@ void initializeDependencies(const DependencyOptions& options) {
   registerMetricQueryServices(c, database);  // 19, with the training source of the domain-query table
   // 20: session links.
   c.lazyPut<AbstractTagRepository>([database] { return borrowing(new SqlTagRepository(*database), database); });  // 21
-  // 22: the tag use cases register here with the tags state.
+  registerTagUseCases(c);  // 22, the tags state joins them when it lands
   c.lazyPut<analytics::RaceResultsRepository>(                                                          // 23
       [database] { return borrowing(new analytics::SqlRaceResultsRepository(*database), database); });
   // 24: route plans.
@@ -89,6 +90,7 @@ void initializeDependencies(const DependencyOptions& options) {
   // 47: the agent configuration (the prompt catalogue registers just before it with the agent transport).
   registerAgentConfigService(c, {.backgroundRefresh = options.isMainWindow, .refreshDelay = options.agentConfigRefreshDelay});
   // 48-57: the widget generation use cases, page controllers and integrations, as they land.
+  registerSessionPage(c);
   c.put(std::make_shared<KestrunWindowManagerController>());  // 58, started: registers Ctrl+W
   // 59-64: the integration info controllers, the deep-link block and the sync function, as they land.
   // 65: the local-only repository keys (no custom-metric or custom-script repository exists yet).
