@@ -48,7 +48,7 @@ TEST_F(SessionImportTest, SeveralFilesAreSavedAndEachFailureIsReportedWithItsRea
     ASSERT_NE(import, nullptr);
     std::vector<std::pair<int, int>> progress;
     QObject::connect(import, &SessionImportRun::progress, [&](int k, int n) { progress.emplace_back(k, n); });
-    waitFor(import, &SessionImportRun::finished);
+    waitUntil([&] { return import->isFinished(); });
     drain();
 
     EXPECT_EQ(import->lastProgressText(), "Importing your sessions (4 of 4)");
@@ -83,7 +83,7 @@ TEST_F(SessionImportTest, OneFileKeepsItsOwnTextsAndOtherFilesAreRefused) {
   SessionImportRun* import = importPicked({write("one.fit", bytesOf(run))});
   ASSERT_NE(import, nullptr);
   EXPECT_EQ(import->lastProgressText(), "Importing your session");
-  waitFor(import, &SessionImportRun::finished);
+  waitUntil([&] { return import->isFinished(); });
   drain();
   EXPECT_EQ(shownMessage(), "Session imported successfully");
   EXPECT_NE(window_->findChildren<QAbstractButton*>().size(), 0);

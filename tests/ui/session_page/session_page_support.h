@@ -172,11 +172,20 @@ class SessionPageTest : public ::testing::Test {
     c.put<SessionRouteMatchSource>(routes_);
   }
 
-  // Waits for a signal the code under test sends when its work is done.
-  template <class Obj, class Signal>
-  static void waitFor(Obj* object, Signal signal, int count = 1) {
+  // Runs `action` and waits for the signal the code under test sends when that work is done (a result
+  // can arrive within the action itself).
+  template <class Obj, class Signal, class Action>
+  static void actAndWait(Obj* object, Signal signal, Action&& action) {
     QSignalSpy spy(object, signal);
-    while (spy.count() < count) ASSERT_TRUE(spy.wait(10000)) << "signal not sent";
+    action();
+    if (spy.count() == 0) {
+      ASSERT_TRUE(spy.wait(10000)) << "signal not sent";
+    }
+  }
+  // Waits for a state the code under test reaches when its loads have completed.
+  template <class Predicate>
+  static void waitUntil(Predicate&& done) {
+    ASSERT_TRUE(QTest::qWaitFor(std::forward<Predicate>(done), 10000)) << "never reached";
   }
   static void drain() {
     for (int i = 0; i < 4; ++i) {

@@ -87,7 +87,7 @@ LinkedPlannedSessionWidget::LinkedPlannedSessionWidget(
     return found;
   };
   runOffUiThread(std::move(load)).then(this, [this](QFuture<std::shared_ptr<Found>> done) {
-    const auto found = done.result();
+    const auto found = futureResult(done);
     link_ = found->link;
     if (link_) linkLabel_ = link_->linkType == SessionLinkType::automatic ? QStringLiteral("Auto") : QStringLiteral("Manual");
     planned_ = found->planned;
@@ -124,7 +124,7 @@ void LinkedPlannedSessionWidget::unlinkSession() {
   };
   runOffUiThread(std::move(remove)).then(this, [this](QFuture<bool> done) {
     // A link the repository could not remove keeps the panel, so the user sees it is still linked.
-    if (done.result()) {
+    if (futureResult(done)) {
       showKestrunSuccessSnackbar(this, QStringLiteral("Session unlinked successfully"));
       if (onUnlinked_) onUnlinked_();
       link_.reset();

@@ -97,11 +97,12 @@ class SessionImportRunner {
       return results;
     }).then(run, [run, where](QFuture<std::vector<SessionFileImportResult>> done) {
       try {
-        run->results_ = done.result();
+        run->results_ = futureResult(done);
         report(where, run->results_);
       } catch (const std::exception& e) {
         LogManager::logger().error("Session import failed", std::string(e.what()));
       }
+      run->finished_ = true;
       emit run->finished();
       if (!where) run->deleteLater();
     });

@@ -28,6 +28,7 @@ class SessionImportRun : public QObject {
  public:
   const std::vector<SessionFileImportResult>& results() const { return results_; }
   QString lastProgressText() const { return progressText_; }
+  bool isFinished() const { return finished_; }
 
  signals:
   void progress(int done, int total);
@@ -37,6 +38,7 @@ class SessionImportRun : public QObject {
   friend class SessionImportRunner;
   std::vector<SessionFileImportResult> results_;
   QString progressText_;
+  bool finished_ = false;
 };
 
 // Runs the picker and imports what was picked. Null when the picker was dismissed (nothing is shown then).

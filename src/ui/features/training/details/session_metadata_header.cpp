@@ -79,7 +79,7 @@ void SessionMetadataHeader::saveNotes(const QString& notes) {
   const std::string id = session_.id;
   runOffUiThread(std::move(save)).then(this, [this, copy, id](QFuture<void> done) {
     try {
-      done.waitForFinished();
+      futureResult(done);
       showKestrunSuccessSnackbar(this, QStringLiteral("Session Notes updated."));
       // Header, later edits and trims start from what was stored.
       if (auto c = ServiceContainer::instance().tryFind<TrainingSessionDetailsController>(id)) c->setSession(copy);

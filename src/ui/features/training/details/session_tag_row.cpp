@@ -68,7 +68,7 @@ void SessionTagRow::addTagToSession(const QString& name) {
       .then(this, [this, name](QFuture<TagResult> done) {
         TagResult result = TagResult::failure({"unknown error"});
         try {
-          result = done.result();
+          result = futureResult(done);
         } catch (const std::exception& e) {
           result = TagResult::failure({e.what()});
         }

@@ -119,7 +119,7 @@ void TrainingSessionDetails::loadMatchedRoute() {
   runOffUiThread([source, id = sessionKey_] { return source->matchedRouteForSession(id); })
       .then(this, [this, load](QFuture<std::optional<MatchedRouteInfo>> done) {
         try {
-          auto route = done.result();
+          auto route = futureResult(done);
           if (load != routeLoad_) return;
           route_ = std::move(route);
           rebuild();
@@ -222,7 +222,7 @@ void TrainingSessionDetails::showTagMenu() {
       .then(this, [this](QFuture<std::vector<AbstractTag>> done) {
         std::vector<AbstractTag> catalogue;
         try {
-          catalogue = done.result();
+          catalogue = futureResult(done);
         } catch (const std::exception& e) {
           LogManager::logger().error("Reading the tag catalogue failed", std::string(e.what()));
           return;
@@ -239,7 +239,7 @@ void TrainingSessionDetails::showTagMenu() {
                              const Tag tag = sessionTagFromCatalogue(controller_->session(), entryId, generateRandomUuid());
                              runOffUiThread([assign, tag] { return assign->call({tag}); })
                                  .then(this, [this, label](QFuture<TagResult> result) {
-                                   const TagResult r = result.result();
+                                   const TagResult r = futureResult(result);
                                    if (r.isSuccess())
                                      showKestrunSuccessSnackbar(this, QStringLiteral("Tag '") + label + QStringLiteral("' assigned."));
                                    else

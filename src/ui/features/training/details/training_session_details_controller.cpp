@@ -71,7 +71,7 @@ void TrainingSessionDetailsController::loadAthleteSettings() {
   error_.clear();
   runOffUiThread(loaders_.athleteSettings).then(this, [this](QFuture<AthleteSettings> done) {
     try {
-      athleteSettings_ = done.result();
+      athleteSettings_ = futureResult(done);
     } catch (const std::exception& e) {
       error_ = QStringLiteral("Failed to load athlete settings: ") + QString::fromStdString(e.what());
       athleteSettings_ = AthleteSettings::defaultSettings();
@@ -88,7 +88,7 @@ void TrainingSessionDetailsController::loadOptimalZone() {
   auto query = [load = loaders_.optimalZone, sport = session_.type] { return load(sport); };
   runOffUiThread(std::move(query)).then(this, [this](QFuture<std::optional<analytics::OptimalZoneResult>> done) {
     try {
-      optimalZone_ = done.result();
+      optimalZone_ = futureResult(done);
       emit optimalZoneChanged();
     } catch (...) {
       // No band is drawn; the page shows no message for it.

@@ -34,7 +34,7 @@ void TrainingSessionDetailsWithQuery::load() {
       .then(this, [this, load](QFuture<std::optional<TrainingSession>> done) {
         if (load != load_) return;
         try {
-          auto session = done.result();
+          auto session = futureResult(done);
           present(session ? State::loaded : State::notFound, std::move(session));
         } catch (const std::exception& e) {
           error_ = QString::fromStdString(e.what());
