@@ -163,7 +163,7 @@ QWidget* TrainingSessionDetails::buildSectionEfforts() const {
     const auto it = route_->efforts.find(section.id);
     if (it == route_->efforts.end()) continue;
     auto* row = new QHBoxLayout();
-    row->addWidget(new GlyphLabel(glyph::circle, 10, QColor::fromRgba(sectionColor(i))));
+    row->addWidget(colorDot(QColor::fromRgba(sectionColor(i)), 10));
     row->addWidget(new KestrunText(QString::fromStdString(section.name), [] { return appTheme().text.bodySmall.withWeight(600); }), 1);
     row->addWidget(new KestrunText(QString::fromStdString(formatSectionDuration(it->second.durationSeconds)),
                                    [] { return appTheme().text.bodySmall; }));
