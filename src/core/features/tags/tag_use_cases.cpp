@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/features/tags/sql_tag_repository.h"
+#include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/local_first/icloud_config_sync.h"
 
@@ -19,12 +20,10 @@ TagResult runTagWrite(const TagWriteTexts& t, const std::string& id, const std::
     notifyCloudSyncWrite();
     LogManager::logger().info(t.useCase + t.successLog + id);
     return TagResult::success({});
-  } catch (const std::exception& e) {
-    LogManager::logger().error(t.useCase + t.failureLog + id, std::string(e.what()));
-    return TagResult::failure({t.failureMessage + e.what()});
   } catch (...) {
-    LogManager::logger().error(t.useCase + t.failureLog + id, std::string("unknown error"));
-    return TagResult::failure({t.failureMessage + "unknown error"});
+    const std::string error = exceptionMessage(std::current_exception());
+    LogManager::logger().error(t.useCase + t.failureLog + id, error);
+    return TagResult::failure({t.failureMessage + error});
   }
 }
 

@@ -4,14 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "core/common/numeric_helpers.h"
+#include "core/features/training/model/stored_units.h"
+
 namespace kestrun {
 namespace {
 
-constexpr double kMilesPerKm = 0.621371;
-constexpr double kMetresPerMile = 1609.34;
-constexpr double kMphPerMs = 2.23694;
+constexpr double kMetresPerMile = 1609.34;  // the laps table's own mile
 constexpr double kKmhPerMs = 3.6;
-constexpr double kSecondsPerMilePerKm = 1.60934;
+constexpr double kMphPerMs = 2.23694;
 
 QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
 QString positiveOrDash(double v, int decimals) { return v > 0 ? fixed(v, decimals) : QStringLiteral("-"); }
@@ -73,7 +74,7 @@ std::vector<SummaryFigure> summaryFigures(const TrainingSession& s, bool miles, 
   const int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(s.endTime.difference(s.startTime)).count();
   out.push_back({"Duration", formatSessionDuration(seconds), std::nullopt});
   const double km = s.totalDistance / 1000.0;
-  out.push_back({"Distance", fixed(miles ? km * kMilesPerKm : km, 2), miles ? QStringLiteral("mi") : QStringLiteral("km")});
+  out.push_back({"Distance", fixed(miles ? convertValueToMiles(km) : km, 2), miles ? QStringLiteral("mi") : QStringLiteral("km")});
   if (s.caloriesTotal > 0) out.push_back({"Calories", QString::number(s.caloriesTotal), QStringLiteral("kcal")});
   if (s.ascentTotal > 0) out.push_back({"Ascent", fixed(s.ascentTotal, 0), QStringLiteral("m")});
   if (s.descentTotal > 0) out.push_back({"Descent", fixed(s.descentTotal, 0), QStringLiteral("m")});
@@ -102,8 +103,8 @@ double minValueFromLaps(const TrainingSession& s, const std::string& metric) {
 
 std::vector<StatisticRow> statisticRows(const TrainingSession& s, bool miles) {
   std::vector<StatisticRow> rows;
-  const auto pace = [&](double v) { return formatPaceText(miles ? v * kSecondsPerMilePerKm : v); };
-  const auto speed = [&](double v) { return positiveOrDash(v * (miles ? kMphPerMs : kKmhPerMs), 1); };
+  const auto pace = [&](double v) { return formatPaceText(miles ? pacePerKilometreToPerMile(v) : v); };
+  const auto speed = [&](double v) { return positiveOrDash(miles ? speedMetersPerSecondToMilesPerHour(v) : v * kKmhPerMs, 1); };
   const auto whole = [](double v) { return positiveOrDash(v, 0); };
   if (s.paceAverage > 0 || s.paceMax > 0)
     rows.push_back({"Pace", pace(minValueFromLaps(s, "pace")), pace(s.paceMax), pace(s.paceAverage),

@@ -16,15 +16,9 @@ SessionTagByName sessionTagByName(const TrainingSession& session, const std::str
                           .customName = name,
                           .integration = "kestrun",
                           .color = "0xFF3B82F6"};
-  out.tag = Tag{.id = tagId,
-                .abstractTagId = out.entry.id,
-                .startTime = session.startTime,
-                .endTime = session.endTime,
-                .startDay = session.startTime,
-                .endDay = session.startTime,
-                .sessionId = session.id,
-                .comment = std::nullopt,
-                .integration = "kestrun"};
+  // An instance from the catalogue that spans the whole session.
+  out.tag = sessionTagFromCatalogue(session, out.entry.id, tagId);
+  out.tag.endTime = session.endTime;
   return out;
 }
 

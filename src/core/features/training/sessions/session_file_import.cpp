@@ -6,23 +6,10 @@
 
 #include "core/features/training/parsers/fit_activity_parser.h"
 #include "core/features/training/parsers/tcx_parser.h"
+#include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
 
 namespace kestrun {
-namespace {
-
-std::string errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Unknown error";
-  }
-}
-
-}  // namespace
-
 SessionFileImportResult importTrainingSessionFile(const std::string& path, const SaveTrainingSessionFunction& save) {
   const QString qpath = QString::fromStdString(path);
   SessionFileImportResult result;
@@ -48,14 +35,14 @@ SessionFileImportResult importTrainingSessionFile(const std::string& path, const
     session = fit ? parseFit(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())))
                   : parseTcx(std::string_view(bytes.constData(), size_t(bytes.size())));
   } catch (...) {
-    return fail(errorText(std::current_exception()));
+    return fail(exceptionMessage(std::current_exception()));
   }
   if (!session) return fail(kNoSessionInFileText);
 
   try {
     save(*session, fit, false);
   } catch (...) {
-    return fail(errorText(std::current_exception()));
+    return fail(exceptionMessage(std::current_exception()));
   }
   result.sessionId = session->id;
   result.sessionType = session->type;
