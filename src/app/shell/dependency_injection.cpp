@@ -1,4 +1,5 @@
 #include "app/shell/dependency_injection.h"
+#include "app/shell/session_page_registration.h"
 
 #include "app/shell/agent_config_startup.h"
 
@@ -70,7 +71,7 @@ void initializeDependencies(const DependencyOptions& options) {
   registerMetricQueryServices(c, database);  // 19, with the training source of the domain-query table
   // 20: session links.
   c.lazyPut<AbstractTagRepository>([database] { return borrowing(new SqlTagRepository(*database), database); });  // 21
-  // 22: the tag use cases register here with the tags state.
+  registerTagUseCases(c);  // 22, the tags state joins them when it lands
   c.lazyPut<analytics::RaceResultsRepository>(                                                          // 23
       [database] { return borrowing(new analytics::SqlRaceResultsRepository(*database), database); });
   // 24: route plans.
@@ -95,6 +96,7 @@ void initializeDependencies(const DependencyOptions& options) {
   // 47: the agent configuration (the prompt catalogue registers just before it with the agent transport).
   registerAgentConfigService(c, {.backgroundRefresh = options.isMainWindow, .refreshDelay = options.agentConfigRefreshDelay});
   // 48-54: the widget generation use cases and page controllers, as they land.
+  registerSessionPage(c);
   registerSyncLoadingController(c);  // 55, started: loads the last sync times
   // 56-57: the sign-up view controller and the integration type converter, as they land.
   c.put(std::make_shared<KestrunWindowManagerController>());  // 58, started: registers Ctrl+W

@@ -25,6 +25,8 @@
 #include "core/metric_query/metric_domain_queries.h"
 #include "core/metric_query/metric_query_cache.h"
 #include "core/settings/file_settings_repository.h"
+#include "core/features/tags/tag_use_cases.h"
+#include "ui/features/training/components/cards/training_session_details_opener.h"
 #include "ui/navigation/commands/global_command_service.h"
 #include "ui/navigation/commands/global_menu_action_coordinator.h"
 #include "ui/navigation/windows/kestrun_window_manager_controller.h"
@@ -63,6 +65,10 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   EXPECT_TRUE(c.isRegistered<SaveTrainingSessionUseCase>());
   EXPECT_EQ(c.find<SaveTrainingSessionUseCase>(), c.find<SaveTrainingSessionUseCase>());
   EXPECT_EQ(c.find<AbstractTagRepository>(), c.find<AbstractTagRepository>());
+  // The session page writes tags through the use cases and opens pages by id for every view.
+  EXPECT_TRUE(c.isRegistered<AssignTagToSessionUseCase>() && c.isRegistered<RemoveTagFromSessionUseCase>() &&
+              c.isRegistered<SaveAbstractTagUseCase>());
+  EXPECT_TRUE(c.isRegistered<TrainingSessionDetailsOpener>());
   EXPECT_TRUE(c.find<analytics::RaceResultsRepository>()->getAll().empty());
   EXPECT_NE(c.find<analytics::ZoneRevisionService>(), nullptr);
   // The metric query cache and the training source of the metric queries.
