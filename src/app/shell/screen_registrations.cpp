@@ -3,6 +3,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/shell/content_gate.h"
+#include "app/shell/session_page_registration.h"
 #include "app/shell/theme_controller.h"
 #include "core/account/auth_notifier.h"
 #include "core/integrations/connected_integrations_sync.h"
@@ -14,6 +15,7 @@
 #include "ui/features/dashboard/screens/dialogs/dashboard_rename_dialog.h"
 #include "ui/features/home/export/export_dialogs.h"
 #include "ui/features/home/import/import_dashboard_dialog.h"
+#include "ui/features/training/details/manual_session_import.h"
 #include "ui/navigation/navigation_registry.h"
 
 namespace kestrun {
@@ -96,6 +98,12 @@ void registerScreens(NavigationRegistry& registry) {
   registry.home.showExportDashboardDialog = [](QWidget* context, const std::string& name,
                                                const HomeScreenPieces::WidgetSpecs& widgets) {
     return showExportDashboardDialog(context, name, widgets);
+  };
+
+  // Sessions: the import command and the session page.
+  registry.openers.manualImportTrainingSession = [] { runImportTrainingSessionCommand(); };
+  registry.openers.openTrainingSessionDetailsById = [](const std::string& id) {
+    openTrainingSessionDetailsById(id, QStringLiteral("Training session"));
   };
 
   // Last: what depends on the registrations above. A start-up notice offers "Sign in" once a sign-in view exists.
