@@ -49,8 +49,11 @@ QString answer() {
                 .arg(50 + row / 3)
                 .arg(60 + row / 2)
                 .arg(row % 10);
-  while (text.size() < 20000)
-    text += QStringLiteral("\nRecovery matters as much as the work itself: sleep, food and easy days let the body adapt.");
+  text += QStringLiteral("\n");
+  for (int p = 0; text.size() < 20000; ++p)
+    text += QStringLiteral("\nRecovery matters as much as the work itself (note %1): sleep, food and easy days let the body "
+                           "adapt, and a week with one rest day and two quality sessions is enough for most athletes.\n")
+                .arg(p + 1);
   return text;
 }
 

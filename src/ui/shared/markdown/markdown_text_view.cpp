@@ -27,6 +27,8 @@ constexpr double kCodePadding = 10;
 // as a space, which together become a line separator inside the paragraph.
 constexpr char16_t kLineBreakMark = u'\uE000';
 constexpr double kQuotePadding = 8;
+// Laid out this wide nothing wraps; Qt lays out a finite width faster than an unbounded one (-1).
+constexpr double kUnwrappedWidth = 100000;
 
 BlockRole roleOf(const QTextBlock& block) {
   return static_cast<BlockRole>(block.blockFormat().intProperty(kRoleProperty));
@@ -298,9 +300,9 @@ MarkdownTextView::MarkdownTextView(const QString& markdown, const MarkdownStyleS
                                    QWidget* parent)
     : QWidget(parent), sheet_(sheet) {
   buildMarkdownDocument(document_, markdown, sheet, keepLineBreaks);
-  document_.setTextWidth(-1);
+  document_.setTextWidth(kUnwrappedWidth);
   naturalWidth_ = std::ceil(document_.idealWidth());
-  laidOutWidth_ = -1;
+  laidOutWidth_ = kUnwrappedWidth;
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(hasHeightForWidth());
   setSizePolicy(policy);
@@ -309,7 +311,7 @@ MarkdownTextView::MarkdownTextView(const QString& markdown, const MarkdownStyleS
 
 void MarkdownTextView::layOutAt(double width) const {
   // Content narrower than the width needs no wrapping: the unbounded layout already is the one to show.
-  if (sheet_.tableColumnsIntrinsic || width >= naturalWidth_) width = -1;
+  if (sheet_.tableColumnsIntrinsic || width >= naturalWidth_) width = kUnwrappedWidth;
   if (width == laidOutWidth_) return;
   document_.setTextWidth(width);
   laidOutWidth_ = width;
@@ -317,8 +319,8 @@ void MarkdownTextView::layOutAt(double width) const {
 
 QSize MarkdownTextView::sizeHint() const {
   if (sheet_.tableColumnsIntrinsic) {
-    layOutAt(-1);
-    return document_.size().toSize() + QSize(1, 1);
+    layOutAt(kUnwrappedWidth);
+    return {static_cast<int>(naturalWidth_) + 1, static_cast<int>(std::ceil(document_.size().height())) + 1};
   }
   const int w = static_cast<int>(naturalWidth_) + 1;
   return {w, heightForWidth(w)};
