@@ -6,11 +6,11 @@
 
 #include <QFile>
 #include <QStringList>
-#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
 #include "core/markdown/tex/tex_syntax.h"
+#include "support/shell_command.h"
 
 namespace kestrun::tex {
 namespace {
@@ -39,25 +39,13 @@ std::vector<CorpusLine> readCorpus() {
   return lines;
 }
 
-bool runShell(const std::string& command, std::string* output = nullptr) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return false;
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  const int status = pclose(pipe);
-  if (output) *output = std::move(text);
-  return status == 0;
-}
-
 bool katexAvailable() {
-  if (!runShell("node --version")) return false;
+  if (!test::runShellCommand("node --version")) return false;
   const fs::path marker = kKatexModules / "katex" / "package.json";
   if (!fs::exists(marker)) {
     fs::create_directories(kKatexPrefix);
     // ctest runs tests in parallel processes: one installs, the others wait on the lock.
-    runShell("flock '" + (kKatexPrefix / ".install.lock").string() + "' sh -c '[ -f " + marker.string() +
+    test::runShellCommand("flock '" + (kKatexPrefix / ".install.lock").string() + "' sh -c '[ -f " + marker.string() +
              " ] || npm install --silent --no-audit --no-fund --prefix " + kKatexPrefix.string() + " katex@" +
              kKatexVersion + "'");
   }
@@ -87,7 +75,7 @@ TEST(TexSubsetOracle, KatexAgreesWithTheTags) {
   }
   std::string verdicts;
   const fs::path script = kTexTop / "tests" / "core" / "parsers" / "oracle" / "katex_check.mjs";
-  ASSERT_TRUE(runShell("node '" + script.string() + "' '" + kKatexModules.string() + "' < '" + input.string() + "'",
+  ASSERT_TRUE(test::runShellCommand("node '" + script.string() + "' '" + kKatexModules.string() + "' < '" + input.string() + "'",
                        &verdicts));
   fs::remove(input);
   const QStringList answers = QString::fromStdString(verdicts).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

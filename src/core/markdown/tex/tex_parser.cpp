@@ -139,12 +139,12 @@ class Parser {
         next();
         if (scripts.hasSup) fail(QStringLiteral("Double superscript"));
         scripts.hasSup = true;
-        appendList(scripts.parts[2], parseScriptArgument(QStringLiteral("superscript")));
+        appendList(scripts.parts[2], parseArgument(QStringLiteral("as superscript"), Slot::script));
       } else if (s.text == QLatin1String("_")) {
         next();
         if (scripts.hasSub) fail(QStringLiteral("Double subscript"));
         scripts.hasSub = true;
-        scripts.parts[1] = parseScriptArgument(QStringLiteral("subscript"));
+        scripts.parts[1] = parseArgument(QStringLiteral("as subscript"), Slot::script);
       } else if (s.text == QLatin1String("'")) {
         if (scripts.hasSup) fail(QStringLiteral("Double superscript"));
         NodeList primes;
@@ -158,7 +158,7 @@ class Parser {
         scripts.parts[2] = primes;
         if (peekCharacter("^")) {
           next();
-          appendList(scripts.parts[2], parseScriptArgument(QStringLiteral("superscript")));
+          appendList(scripts.parts[2], parseArgument(QStringLiteral("as superscript"), Slot::script));
         }
       } else {
         break;
@@ -171,25 +171,6 @@ class Parser {
 
   static void appendList(NodeList& to, NodeList from) {
     for (Node& n : from) to.push_back(std::move(n));
-  }
-
-  // A script: a braced group, one character or symbol, or a fraction, font or text command with its
-  // own arguments.
-  NodeList parseScriptArgument(const QString& what) {
-    const Token t = peek();
-    if (t.kind == Token::end) fail(QStringLiteral("Expected group as %1 at end of input").arg(what));
-    if (t.kind == Token::character) {
-      if (t.text == QLatin1String("{")) return parseBracedGroup();
-      if (QStringLiteral("}&^_'").contains(t.text)) fail(QStringLiteral("Expected group as %1").arg(what));
-    } else {
-      const CommandInfo* info = findCommand(t.text);
-      if (info && info->kind != CommandKind::symbol && info->kind != CommandKind::fraction &&
-          info->kind != CommandKind::mathFont && info->kind != CommandKind::textFont)
-        fail(QStringLiteral("Got function '\\%1' with no arguments as %2").arg(t.text, what));
-    }
-    NodeList one;
-    one.push_back(parseBase());
-    return one;
   }
 
   NodeList parseBracedGroup() {
@@ -231,22 +212,36 @@ class Parser {
     return n;
   }
 
-  // A command argument: a braced group, or one character or command that takes no argument itself.
-  NodeList parseArgument(const QString& command) {
+  enum class Slot { script, argument };
+
+  // What may stand alone, without braces: a symbol; in a script also a fraction, font or text command
+  // with its own arguments; as a command's argument a command that takes none.
+  static bool standsAlone(CommandKind kind, Slot slot) {
+    if (kind == CommandKind::symbol) return true;
+    if (slot == Slot::script)
+      return kind == CommandKind::fraction || kind == CommandKind::mathFont || kind == CommandKind::textFont;
+    return kind == CommandKind::bigOperator || kind == CommandKind::namedOperator || kind == CommandKind::space;
+  }
+
+  // A script or a command argument: a braced group, or one token that may stand alone.
+  NodeList parseArgument(const QString& what, Slot slot) {
     const Token t = peek();
-    if (t.kind == Token::end || (t.kind == Token::character && QStringLiteral("}&^_").contains(t.text)) ||
-        (t.kind == Token::command && stopsHere(t, Stop::none)))
-      fail(QStringLiteral("Expected group after '\\%1'").arg(command));
+    const bool missing = t.kind == Token::end ||
+                         (t.kind == Token::character && QStringLiteral("}&^_'").contains(t.text)) ||
+                         (t.kind == Token::command && stopsHere(t, Stop::none));
+    if (missing) fail(QStringLiteral("Expected group %1").arg(what));
     if (t.kind == Token::character && t.text == QLatin1String("{")) return parseBracedGroup();
     if (t.kind == Token::command) {
       const CommandInfo* info = findCommand(t.text);
-      if (info && info->kind != CommandKind::symbol && info->kind != CommandKind::bigOperator &&
-          info->kind != CommandKind::namedOperator && info->kind != CommandKind::space)
-        fail(QStringLiteral("Got function '\\%1' with no arguments as argument to '\\%2'").arg(t.text, command));
+      if (info && !standsAlone(info->kind, slot))
+        fail(QStringLiteral("Got function '\\%1' with no arguments %2").arg(t.text, what));
     }
     NodeList one;
     one.push_back(parseBase());
     return one;
+  }
+  NodeList parseArgument(const QString& command) {
+    return parseArgument(QStringLiteral("after '\\%1'").arg(command), Slot::argument);
   }
 
   Node parseCommand(const QString& name, const CommandInfo& info) {
