@@ -37,7 +37,7 @@ constexpr const char* kSdkVersion = "21.217.0";
 
 std::string quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
-bool run(const std::string& command, std::string* output = nullptr) { return test::runShellCommand(command, output); }
+bool run(const std::string& command, std::string* output = nullptr) { return kestrun::test::runShellCommand(command, output); }
 
 bool sdkAvailable() {
   static const bool available = [] {

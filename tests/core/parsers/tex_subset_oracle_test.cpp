@@ -40,12 +40,12 @@ std::vector<CorpusLine> readCorpus() {
 }
 
 bool katexAvailable() {
-  if (!test::runShellCommand("node --version")) return false;
+  if (!kestrun::test::runShellCommand("node --version")) return false;
   const fs::path marker = kKatexModules / "katex" / "package.json";
   if (!fs::exists(marker)) {
     fs::create_directories(kKatexPrefix);
     // ctest runs tests in parallel processes: one installs, the others wait on the lock.
-    test::runShellCommand("flock '" + (kKatexPrefix / ".install.lock").string() + "' sh -c '[ -f " + marker.string() +
+    kestrun::test::runShellCommand("flock '" + (kKatexPrefix / ".install.lock").string() + "' sh -c '[ -f " + marker.string() +
              " ] || npm install --silent --no-audit --no-fund --prefix " + kKatexPrefix.string() + " katex@" +
              kKatexVersion + "'");
   }
@@ -75,7 +75,7 @@ TEST(TexSubsetOracle, KatexAgreesWithTheTags) {
   }
   std::string verdicts;
   const fs::path script = kTexTop / "tests" / "core" / "parsers" / "oracle" / "katex_check.mjs";
-  ASSERT_TRUE(test::runShellCommand("node '" + script.string() + "' '" + kKatexModules.string() + "' < '" + input.string() + "'",
+  ASSERT_TRUE(kestrun::test::runShellCommand("node '" + script.string() + "' '" + kKatexModules.string() + "' < '" + input.string() + "'",
                        &verdicts));
   fs::remove(input);
   const QStringList answers = QString::fromStdString(verdicts).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
