@@ -96,11 +96,12 @@ QFont makeFont(const QString& family, double px, bool bold = false, bool italic 
   f.setBold(bold);
   f.setItalic(italic);
   f.setStyleStrategy(QFont::PreferAntialias);
+  f.setHintingPreference(QFont::PreferNoHinting);  // glyphs at their exact fractional positions
   return f;
 }
 
 struct GlyphMetrics {
-  double advance, top, bottom, right;  // tight box: top < 0 above the baseline
+  double advance, top, bottom;  // tight box: top < 0 above the baseline
 };
 
 const GlyphMetrics& metricsOf(const QFont& font, const QString& text) {
@@ -110,8 +111,7 @@ const GlyphMetrics& metricsOf(const QFont& font, const QString& text) {
   if (it != cache.constEnd()) return *it;
   const QFontMetricsF fm(font);
   const QRectF tight = fm.tightBoundingRect(text);
-  GlyphMetrics m{fm.horizontalAdvance(text), tight.isEmpty() ? 0.0 : tight.top(), tight.isEmpty() ? 0.0 : tight.bottom(),
-                 tight.isEmpty() ? 0.0 : tight.right()};
+  GlyphMetrics m{fm.horizontalAdvance(text), tight.isEmpty() ? 0.0 : tight.top(), tight.isEmpty() ? 0.0 : tight.bottom()};
   return *cache.insert(key, m);
 }
 
@@ -121,8 +121,7 @@ Box glyph(const QString& text, const QFont& font) {
   b.text = text;
   b.font = font;
   const GlyphMetrics& m = metricsOf(font, text);
-  // Slanted letters lean past their advance: the overhang counts, as TeX's italic correction does.
-  b.width = font.italic() ? std::max(m.advance, m.right) : m.advance;
+  b.width = m.advance;
   b.height = std::max(0.0, -m.top);
   b.depth = std::max(0.0, m.bottom);
   return b;
@@ -474,7 +473,11 @@ Box Typesetter::scripts(const Node& n, const Ctx& ctx, AtomClass& atom) {
   }
   // An integral's lower limit tucks under its slant.
   const bool integral = baseNode && baseNode->kind == NodeKind::bigOperator && baseNode->variant == int(LimitsMode::noLimits);
-  const double supX = base.width;
+  // A slanted letter leans into its superscript: the superscript moves right by a small italic correction.
+  const bool slanted = baseNode && baseNode->kind == NodeKind::symbol && ctx.font == FontStyle::math &&
+                       !baseNode->text.isEmpty() &&
+                       (isLatinLetter(baseNode->text.at(0).unicode()) || isLowerGreek(baseNode->text.at(0).unicode()));
+  const double supX = base.width + (slanted ? 0.06 * em : 0);
   const double subX = base.width - (integral ? base.width * (ctx.display() ? 0.4 : 0.3) : 0);
   Box out;
   include(out, std::move(base), 0, 0);
@@ -715,7 +718,8 @@ void MathView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const double x = display_ ? (width() - formula_.width()) / 2 : 1;
   const double y = (height() - formula_.ascent() - formula_.descent()) / 2 + formula_.ascent();
-  formula_.paint(painter, QPointF(std::max(0.0, x), y), color_);
+  // A whole-pixel origin: glyphs then land on the same pixel grid as in the measured layout.
+  formula_.paint(painter, QPointF(std::round(std::max(0.0, x)), std::round(y)), color_);
 }
 
 }  // namespace kestrun
