@@ -28,9 +28,7 @@ const char* const kAnswer = R"(# Training load explained
 ## Fitness and fatigue
 ### How the model works
 
-Your **chronic training load** (CTL) is an *exponentially weighted* average of daily stress over 42 days; the
-ratio $\frac{a}{b}$ of acute to chronic load and the spread $x_i^2$ of a ~~week~~ block matter most. See
-[the guide](https://example.com/guide) and the setting `ctl_days`.
+Your **chronic training load** (CTL) is an *exponentially weighted* average of daily stress over 42 days; the ratio $\frac{a}{b}$ of acute to chronic load and the spread $x_i^2$ of a ~~week~~ block matter most. See [the guide](https://example.com/guide) and the setting `ctl_days`.
 
 $$\sum_{i=1}^{n} i = \frac{n(n+1)}{2}$$
 
