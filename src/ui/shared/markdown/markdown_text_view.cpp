@@ -179,6 +179,16 @@ void buildMarkdownDocument(InertTextDocument& doc, const QString& markdown, cons
   replaceImages(doc, sheet);
   styleTables(doc, sheet);
 
+  // The table row of every block inside a table, found once rather than asked block by block.
+  QHash<int, int> tableRowOfBlock;
+  for (QTextFrame* frame : doc.rootFrame()->childFrames())
+    if (auto* table = qobject_cast<QTextTable*>(frame))
+      for (int r = 0; r < table->rows(); ++r)
+        for (int c = 0; c < table->columns(); ++c) {
+          const QTextTableCell cell = table->cellAt(r, c);
+          for (auto it = cell.begin(); !it.atEnd(); ++it) tableRowOfBlock.insert(it.currentBlock().blockNumber(), r);
+        }
+
   std::vector<Span> spans;
   QTextCursor cursor(&doc);
   cursor.beginEditBlock();  // one change notice for the whole restyling
@@ -189,13 +199,13 @@ void buildMarkdownDocument(InertTextDocument& doc, const QString& markdown, cons
     const int quoteLevel = bf.intProperty(QTextFormat::BlockQuoteLevel);
     const bool code = bf.hasProperty(QTextFormat::BlockCodeLanguage) || bf.hasProperty(QTextFormat::BlockCodeFence);
     cursor.setPosition(b.position());
-    QTextTable* table = cursor.currentTable();
+    const auto tableRow = tableRowOfBlock.constFind(b.blockNumber());
 
     BlockRole role = BlockRole::paragraph;
     TextStyle style = sheet.p;
-    if (table) {
+    if (tableRow != tableRowOfBlock.constEnd()) {
       role = BlockRole::tableCell;
-      style = table->cellAt(b.position()).row() == 0 ? sheet.tableHead : sheet.tableBody;
+      style = *tableRow == 0 ? sheet.tableHead : sheet.tableBody;
     } else if (bf.headingLevel() > 0) {
       role = BlockRole::heading;
       style = sheet.h[std::clamp(bf.headingLevel(), 1, 6) - 1];
