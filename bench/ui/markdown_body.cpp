@@ -1,6 +1,7 @@
 // A streaming chat answer is laid out again on every chunk. Targets: a 20 KB answer with 40 inline and 5
 // display formulas and a 30-row table built and laid out from nothing under 30 ms warm; one more chunk of
 // it (finished pieces kept) far below a frame; cutting 100 KB of markdown into segments under 2 ms.
+// Its own main() (taken before benchmark_main's) makes the QApplication the views need.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
