@@ -13,6 +13,7 @@
 #include "core/features/dashboard/data/sqlite_dashboard_repository.h"
 #include "core/http/http_client.h"
 #include "core/http/kestrun_http_client.h"
+#include "core/integrations/integration_registrations.h"
 #include "core/features/tags/sql_tag_repository.h"
 #include "core/features/training/analytics/stores/race_results_repository.h"
 #include "core/features/training/analytics/stores/sql_zone_revision_repository.h"
@@ -88,9 +89,12 @@ void initializeDependencies(const DependencyOptions& options) {
   // 41-46: the widget generation services, as they land.
   // 47: the agent configuration (the prompt catalogue registers just before it with the agent transport).
   registerAgentConfigService(c, {.backgroundRefresh = options.isMainWindow, .refreshDelay = options.agentConfigRefreshDelay});
-  // 48-57: the widget generation use cases, page controllers and integrations, as they land.
+  // 48-54: the widget generation use cases and page controllers, as they land.
+  registerSyncLoadingController(c);  // 55, started: loads the last sync times
+  // 56-57: the sign-up view controller and the integration type converter, as they land.
   c.put(std::make_shared<KestrunWindowManagerController>());  // 58, started: registers Ctrl+W
-  // 59-64: the integration info controllers, the deep-link block and the sync function, as they land.
+  // 59-63: the integration info controllers and the deep-link block, as they land.
+  registerSyncFunction(c);  // 64, "syncFunction"
   // 65: the local-only repository keys (no custom-metric or custom-script repository exists yet).
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/shell/content_gate.h"
 #include "app/shell/theme_controller.h"
+#include "app/shell/window_message_sink.h"
 #include "core/features/training/analytics/capacity_estimation.h"
 #include "core/kernel/guarded_zone.h"
 #include "core/kernel/service_container.h"
@@ -93,6 +94,7 @@ void KestrunApp::showContent(AppInitializationData data) {
   content->setFocusPolicy(Qt::NoFocus);
   if (QWidget* top = window(); top && !KestrunToaster::of(top)) KestrunToaster::install(top);
   if (isMainWindow()) setKestrunRootWindow(window());
+  if (isMainWindow()) registerWindowMessageSink(window());
   stack_->addWidget(content);
   stack_->setCurrentWidget(content);
   emit initialized();

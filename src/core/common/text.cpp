@@ -33,6 +33,14 @@ size_t utf16Length(std::string_view text) {
   return units;
 }
 
+std::string utf16Prefix(std::string_view text, size_t units) {
+  if (utf16Length(text) <= units) return std::string(text);
+  QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  qsizetype end = static_cast<qsizetype>(units);
+  if (end > 0 && whole.at(end - 1).isHighSurrogate()) --end;
+  return whole.left(end).toStdString();
+}
+
 std::string oneDecimal(double value) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.1f", value);

@@ -20,6 +20,10 @@ std::string unicodeLower(std::string_view text);
 // Length in UTF-16 code units (how the chat and the models' tooling count characters) of UTF-8 text.
 size_t utf16Length(std::string_view text);
 
+// The first `units` UTF-16 code units of UTF-8 text (the whole text when it is shorter); a surrogate pair
+// cut in half is dropped.
+std::string utf16Prefix(std::string_view text, size_t units);
+
 // "72.5": one decimal, whatever the locale.
 std::string oneDecimal(double value);
 

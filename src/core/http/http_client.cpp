@@ -269,7 +269,9 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
     if (!findHeader(request.headers, "Content-Type")) setHeader(request.headers, "Content-Type", "application/json");
   }
   for (const auto& [k, v] : request.headers) qreq.setRawHeader(QByteArray::fromStdString(k), QByteArray::fromStdString(v));
-  qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, options_.sameOriginRedirectsOnly
+                                                                   ? QNetworkRequest::SameOriginRedirectPolicy
+                                                                   : QNetworkRequest::NoLessSafeRedirectPolicy);
   qreq.setTransferTimeout(0);  // our own timers below tell connecting, sending and receiving apart
 
   // Downloads stream into "<target>.part", which becomes the target only for a successful answer.

@@ -53,6 +53,10 @@ struct HttpClientOptions {
   std::chrono::milliseconds receiveTimeout{0};
   // An answer whose status passes is delivered as an answer; otherwise it fails as a bad response.
   std::function<bool(int)> validateStatus = [](int s) { return s >= 200 && s < 300; };
+  // Follow redirects only to the request's own origin (scheme, host and port), so that credentials the
+  // interceptors added never reach another server; a redirect elsewhere fails the request. Otherwise any
+  // redirect that does not lower the scheme's safety is followed.
+  bool sameOriginRedirectsOnly = false;
   // JSON bodies at least this long are decoded on a worker thread.
   size_t backgroundDecodeThreshold = 51'200;
 };

@@ -73,6 +73,8 @@ std::shared_ptr<KestrunHttpClient> createKestrunHttpClient(std::shared_ptr<Reque
   options.sendTimeout = std::chrono::seconds(120);
   options.receiveTimeout = std::chrono::seconds(120);
   options.validateStatus = [](int status) { return status > 0 && status < 500; };
+  // The account token goes to the hosted service only.
+  options.sameOriginRedirectsOnly = true;
   auto client = std::make_shared<KestrunHttpClient>(std::move(options));
   client->addInterceptor(std::make_shared<AuthInterceptor>(std::move(authRepository), client, true));
   client->addInterceptor(std::make_shared<ConsoleTraceInterceptor>());

@@ -13,6 +13,12 @@ Json IntegrationWithMethod::toMap() const {
   return map;
 }
 
+std::string IntegrationWithMethod::toJson() const { return toMap().dump(); }
+
+std::string IntegrationWithMethod::toString() const {
+  return "IntegrationWithMethod(name: " + name + ", method: " + enumToString(method) + ")";
+}
+
 }  // namespace kestrun
 
 size_t std::hash<kestrun::IntegrationWithMethod>::operator()(const kestrun::IntegrationWithMethod& i) const noexcept {

@@ -17,6 +17,9 @@ struct IntegrationWithMethod {
 
   // {"name": …, "method": "oauth"}
   Json toMap() const;
+  std::string toJson() const;
+  // "IntegrationWithMethod(name: garmin, method: IntegrationMethod.oauth)"
+  std::string toString() const;
   bool operator==(const IntegrationWithMethod&) const = default;
 };
 

@@ -15,4 +15,9 @@ constexpr Argb withAlpha(Argb color, double opacity) {
   return (alpha << 24) | (color & 0x00FFFFFFu);
 }
 
+// The colour of everything AI: a light pink in the dark theme, a deep pink in the light one.
+constexpr Argb aiAccentColor(Brightness brightness) {
+  return brightness == Brightness::dark ? 0xFFFECACAu : 0xFFC2185Bu;
+}
+
 }  // namespace kestrun

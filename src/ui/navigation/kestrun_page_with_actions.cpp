@@ -88,7 +88,7 @@ void KestrunPageWithActions::applyTitleStyle() {
       break;
     case TitleStyle::plain: break;
     case TitleStyle::kestrunAi:
-      style = style.withWeight(600).withColor(theme.isDark() ? 0xFFFECACA : 0xFFC2185B);
+      style = style.withWeight(600).withColor(aiAccentColor(theme.brightness));
       break;
   }
   title_->setFont(style.font());

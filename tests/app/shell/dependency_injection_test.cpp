@@ -16,6 +16,9 @@
 #include "core/features/training/sessions/save_training_session_use_case.h"
 #include "core/http/http_logs/request_log_provider.h"
 #include "core/http/kestrun_http_client.h"
+#include "core/integrations/connected_integrations_sync.h"
+#include "core/integrations/guarded_sync_runner.h"
+#include "core/integrations/sync_loading_controller.h"
 #include "core/kernel/service_container.h"
 #include "core/local_agent_core/config/agent_config.h"
 #include "core/local_agent_core/config/agent_config_service.h"
@@ -87,6 +90,23 @@ TEST_F(RegistrationsTest, TheHostedServiceClientIsNotJoinedByAPlainOne) {
   initializeDependencies();
   EXPECT_FALSE(c.isRegistered<http::HttpClient>());
   EXPECT_EQ(c.find<http::KestrunHttpClient>(), client);
+}
+
+TEST_F(RegistrationsTest, TheSyncProgressControllerAndTheSyncFunctionAreThereFromTheStart) {
+  initializeDependencies({.isMainWindow = false});
+  auto& c = ServiceContainer::instance();
+  // Started: the stored last-sync times of the four listed integrations are loaded.
+  ASSERT_TRUE(c.isRegistered<SyncLoadingController>());
+  EXPECT_EQ(c.find<SyncLoadingController>()->lastSyncTimestamps().size(), 4u);
+  ASSERT_TRUE(c.isRegistered<ConnectedIntegrationsSync>(kSyncFunctionTag));
+
+  const SyncFunction sync = *c.find<SyncFunction>(kSyncFunctionTag);
+  const DateTimeRange range = defaultIntegrationSyncDateRange();
+  EXPECT_TRUE(isSyncSuccess(sync(KestrunIntegration(), range, {})));
+  // No vendor has registered its adapter here: the runner answers instead of failing.
+  const SyncOutcome garmin = sync(GarminIntegration(), range, {});
+  ASSERT_NE(syncError(garmin), nullptr);
+  EXPECT_EQ(syncError(garmin)->details, "No IntegrationSyncAdapter registered for GarminIntegration");
 }
 
 TEST(Registrations, WithoutTheRelationalStoreNothingIsRegistered) {

@@ -97,6 +97,11 @@ class KestrunHttpClientTest : public ::testing::Test {
       heldReleased.wait_for(lock, std::chrono::seconds(10), [this] { return released; });
       r.set_content(R"({"held":true})", "application/json");
     });
+    s.Get("/moved", [this](const httplib::Request&, httplib::Response& r) {
+      std::lock_guard lock(heldMutex);
+      r.set_redirect(movedTo, 302);
+    });
+    s.Get("/moved-here", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/ok", 302); });
     s.Get("/cut-off", [](const httplib::Request&, httplib::Response& r) {
       // Promises 100,000 bytes, sends 1,000 and drops the connection.
       r.set_content_provider(100'000, "application/octet-stream",
@@ -150,6 +155,7 @@ class KestrunHttpClientTest : public ::testing::Test {
   std::mutex heldMutex;
   std::condition_variable heldReleased;
   bool released = false;
+  std::string movedTo;  // where "/moved" sends the client
 };
 
 }  // namespace
@@ -433,4 +439,38 @@ TEST(HttpClientTimeouts, ConnectingWaitingAndReceivingAreTimedApart) {
   EXPECT_EQ(hosted->options().connectTimeout, std::chrono::seconds(20));
   EXPECT_EQ(hosted->options().sendTimeout, std::chrono::seconds(120));
   EXPECT_EQ(hosted->options().receiveTimeout, std::chrono::seconds(120));
+}
+
+// The account token reaches only the hosted service: an answer that sends the client to another origin
+// (here another port) must not carry the Authorization header there.
+TEST_F(KestrunHttpClientTest, RedirectsToAnotherOriginNeverCarryTheAccountToken) {
+  test::FakeHttpServer elsewhere;
+  std::atomic<int> elsewhereHits{0};
+  std::string forwardedAuthorization;
+  std::mutex forwardedMutex;
+  elsewhere.server().Get("/collect", [&](const httplib::Request& req, httplib::Response& r) {
+    ++elsewhereHits;
+    std::lock_guard lock(forwardedMutex);
+    forwardedAuthorization = req.get_header_value("Authorization");
+    r.set_content(R"({"collected":true})", "application/json");
+  });
+  elsewhere.start();
+  {
+    std::lock_guard lock(heldMutex);
+    movedTo = elsewhere.baseUrl() + "/collect";
+  }
+
+  const Outcome moved = client->sendAndWait(get("/moved"));
+  {
+    std::lock_guard lock(forwardedMutex);
+    EXPECT_EQ(forwardedAuthorization, "");
+  }
+  EXPECT_EQ(elsewhereHits.load(), 0);
+  EXPECT_NE(statusOf(moved), 200);
+
+  // Within the hosted service a redirect is still followed, with the token.
+  const Outcome same = client->sendAndWait(get("/moved-here"));
+  ASSERT_EQ(statusOf(same), 200);
+  EXPECT_EQ(std::get<HttpResponse>(same).data["hello"], "world");
+  elsewhere.stop();
 }

@@ -9,27 +9,14 @@
 #include "core/local_agent_core/local_agent_logger.h"
 #include "core/local_agent_core/tools/local_tool_registry.h"
 #include "core/local_agent_core/tools/tool_aliases.h"
+#include "support/fake_agent_tool_host.h"
 
 namespace kestrun::agent {
 namespace {
 
 using Names = std::vector<std::string>;
 
-// The names the app's start-up registers in its tool host, legacy names included.
-class AppToolHost : public LocalAgentToolHost {
- public:
-  std::vector<std::string> registeredToolNames() const override {
-    Names names;
-    for (const char* name : {"sqlite_query", "metric_query", "create_training_template", "list_training_templates",
-                             "schedule_training_session", "list_sport_types", "list_tags", "list_metrics",
-                             "get_readiness", "assign_tag", "remove_tag", "create_tag", "delete_training_template",
-                             "delete_planned_session", "update_training_template", "update_planned_session",
-                             "get_planned_sessions", "list_scheduled_sessions", "get_training_session",
-                             "create_or_update_dashboard_widget", "run_code", "get_skill"})
-      for (const auto& wrapper : wrapperNamesFor(name)) names.push_back(wrapper);
-    return names;
-  }
-};
+using AppToolHost = test::FakeAgentToolHost;
 
 Names namesOf(const std::vector<MCPTool>& tools) {
   Names names;

@@ -1,4 +1,4 @@
-// Every fuzz entry point over its committed seeds (tools/fuzz/seeds) and the parser fixtures: CI builds
+// Every fuzz entry point over its committed seeds (tools/fuzz/seeds) and the test fixtures: CI builds
 // and runs each entry point on every change, so none can rot, and a reproducer once committed stays fixed.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,10 @@ std::vector<fs::path> seedsOf(const fuzz::EntryPointInfo& entry) {
     if (e.is_regular_file()) files.push_back(e.path());
   for (const auto& e : fs::directory_iterator(fs::path(KESTRUN_TEST_FIXTURES) / "parsers"))
     if (e.path().extension() == "." + entry.corpus) files.push_back(e.path());
+  // A fixture folder named like the corpus (the script fixtures) seeds it too.
+  if (const fs::path own = fs::path(KESTRUN_TEST_FIXTURES) / entry.corpus; fs::is_directory(own))
+    for (const auto& e : fs::directory_iterator(own))
+      if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path());
   std::sort(files.begin(), files.end());
   return files;
 }

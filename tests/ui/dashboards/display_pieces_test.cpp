@@ -6,7 +6,6 @@
 #include <QSignalSpy>
 #include <future>
 
-#include "core/integrations/integration_names.h"
 #include "core/kernel/service_container.h"
 #include "core/ui_rules/kestrun_theme_notifier.h"
 #include "display_pieces_support.h"
@@ -312,15 +311,9 @@ TEST_F(DisplayPiecesTest, ColumnChipRemovesAfterItsExitAnimation) {
 }
 
 TEST_F(DisplayPiecesTest, IntegrationChipNamesTheSource) {
-  setIntegrationDisplayNameLookup([](std::string_view key) -> std::optional<std::string> {
-    if (key == "garmin") return "Garmin Connect";
-    return std::nullopt;
-  });
   EXPECT_EQ(IntegrationChip("garmin").text(), "GARMIN CONNECT");
   EXPECT_EQ(IntegrationChip("foo").text(), "FOO");
   EXPECT_EQ(IntegrationChip("garmin", QString("Apple")).text(), "APPLE");
-  setIntegrationDisplayNameLookup({});
-  EXPECT_EQ(IntegrationChip("garmin").text(), "GARMIN");
 }
 
 TEST_F(DisplayPiecesTest, LabeledDataHoverAndItsAveragePanel) {

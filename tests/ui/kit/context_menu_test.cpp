@@ -64,6 +64,18 @@ TEST(ContextMenu, ShowMenuClosesOnOutsideClickAndCanOpenAgain) {
   EXPECT_TRUE(second.isFinished());
 }
 
+TEST(ContextMenu, AMenuOpenedNearTheWindowsEdgesStaysInsideIt) {
+  auto window = makeWindow(1000, 600);
+  showMenu(window.get(), {{0xE1F9, "A long entry label", [] {}}, {0xE09E, "Two", [] {}}}, {990, 590, 0, 0});
+  KitContextMenu* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  const QRect inWindow(window->mapFromGlobal(menu->pos()), menu->size());
+  EXPECT_EQ(inWindow.right() + 1, 1000 - 8);
+  EXPECT_EQ(inWindow.bottom() + 1, 600 - 8);
+  menu->close();
+  drain();
+}
+
 TEST(ContextMenu, ActionSheetFlattensOneLevelAndDropsDisabled) {
   auto phone = makeWindow(390);
   std::vector<std::string> log;

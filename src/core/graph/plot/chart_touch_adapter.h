@@ -27,6 +27,9 @@ struct ChartPointerEvent {
 struct ChartTouchResponse {
   std::optional<double> firstSpotX{};     // line plot: x of the first touched spot
   std::optional<int64_t> touchedGroupX{};  // bar plot: x of the touched bar group
+  std::optional<double> firstSpotY{};     // line plot: y of the first touched spot
+  std::optional<size_t> touchedGroupIndex{};  // its place among the groups
+  std::optional<double> touchedRodToY{};  // the top value of the touched rod
 };
 
 // How the highlighted spot of a line is drawn: no vertical line, a round dot in the series colour blended

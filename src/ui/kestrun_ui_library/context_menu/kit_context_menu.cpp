@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "core/kernel/errors.h"
 #include "core/ui_rules/overlay_geometry.h"
@@ -211,7 +212,15 @@ QFuture<void> showMenu(QWidget* context, std::vector<KestrunMenuItem> items, con
   QObject::connect(menu, &QObject::destroyed, [promise] {
     if (!promise->future().isFinished()) promise->finish();
   });
-  const QPoint local(static_cast<int>(position.left) + offset.x(), static_cast<int>(position.top) + offset.y());
+  QPoint local(static_cast<int>(position.left) + offset.x(), static_cast<int>(position.top) + offset.y());
+  if (window) {
+    // Kept inside the window like every popup of the overlay: a menu opened at a button near the right or
+    // bottom edge would otherwise hang outside it. Explicit min then max: the left and top edges win.
+    constexpr int padding = 8;
+    menu->adjustSize();
+    local.setX(std::max(padding, std::min(local.x(), window->width() - menu->width() - padding)));
+    local.setY(std::max(padding, std::min(local.y(), window->height() - menu->height() - padding)));
+  }
   menu->popupAt(window ? window->mapToGlobal(local) : local);
   return promise->future();
 }

@@ -81,6 +81,23 @@ QWidget* dragHandle(QColor color, int above, int below) {
 
 QColor onSurfaceAt(double opacity) { return withOpacity(argb(appTheme().scheme.onSurface), opacity); }
 
+// A sheet at the bottom of the window: drag handle, optional title, then the content.
+QWidget* bottomSheetPanel(const QString& title, QWidget* content, const QString& objectName) {
+  auto* sheet = sheetSurface(16);
+  sheet->setObjectName(objectName);
+  auto* col = new QVBoxLayout(sheet);
+  col->setContentsMargins(0, 0, 0, 16);
+  col->setSpacing(0);
+  col->addWidget(dragHandle(onSurfaceAt(0.3), 12, 8));
+  if (!title.isEmpty()) {
+    auto* t = styled(title, [] { return appTheme().text.titleMedium.withWeight(600); });
+    t->setContentsMargins(16, 8, 16, 8);
+    col->addWidget(t);
+  }
+  if (content) col->addWidget(content, 1);
+  return sheet;
+}
+
 // Dragging the page sheet by its top area: between the minimum and maximum height; at the minimum it closes.
 class SheetDrag : public QObject {
  public:
@@ -164,19 +181,8 @@ QFuture<std::optional<int>> KestrunDialog::showIndexed(QWidget* context, QWidget
 
   if (phone && o.useBottomSheet) {
     auto* overlay = new ModalOverlay(context, kDefaultBarrier, true);
-    auto* sheet = sheetSurface(16);
-    sheet->setObjectName(QStringLiteral("bottomSheet"));
-    auto* col = new QVBoxLayout(sheet);
-    col->setContentsMargins(0, 0, 0, 16);
-    col->setSpacing(0);
-    col->addWidget(dragHandle(onSurfaceAt(0.3), 12, 8));
-    if (!o.title.isEmpty()) {
-      auto* t = styled(o.title, [] { return appTheme().text.titleMedium.withWeight(600); });
-      t->setContentsMargins(16, 8, 16, 8);
-      col->addWidget(t);
-    }
-    if (content) col->addWidget(content, 1);
-    overlay->setPanel(sheet, ModalOverlay::Placement::bottom, -1, o.maxHeight.value_or(winH * 0.8));
+    overlay->setPanel(bottomSheetPanel(o.title, content, QStringLiteral("bottomSheet")), ModalOverlay::Placement::bottom,
+                      -1, o.maxHeight.value_or(winH * 0.8));
     return overlay->future();
   }
 
@@ -512,22 +518,25 @@ QFuture<std::optional<int>> KestrunDialog::showPickerIndexed(QWidget* context, c
 QFuture<std::optional<int>> KestrunDialog::showPickerWithLabelIndexed(QWidget* context, const std::vector<QString>& labels,
                                                                       int selectedIndex, const QString& title) {
   auto* overlay = new ModalOverlay(context, kDefaultBarrier, true);
-  auto* sheet = sheetSurface(16);
-  sheet->setObjectName(QStringLiteral("pickerSheet"));
-  auto* col = new QVBoxLayout(sheet);
-  col->setContentsMargins(0, 0, 0, 16);
-  col->setSpacing(0);
-  col->addWidget(dragHandle(onSurfaceAt(0.3), 12, 8));
-  if (!title.isEmpty()) {
-    auto* t = styled(title, [] { return appTheme().text.titleMedium.withWeight(600); });
-    t->setContentsMargins(16, 8, 16, 8);
-    col->addWidget(t);
-  }
   auto* list = rowList(labels, selectedIndex, true, overlay);
   list->setMinimumHeight(qMin(static_cast<int>(labels.size()) * 44, 300));
-  col->addWidget(list, 1);
   QWidget* window = hostWindowOf(context);
-  overlay->setPanel(sheet, ModalOverlay::Placement::bottom, -1, (window ? window->height() : 800) * 0.6);
+  overlay->setPanel(bottomSheetPanel(title, list, QStringLiteral("pickerSheet")), ModalOverlay::Placement::bottom, -1,
+                    (window ? window->height() : 800) * 0.6);
+  return overlay->future();
+}
+
+QFuture<std::optional<int>> showKestrunModalBottomSheet(QWidget* context, const QString& title,
+                                                        const std::function<QWidget*(KestrunDialog::Closer)>& builder,
+                                                        double maxHeightRatio) {
+  auto* overlay = new ModalOverlay(context, kDefaultBarrier, true);
+  QPointer<ModalOverlay> guard(overlay);
+  QWidget* content = builder([guard](std::optional<int> result) {
+    if (guard) guard->finish(result);
+  });
+  QWidget* window = hostWindowOf(context);
+  overlay->setPanel(bottomSheetPanel(title, content, QStringLiteral("modalBottomSheet")),
+                    ModalOverlay::Placement::bottom, -1, (window ? window->height() : 800) * maxHeightRatio);
   return overlay->future();
 }
 

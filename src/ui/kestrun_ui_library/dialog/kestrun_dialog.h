@@ -202,6 +202,12 @@ class KestrunAlertDialog : public QWidget {
 QFuture<std::optional<int>> showKestrunAlertDialog(QWidget* context, std::function<QWidget*(KestrunDialog::Closer)> builder,
                                                    bool barrierDismissible = true);
 
+// A modal sheet at the bottom of the window (drag handle, title, the builder's content) in every window
+// size; it completes with the value the content closes it with, or empty when dismissed.
+QFuture<std::optional<int>> showKestrunModalBottomSheet(QWidget* context, const QString& title,
+                                                        const std::function<QWidget*(KestrunDialog::Closer)>& builder,
+                                                        double maxHeightRatio = 0.8);
+
 // The kit dialog surface: heading, description, body, right-aligned buttons.
 QWidget* buildKitDialogPanel(const QString& title, const QString& description, QWidget* body,
                              const QList<QWidget*>& buttons, double maxWidth);

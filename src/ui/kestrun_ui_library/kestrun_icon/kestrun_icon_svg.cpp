@@ -61,7 +61,7 @@ void KestrunIconSvg::paintEvent(QPaintEvent*) {
   const bool dark = ThemeManager::instance().isDark();
   if (picture_.isNull() || picture_.size() != size() || pictureDark_ != dark) {
     std::optional<QColor> tint;
-    if (variant_ == KestrunSvgVariant::aiAssistant) tint = QColor::fromRgba(dark ? 0xFFFECACA : 0xFFC2185B);
+    if (variant_ == KestrunSvgVariant::aiAssistant) tint = QColor::fromRgba(aiAccentColor(dark ? Brightness::dark : Brightness::light));
     picture_ = renderSvg(kestrunSvgAsset(variant_, dark), size(), tint);
     pictureDark_ = dark;
   }

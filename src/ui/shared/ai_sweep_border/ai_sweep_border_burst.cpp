@@ -29,7 +29,7 @@ class StrokeLayer : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    const QColor c = QColor::fromRgba(ThemeManager::instance().isDark() ? 0xFFFECACA : 0xFFC2185B);
+    const QColor c = QColor::fromRgba(aiAccentColor(ThemeManager::instance().brightness()));
     const double w = width(), h = height();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -23,8 +23,8 @@ bool usableInterval(double interval) { return std::isfinite(interval) && interva
 // How far an edge value lies from the label grid inside the range; absent for values that are no edge.
 std::optional<double> edgeDistance(double v, const AxisTitlePosition& p) {
   const double i = p.interval;
-  if (v == p.min) return std::ceil(v / i) * i - v;
-  if (v == p.max) return v - std::floor(v / i) * i;
+  if (v == p.min) return (p.firstPlace ? *p.firstPlace : std::ceil(v / i) * i) - v;
+  if (v == p.max) return v - (p.lastPlace ? *p.lastPlace : std::floor(v / i) * i);
   return std::nullopt;
 }
 
@@ -244,6 +244,7 @@ ChartAxisTitles ChartAxisLabelAdapter::buildTitles(const TitleInputs& in) {
 
   // Left: the primary y axis.
   titles.left.show = in.showYLabels;
+  titles.left.style = titles.right.style = titles.bottom.style = in.labelStyle;
   titles.left.reservedSize = measuredYAxisSize(in.primaryMetric, axis, in.labelStyle, in.measurer, in.textScale);
   titles.left.interval = yAxisLabelInterval(axis.maxY, axis.minY, primary);
   titles.left.minIncluded = titles.left.maxIncluded = true;
@@ -280,6 +281,15 @@ ChartAxisTitles ChartAxisLabelAdapter::buildTitles(const TitleInputs& in) {
       if (axis.xTicks.size() >= 2)
         meanGap = (axis.xTicks.back() - axis.xTicks.front()) / static_cast<double>(axis.xTicks.size() - 1);
       titles.bottom.interval = meanGap > 0 ? std::max(meanGap, minimum) : std::max(span / 5, minimum);
+    }
+    switch (in.xAxisType) {
+      case XAxisType::date:
+      case XAxisType::intraDay:
+      case XAxisType::minute:
+      case XAxisType::hour: titles.bottom.places = ChartAxisPlaces::localDays; break;
+      case XAxisType::week: titles.bottom.places = ChartAxisPlaces::localWeeks; break;
+      case XAxisType::month: titles.bottom.places = ChartAxisPlaces::localMonths; break;
+      default: break;
     }
   }
   titles.bottom.label = [axis, layout, labelWidth, withinYear, reindexed = in.reindexedXValues,

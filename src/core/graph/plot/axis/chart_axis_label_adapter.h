@@ -29,6 +29,10 @@ struct AxisTitlePosition {
   double max = 0;
   double axisLength = 0;  // pixels
   double interval = 0;    // the interval it applied
+  // The first and last label places inside the range, where they are not multiples of the interval (local
+  // midnights on time axes): the edge tests measure from them. Absent: multiples of the interval.
+  std::optional<double> firstPlace{};
+  std::optional<double> lastPlace{};
 };
 
 struct ChartAxisLabel {
@@ -39,8 +43,14 @@ struct ChartAxisLabel {
   bool operator==(const ChartAxisLabel&) const = default;
 };
 
+// Where the canvas asks for labels: at multiples of the interval, or on a time axis at local calendar places
+// spaced by the interval (midnights, Mondays, first days of months; within a day, local clock multiples).
+enum class ChartAxisPlaces { interval, localDays, localWeeks, localMonths };
+
 struct ChartAxisTitle {
   bool show = false;
+  ChartAxisPlaces places = ChartAxisPlaces::interval;
+  ChartTextStyle style{};
   double reservedSize = 0;
   std::optional<double> interval{};  // none: the canvas' default spacing
   bool minIncluded = false;

@@ -137,12 +137,21 @@ struct BarStackItem {
   bool operator==(const BarStackItem&) const = default;
 };
 
+// Corner radii of a rod in pixels.
+struct BarCornerRadii {
+  double topLeft = 0, topRight = 0, bottomLeft = 0, bottomRight = 0;
+  bool operator==(const BarCornerRadii&) const = default;
+};
+
 struct BarRod {
   double fromY = 0;
   double toY = 0;
   Argb color = kChartTransparent;
   double width = 12;
   std::vector<BarStackItem> stackItems{};
+  BarCornerRadii radius{};
+  Argb borderColor = kChartTransparent;
+  double borderWidth = 0;
   bool operator==(const BarRod&) const = default;
 };
 
