@@ -16,6 +16,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "support/shell_command.h"
+
 #include "core/features/training/fit/encode/fit_file_builder.h"
 #include "core/features/training/fit/fit_file.h"
 #include "core/features/training/fit/profile/fit_messages.h"
@@ -35,17 +37,7 @@ constexpr const char* kSdkVersion = "21.217.0";
 
 std::string quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
-bool run(const std::string& command, std::string* output = nullptr) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return false;
-  std::string text;
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  const int status = pclose(pipe);
-  if (output) *output = std::move(text);
-  return status == 0;
-}
+bool run(const std::string& command, std::string* output = nullptr) { return kestrun::test::runShellCommand(command, output); }
 
 bool sdkAvailable() {
   static const bool available = [] {

@@ -41,6 +41,16 @@ void FlowLayout::setGeometry(const QRect& rect) {
   doLayout(rect, false);
 }
 
+// An item whose height follows its width (wrapping text) is never wider than the row, and takes the whole
+// row when it expands horizontally; its height is asked for the width it gets. Other items keep their hint.
+QSize FlowLayout::itemSize(QLayoutItem* item, int areaWidth) const {
+  const QSize hint = item->sizeHint();
+  if (!item->hasHeightForWidth()) return hint;
+  const bool fillsRow = item->expandingDirections() & Qt::Horizontal;
+  const int w = qMax(0, fillsRow ? areaWidth : qMin(hint.width(), areaWidth));
+  return {w, item->heightForWidth(w)};
+}
+
 int FlowLayout::doLayout(const QRect& rect, bool testOnly) const {
   const QMargins m = contentsMargins();
   const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
@@ -50,7 +60,7 @@ int FlowLayout::doLayout(const QRect& rect, bool testOnly) const {
   int x = 0;
   for (QLayoutItem* item : items_) {
     if (item->widget() && !item->widget()->isVisibleTo(parentWidget())) continue;
-    const int w = item->sizeHint().width();
+    const int w = itemSize(item, area.width()).width();
     if (rows.isEmpty() || (x > 0 && x + hSpacing_ + w > area.width())) {
       rows.append(QList<QLayoutItem*>());
       rowWidths.append(0);
@@ -63,12 +73,12 @@ int FlowLayout::doLayout(const QRect& rect, bool testOnly) const {
   int y = area.y();
   for (int r = 0; r < rows.size(); ++r) {
     int rowHeight = 0;
-    for (QLayoutItem* item : rows[r]) rowHeight = qMax(rowHeight, item->sizeHint().height());
+    for (QLayoutItem* item : rows[r]) rowHeight = qMax(rowHeight, itemSize(item, area.width()).height());
     int cx = area.x();
     if (alignment() & Qt::AlignRight) cx = area.right() + 1 - rowWidths[r];
     else if (alignment() & Qt::AlignHCenter) cx = area.x() + (area.width() - rowWidths[r]) / 2;
     for (QLayoutItem* item : rows[r]) {
-      const QSize s = item->sizeHint();
+      const QSize s = itemSize(item, area.width());
       if (!testOnly) item->setGeometry(QRect(QPoint(cx, y + (rowHeight - s.height()) / 2), s));
       cx += s.width() + hSpacing_;
     }

@@ -23,6 +23,7 @@ class FlowLayout : public QLayout {
 
  private:
   int doLayout(const QRect& rect, bool testOnly) const;
+  QSize itemSize(QLayoutItem* item, int areaWidth) const;
 
   QList<QLayoutItem*> items_;
   int hSpacing_, vSpacing_;
