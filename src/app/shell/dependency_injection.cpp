@@ -10,6 +10,7 @@
 #include "core/data/database/kestrun_database.h"
 #include "core/features/dashboard/dashboard_use_cases.h"
 #include "core/features/dashboard/data/sqlite_dashboard_repository.h"
+#include "core/features/sleep/data/queries/get_sleep_for_range_map.h"
 #include "core/http/http_client.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/features/tags/sql_tag_repository.h"
@@ -63,6 +64,7 @@ void initializeDependencies(const DependencyOptions& options) {
   // 10-17: custom metrics, saved filters, custom scripts, saved views, templates and planned sessions
   // register here as their repositories land.
   registerMetricQueryServices(c, database);  // 19, with the training source of the domain-query table
+  registerSleepMetricRows(c, database);       // and the sleep source
   // 20: session links.
   c.lazyPut<AbstractTagRepository>([database] { return borrowing(new SqlTagRepository(*database), database); });  // 21
   // 22: the tag use cases register here with the tags state.

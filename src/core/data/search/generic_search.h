@@ -49,7 +49,7 @@ struct SleepSessionSearchResult {
   std::optional<std::string> sourceKey;
   std::optional<std::string> sourceLabel;
 
-  // "integration:<key>" and "Oura"/"Polar" when not set.
+  // The sleep provider key and label of `integration` when not set.
   std::string providerKey() const;
   std::string providerLabel() const;
   Json toMap() const;
