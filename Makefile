@@ -9,8 +9,11 @@ export CCACHE_DIR ?= $(HOME)/.cache/ccache
 deps:
 	@./scripts/install-deps
 
+# Extra CMake options for a new build folder (CI: -DKESTRUN_WARNINGS_AS_ERRORS=ON).
+CMAKE_ARGS ?=
+
 configure: deps
-	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then cmake -S . -B $(BUILD_DIR) -G Ninja; fi
+	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_ARGS); fi
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -49,7 +49,7 @@ void BM_DailyLoadTenYears(benchmark::State& state) {
   TimedSeries daily;
   DateTime day = DateTime::local(2015, 1, 1);
   for (int i = 0; i < 3653; ++i, day = day.addDays(1)) {
-    if (i % 7 != 3) daily.push_back({day, 40 + (i * 37 % 90)});
+    if (i % 7 != 3) daily.push_back({day, 40.0 + (i * 37 % 90)});
   }
   for (auto _ : state) {
     benchmark::DoNotOptimize(DailyEffortAggregator::calculateTrainingLoad(daily));

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "core/common/test_environment.h"
 #include "core/settings/secret_store.h"
 
 #ifdef KESTRUN_TESTS_WITH_WIDGETS
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  qputenv(kestrun::kTestEnvironmentVariable, "1");
   // Nothing a test runs may touch the user's documents or preferences: both live in a folder of the run.
   QTemporaryDir home;
   if (qEnvironmentVariableIsEmpty("KESTRUN_DOCUMENTS_DIR"))

@@ -9,6 +9,7 @@
 #include "core/account/auth_repository_factory.h"
 #include "core/app_update/app_update_service.h"
 #include "core/config/kestrun_config.h"
+#include "core/config/package_info.h"
 #include "core/http/http_logs/request_log_provider.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/kernel/service_container.h"
@@ -106,7 +107,7 @@ void runApp(const std::vector<std::string>& arguments, QMainWindow& window) {
     // Main window: the update service checks only when the hosted service is configured.
     if (KestrunConfig::production().hasHostedService()) {
       auto updates = std::make_shared<AppUpdateService>(
-          client, [] { return QCoreApplication::applicationVersion().toStdString(); },
+          client, [] { return packageInfo().version; },
           std::make_shared<WidgetUpdatePresenter>(&window));
       updates->init();
       services.put(updates);

@@ -30,7 +30,14 @@ QWidget* centred(QWidget* child) {
   return page;
 }
 
+bool& onboardingWizardRegistered() {
+  static bool registered = false;
+  return registered;
+}
+
 }  // namespace
+
+void ContentGate::setOnboardingWizardRegistered(bool registered) { onboardingWizardRegistered() = registered; }
 
 void ContentGate::setLoginViewOpener(std::function<void(QWidget*)> opener) { loginViewOpener() = std::move(opener); }
 
@@ -67,8 +74,9 @@ void ContentGate::refresh() {
     // Reading the profile starts its load when nothing has started it (the fallback path).
     const AthleteSettings athlete = data_.athleteSettingsNotifier->settings();
     if (data_.athleteSettingsNotifier->isLoaded())
-      page = onboardingDone(OnboardingCompletionStore::instance().completed(), athlete) ? Page::pages
-                                                                                         : Page::onboarding;
+      page = !onboardingWizardRegistered() || onboardingDone(OnboardingCompletionStore::instance().completed(), athlete)
+                 ? Page::pages
+                 : Page::onboarding;
   }
   current_ = page;
   stack_->setCurrentWidget(page == Page::loading ? loading_ : page == Page::onboarding ? onboarding_ : pages_);

@@ -22,6 +22,9 @@ class ContentGate : public QWidget {
 
   // Opens the sign-in view for a notice that offers it; none means the notice offers no action.
   static void setLoginViewOpener(std::function<void(QWidget*)> opener);
+  // The onboarding wizard says it exists; until then onboarding counts as done, so nobody is held at an
+  // empty onboarding place.
+  static void setOnboardingWizardRegistered(bool registered);
 
  private:
   void refresh();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/chart_sync/chart_hover_bus.h"
 #include "core/common/uuid.h"
 #include "core/data/data_frame.h"
 #include "core/data/database/kestrun_database.h"
@@ -19,6 +20,7 @@
 #include "core/features/training/analytics/zone_revision.h"
 #include "core/features/training/sessions/save_training_session_use_case.h"
 #include "core/kernel/service_container.h"
+#include "core/metric_catalogue/metric_value_suggestions_provider.h"
 #include "core/metric_query/metric_query_services.h"
 #include "core/settings/app_directory.h"
 #include "core/settings/settings_registrations.h"
@@ -45,7 +47,7 @@ void initializeDependencies(const DependencyOptions& options) {
   c.put(std::make_shared<NotificationController>());                          // 2, started
   if (!c.isRegistered<http::KestrunHttpClient>() && !c.isRegistered<http::HttpClient>())
     c.put(std::make_shared<http::HttpClient>());                              // 3, normally skipped
-  // 4: the chart hover bus registers here once the chart subsystem exists.
+  c.put(std::make_shared<ChartHoverBus>());                                   // 4, closed at a soft restart
   // 5, with the athlete-settings repository and use cases (18) and the two settings page controllers (50),
   // all lazy, which the settings layer registers together.
   registerSettingsServices(c, database);
@@ -83,7 +85,9 @@ void initializeDependencies(const DependencyOptions& options) {
   });
   // 29: the custom-metric evaluator.
   c.put(DataFrame::instance());  // 30
-  // 31-46: the remaining services and page controllers, as they land.
+  // 31-39: the remaining services, as they land.
+  c.lazyPut<MetricValueSuggestionsProvider>([] { return std::make_shared<MetricValueSuggestionsProvider>(); });  // 40
+  // 41-46: the widget generation services, as they land.
   // 47: the agent configuration (the prompt catalogue registers just before it with the agent transport).
   registerAgentConfigService(c, {.backgroundRefresh = options.isMainWindow, .refreshDelay = options.agentConfigRefreshDelay});
   // 48-57: the widget generation use cases, page controllers and integrations, as they land.

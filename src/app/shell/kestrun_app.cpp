@@ -12,6 +12,7 @@
 #include "core/features/training/analytics/capacity_estimation.h"
 #include "core/kernel/guarded_zone.h"
 #include "core/kernel/service_container.h"
+#include "core/metric_catalogue/queryable_metrics_provider.h"
 #include "ui/kestrun_ui_library/kestrun_icon/kestrun_icon_svg.h"
 #include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
@@ -72,6 +73,8 @@ void KestrunApp::showContent(AppInitializationData data) {
   bindAppLanguageToLocaleProvider(data_->localeProvider);
   ServiceContainer& c = ServiceContainer::instance();
   c.put(std::make_shared<analytics::ThresholdChangeNotifier>());
+  // Which metrics have data: pickers find the answer ready (not awaited; a soft restart keeps it).
+  QueryableMetricsProvider::instance().initialize();
   // The onboarding wizard and the navigation shell (main window) or the record of a secondary window take
   // these two places once they exist; until then the main area stays empty.
   auto* onboarding = new QWidget;

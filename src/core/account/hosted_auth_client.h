@@ -37,8 +37,8 @@ struct KestrunConfig;
 //             "user": {"id", "email"}}
 //   refusal: a 4xx/5xx status whose JSON body carries <errorCodeField> and <errorMessageField>.
 struct HostedAuthSettings {
-  std::string serviceUrl;
-  std::string apiKey;  // never logged
+  std::string serviceUrl{};
+  std::string apiKey{};  // never logged
   std::string authorizePath = "/auth/v1/authorize";
   std::string tokenPath = "/auth/v1/token";
   std::string signUpPath = "/auth/v1/signup";
@@ -49,7 +49,7 @@ struct HostedAuthSettings {
   // A session counts as expired this long before its end, so a request never leaves with a dying token.
   std::chrono::seconds expiryMargin{10};
   std::string keychainService = "kestrun_account";
-  std::string keychainKey;  // empty: the namespaced "hosted_auth_session"
+  std::string keychainKey{};  // empty: the namespaced "hosted_auth_session"
 
   static HostedAuthSettings fromConfig(const KestrunConfig& config);
 };

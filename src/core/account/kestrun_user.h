@@ -12,12 +12,12 @@
 namespace kestrun {
 
 struct KestrunUser {
-  std::string id;
-  std::string email;
-  std::string displayName;  // empty when the account has none
-  DateTime createdAt;
-  DateTime updatedAt;
-  std::optional<std::string> polarUserId;
+  std::string id{};
+  std::string email{};
+  std::string displayName{};  // empty when the account has none
+  DateTime createdAt{};
+  DateTime updatedAt{};
+  std::optional<std::string> polarUserId{};
 
   // Missing or null texts read as ""; a non-null "polarUserId" as its text form. Throws FormatError when
   // "createdAt" or "updatedAt" is missing, not a text or not an ISO-8601 date.
@@ -33,8 +33,8 @@ struct KestrunUser {
 };
 
 struct KestrunUserInfo {
-  KestrunUser user;
-  std::vector<IntegrationWithMethod> integrations;  // in the order the service lists them
+  KestrunUser user{};
+  std::vector<IntegrationWithMethod> integrations{};  // in the order the service lists them
 
   // The API body: a "user" object and an "integrations" array of keys. Throws FormatError otherwise.
   static KestrunUserInfo fromApiMap(const Json& map);

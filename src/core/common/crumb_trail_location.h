@@ -8,7 +8,7 @@ namespace kestrun {
 struct CrumbTrailLocation {
   double latitude = 0;
   double longitude = 0;
-  DateTime timestamp;
+  DateTime timestamp{};
 
   // {"latitude", "longitude", "timestamp" (ISO-8601 text)}: the form it takes inside a result map.
   Json toMap() const;

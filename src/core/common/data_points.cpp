@@ -37,11 +37,15 @@ std::optional<std::string> findIdKey(const DataPoint& row) {
   return std::nullopt;
 }
 
+const DataPoint& rowOf(const DataPoint& row) { return row; }
+const DataPoint& rowOf(const DataPoint* row) { return *row; }
+
 // The finite numbers a row contributes under `key`.
-template <class F>
-void forEachCounted(std::string_view key, const std::vector<DataPoint>& rows, F f) {
+template <class Rows, class F>
+void forEachCounted(std::string_view key, const Rows& rows, F f) {
   const std::string k(key);
-  for (const auto& row : rows) {
+  for (const auto& entry : rows) {
+    const DataPoint& row = rowOf(entry);
     if (!row.is_object()) continue;
     auto it = row.find(k);
     if (it == row.end()) continue;
@@ -74,7 +78,8 @@ Aggregate aggregateList(const std::vector<Number>& values) {
   return a;
 }
 
-Aggregate aggregateRows(std::string_view key, const std::vector<DataPoint>& rows) {
+template <class Rows>
+Aggregate aggregateRows(std::string_view key, const Rows& rows) {
   Aggregate a;
   forEachCounted(key, rows, [&](const Number& n) { a.add(n); });
   return a;
@@ -166,6 +171,17 @@ Number getMinForVariable(std::string_view key, const std::vector<DataPoint>& row
   return aggregateRows(key, rows).min.value_or(Number(0));
 }
 Number getAverageForVariable(std::string_view key, const std::vector<DataPoint>& rows) {
+  return aggregateRows(key, rows).average(Number(0));
+}
+
+Number getSumForVariable(std::string_view key, DataPointRefs rows) { return aggregateRows(key, rows).sum; }
+Number getMaxForVariable(std::string_view key, DataPointRefs rows) {
+  return aggregateRows(key, rows).max.value_or(Number(0));
+}
+Number getMinForVariable(std::string_view key, DataPointRefs rows) {
+  return aggregateRows(key, rows).min.value_or(Number(0));
+}
+Number getAverageForVariable(std::string_view key, DataPointRefs rows) {
   return aggregateRows(key, rows).average(Number(0));
 }
 

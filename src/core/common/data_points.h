@@ -6,6 +6,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -102,6 +103,12 @@ Number getSumForVariable(std::string_view key, const std::vector<DataPoint>& row
 Number getMaxForVariable(std::string_view key, const std::vector<DataPoint>& rows);
 Number getMinForVariable(std::string_view key, const std::vector<DataPoint>& rows);
 Number getAverageForVariable(std::string_view key, const std::vector<DataPoint>& rows);
+// The same over rows kept elsewhere (a bucket of a larger list), so grouping copies no row.
+using DataPointRefs = std::span<const DataPoint* const>;
+Number getSumForVariable(std::string_view key, DataPointRefs rows);
+Number getMaxForVariable(std::string_view key, DataPointRefs rows);
+Number getMinForVariable(std::string_view key, DataPointRefs rows);
+Number getAverageForVariable(std::string_view key, DataPointRefs rows);
 // No rows: 0; one row: its own value when a finite number, else 0; more rows: the sum.
 Number getCumulativeForVariable(std::string_view key, const std::vector<DataPoint>& rows);
 

@@ -1,6 +1,7 @@
 #include "core/http/auth_interceptor.h"
 
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "core/account/auth_repository.h"
@@ -9,17 +10,23 @@
 namespace kestrun::http {
 namespace {
 
-// Refreshes in flight, per account repository: every waiter gets the one result.
+// Refreshes in flight, per account repository: every waiter gets the one result. An account repository
+// may answer on another thread than the network thread, hence the lock.
+std::mutex refreshesMutex;
 std::map<const AuthRepository*, std::vector<std::function<void(bool)>>>& refreshes() {
   static std::map<const AuthRepository*, std::vector<std::function<void(bool)>>> table;
   return table;
 }
 
 void finishRefresh(const AuthRepository* key, bool ok) {
-  auto it = refreshes().find(key);
-  if (it == refreshes().end()) return;
-  auto waiters = std::move(it->second);
-  refreshes().erase(it);
+  std::vector<std::function<void(bool)>> waiters;
+  {
+    std::lock_guard lock(refreshesMutex);
+    auto it = refreshes().find(key);
+    if (it == refreshes().end()) return;
+    waiters = std::move(it->second);
+    refreshes().erase(it);
+  }
   for (auto& w : waiters) w(ok);
 }
 
@@ -31,7 +38,10 @@ std::string textField(const Json& body, const char* key) {
 
 }  // namespace
 
-size_t AuthInterceptor::pendingRefreshes() { return refreshes().size(); }
+size_t AuthInterceptor::pendingRefreshes() {
+  std::lock_guard lock(refreshesMutex);
+  return refreshes().size();
+}
 
 void AuthInterceptor::onRequest(HttpRequest request, RequestHandler handler) {
   if (request.extraFlag("skip_auth")) {
@@ -147,12 +157,15 @@ void AuthInterceptor::handleAuthFailure(const HttpRequest& request, int status, 
 
 void AuthInterceptor::refresh(std::function<void(bool)> done) {
   const AuthRepository* key = repository_.get();
-  auto& table = refreshes();
-  if (auto it = table.find(key); it != table.end()) {
-    it->second.push_back(std::move(done));
-    return;
+  {
+    std::lock_guard lock(refreshesMutex);
+    auto& table = refreshes();
+    if (auto it = table.find(key); it != table.end()) {
+      it->second.push_back(std::move(done));
+      return;
+    }
+    table[key].push_back(std::move(done));
   }
-  table[key].push_back(std::move(done));
   try {
     repository_->refreshSession([key](const Result<Unit>& r) { finishRefresh(key, r.isSuccess()); });
   } catch (const std::exception& e) {

@@ -33,13 +33,21 @@ void removeHeader(Headers& headers, std::string_view name) {
 }
 
 void CancelToken::cancel(const std::string& reason) {
-  if (cancelled_) return;
-  cancelled_ = true;
-  reason_ = reason;
-  if (onCancel_) onCancel_();
+  std::function<void()> onCancel;
+  {
+    std::lock_guard lock(mutex_);
+    if (cancelled_) return;
+    reason_ = reason;
+    cancelled_ = true;
+    onCancel = onCancel_;
+  }
+  if (onCancel) onCancel();
 }
 
-void CancelToken::setOnCancel(std::function<void()> onCancel) { onCancel_ = std::move(onCancel); }
+void CancelToken::setOnCancel(std::function<void()> onCancel) {
+  std::lock_guard lock(mutex_);
+  onCancel_ = std::move(onCancel);
+}
 
 bool HttpRequest::extraFlag(const char* key) const {
   const auto it = extra.find(key);

@@ -1,9 +1,11 @@
 #pragma once
 // Requests, answers and errors of the HTTP client. Header names keep their case; lookups ignore it.
 #include <QByteArray>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,16 +24,18 @@ const std::string* findHeader(const Headers& headers, std::string_view name);
 void setHeader(Headers& headers, const std::string& name, const std::string& value);
 void removeHeader(Headers& headers, std::string_view name);
 
-// Cancels a running request; the request then fails with an error of kind `cancel` carrying the reason.
+// Cancels a running request, from any thread; the request then fails with an error of kind `cancel`
+// carrying the reason.
 class CancelToken {
  public:
   void cancel(const std::string& reason = "cancelled");
   bool isCancelled() const { return cancelled_; }
-  const std::string& reason() const { return reason_; }
+  const std::string& reason() const { return reason_; }  // set once, before isCancelled turns true
   void setOnCancel(std::function<void()> onCancel);  // set by the client while the request runs
 
  private:
-  bool cancelled_ = false;
+  std::mutex mutex_;
+  std::atomic<bool> cancelled_ = false;
   std::string reason_;
   std::function<void()> onCancel_;
 };

@@ -69,6 +69,9 @@ std::shared_ptr<KestrunHttpClient> createKestrunHttpClient(std::shared_ptr<Reque
                                                            std::string baseUrl) {
   HttpClientOptions options;
   options.baseUrl = baseUrl.empty() ? KestrunConfig::production().apiBaseUrl : std::move(baseUrl);
+  options.connectTimeout = std::chrono::seconds(20);
+  options.sendTimeout = std::chrono::seconds(120);
+  options.receiveTimeout = std::chrono::seconds(120);
   options.validateStatus = [](int status) { return status > 0 && status < 500; };
   auto client = std::make_shared<KestrunHttpClient>(std::move(options));
   client->addInterceptor(std::make_shared<AuthInterceptor>(std::move(authRepository), client, true));

@@ -19,11 +19,12 @@ void LocalCrashReporter::captureException(const std::string& type, const std::st
                                           const std::string& stackTrace) {
   std::lock_guard lock(mutex_);
   captures_.push_back({type, message, stackTrace});
+  if (captures_.size() > kMaxCaptures) captures_.pop_front();
 }
 
 std::vector<LocalCrashReporter::Capture> LocalCrashReporter::captures() const {
   std::lock_guard lock(mutex_);
-  return captures_;
+  return {captures_.begin(), captures_.end()};
 }
 
 void setCrashReporter(std::shared_ptr<CrashReporter> reporter) {

@@ -1,6 +1,7 @@
 #pragma once
 // The outermost catcher: every error that nothing else caught is logged and handed to the crash reporter,
 // and the app keeps running.
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -18,18 +19,20 @@ class CrashReporter {
 };
 
 // Records captures in memory and sends nothing: no crash-report service is configured in this build.
+// Keeps the newest 100, so a handler that throws on every event cannot grow it without end.
 class LocalCrashReporter final : public CrashReporter {
  public:
+  static constexpr size_t kMaxCaptures = 100;
   struct Capture {
     std::string type, message, stackTrace;
   };
   void captureException(const std::string& type, const std::string& message,
                         const std::string& stackTrace) override;
-  std::vector<Capture> captures() const;
+  std::vector<Capture> captures() const;  // oldest first
 
  private:
   mutable std::mutex mutex_;
-  std::vector<Capture> captures_;
+  std::deque<Capture> captures_;
 };
 
 void setCrashReporter(std::shared_ptr<CrashReporter> reporter);

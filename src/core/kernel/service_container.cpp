@@ -1,10 +1,19 @@
 #include "core/kernel/service_container.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <exception>
 
 #include "core/kernel/errors.h"
 
 namespace kestrun {
+
+void ServiceContainer::moveToUiThread(QObject* object) {
+  // Only the thread an object lives on can hand it over; an object with a parent moves with its parent.
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!object || !app || object->parent() || object->thread() != QThread::currentThread()) return;
+  if (object->thread() != app->thread()) object->moveToThread(app->thread());
+}
 
 ServiceContainer& ServiceContainer::instance() {
   static ServiceContainer container;
@@ -27,6 +36,7 @@ std::shared_ptr<void> ServiceContainer::putEntry(Entry entry) {
     }
   }
   if (!stored) return findEntry(entry.type, entry.tag, true);
+  moveToUiThread(stored->object);
   if (stored->lifecycle) stored->lifecycle->onInit();
   return stored->instance;
 }
@@ -45,6 +55,7 @@ std::shared_ptr<void> ServiceContainer::findEntry(std::type_index type, const st
       auto builder = std::move(e->builder);
       e->builder = nullptr;
       builder(*e);
+      moveToUiThread(e->object);
       if (e->lifecycle) e->lifecycle->onInit();
     }
     return e->instance;
@@ -95,6 +106,14 @@ void ServiceContainer::deleteAll() {
     }
   }
   if (first) std::rethrow_exception(first);
+}
+
+std::vector<QObject*> ServiceContainer::objects() const {
+  std::lock_guard lock(mutex_);
+  std::vector<QObject*> out;
+  for (const auto& e : entries_)
+    if (e->instance && e->object) out.push_back(e->object);
+  return out;
 }
 
 size_t ServiceContainer::size() const {

@@ -1,6 +1,10 @@
 #pragma once
 // Services keyed by type plus an optional tag. Eager and lazy registration, the first registration of a
 // key wins, a lookup of a missing key throws, and deleteAll runs every close hook.
+//
+// Views connect to the registered objects, so a QObject without a parent moves to the UI thread when it
+// is registered or built, whichever thread does it: its timers and queued signals then run there.
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,6 +42,7 @@ class ServiceContainer {
     auto entry = makeEntry<T>(tag);
     entry.instance = service;
     entry.lifecycle = lifecycleOf(service.get());
+    entry.object = qobjectOf(service.get());
     return std::static_pointer_cast<T>(putEntry(std::move(entry)));
   }
 
@@ -48,6 +53,7 @@ class ServiceContainer {
     entry.builder = [builder = std::move(builder)](Entry& e) {
       auto built = builder();
       e.lifecycle = lifecycleOf(built.get());
+      e.object = qobjectOf(built.get());
       e.instance = std::move(built);
     };
     lazyPutEntry(std::move(entry));
@@ -76,6 +82,8 @@ class ServiceContainer {
   // A hook that throws does not stop the others; the first error is rethrown at the end.
   void deleteAll();
   size_t size() const;
+  // The built entries that are QObjects, in registration order.
+  std::vector<QObject*> objects() const;
 
  private:
   struct Entry {
@@ -84,6 +92,7 @@ class ServiceContainer {
     std::string tag;
     std::shared_ptr<void> instance;
     Lifecycle* lifecycle = nullptr;
+    QObject* object = nullptr;
     std::function<void(Entry&)> builder;
   };
 
@@ -104,6 +113,17 @@ class ServiceContainer {
     else
       return nullptr;
   }
+
+  template <class T>
+  static QObject* qobjectOf(T* p) {
+    if constexpr (std::is_base_of_v<QObject, T>)
+      return p;
+    else if constexpr (std::is_polymorphic_v<T>)
+      return dynamic_cast<QObject*>(p);
+    else
+      return nullptr;
+  }
+  static void moveToUiThread(QObject* object);
 
   std::shared_ptr<void> putEntry(Entry entry);
   void lazyPutEntry(Entry entry);

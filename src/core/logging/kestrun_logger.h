@@ -1,8 +1,8 @@
 #pragma once
 // The app-wide logger. Main window: info and above to the day's file, warning and above to the console.
 // Secondary windows and anything logged before initialisation: console only, and only in development builds.
-// Safe to call from any thread: worker threads share the main window's file (they stand in for
-// the worker isolates, which each had their own logger).
+// Safe to call from any thread: worker threads write to the main window's file too, so nothing they log
+// is lost.
 #include <functional>
 #include <optional>
 #include <string>

@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+#include "core/kernel/errors.h"
+
 namespace kestrun {
 namespace {
 
@@ -108,9 +110,54 @@ std::string dartDouble(double d) {
 
 std::string fixedDecimals(double value, int decimals) {
   if (!std::isfinite(value)) return dartDouble(value);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  return buf;
+  char buf[400];
+  // printf rounds exact ties to even. A double is an exact tie at `decimals` places only when its binary
+  // fraction has exactly decimals + 1 digits (its decimal expansion then ends in that 5); printed at that
+  // precision the text is exact, and the 5 is rounded away from zero by hand.
+  const bool tie = decimals >= 0 && decimals < 300 && std::ldexp(value, decimals + 1) == std::trunc(std::ldexp(value, decimals + 1)) &&
+                   std::ldexp(value, decimals) != std::trunc(std::ldexp(value, decimals));
+  if (!tie) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%.*f", decimals + 1, value);
+  std::string s(buf);
+  s.pop_back();  // the final 5
+  if (s.back() == '.') s.pop_back();
+  size_t i = s.size();
+  while (i > 0) {
+    char& c = s[--i];
+    if (c == '.') continue;
+    if (c == '-') break;
+    if (c == '9') {
+      c = '0';
+      continue;
+    }
+    ++c;
+    return s;
+  }
+  s.insert(s[0] == '-' ? 1 : 0, 1, '1');
+  return s;
+}
+
+std::string formatTimeOfDay(TimeUnit unit, double value) {
+  if (!std::isfinite(value)) throw ArgumentError("Time of day of a value that is not finite");
+  const double whole = std::trunc(value);
+  double minutes = 0, seconds = 0;
+  switch (unit) {
+    case TimeUnit::hours: {
+      double frac = std::fmod(value, 1.0);
+      if (frac < 0) frac += 1.0;
+      minutes = whole * 60 + std::round(frac * 60.0);
+      break;
+    }
+    case TimeUnit::minutes: minutes = whole; break;
+    case TimeUnit::seconds: seconds = whole; break;
+  }
+  const double micros = (minutes * 60 + seconds) * 1e6;
+  // Beyond the date range (±8.64e15 ms from the epoch) there is no time of day.
+  if (std::fabs(micros) > 8.6e18) throw ArgumentError("Time of day out of range");
+  return clockOfOffset(Duration(static_cast<int64_t>(micros)));
 }
 
 std::string plainText(const Json& value) {
@@ -168,19 +215,12 @@ std::string attemptToFormatVariableData(std::string_view metricKey, const Json& 
       const DateTime t = DateTime::fromMillisecondsSinceEpoch(millis);
       return two(t.hour()) + ":" + two(t.minute());
     }
-    if (f == "start_time_from_midnight_hours" || f == "end_time_from_midnight_hours") {
-      const double hours = realNumber(v);
-      if (!std::isfinite(hours)) throw Unreadable{};
-      const int64_t whole = static_cast<int64_t>(std::trunc(hours));
-      double frac = std::fmod(hours, 1.0);
-      if (frac < 0) frac += 1.0;
-      const int64_t minutes = static_cast<int64_t>(std::round(frac * 60.0));
-      return clockOfOffset(std::chrono::hours(whole) + std::chrono::minutes(minutes));
-    }
+    if (f == "start_time_from_midnight_hours" || f == "end_time_from_midnight_hours")
+      return formatTimeOfDay(TimeUnit::hours, realNumber(v));
     if (f == "start_time_from_midnight_minutes" || f == "end_time_from_midnight_minutes")
-      return clockOfOffset(std::chrono::minutes(truncatedNumber(v)));
+      return formatTimeOfDay(TimeUnit::minutes, static_cast<double>(truncatedNumber(v)));
     if (f == "start_time_from_midnight_seconds" || f == "end_time_from_midnight_seconds")
-      return clockOfOffset(std::chrono::seconds(truncatedNumber(v)));
+      return formatTimeOfDay(TimeUnit::seconds, static_cast<double>(truncatedNumber(v)));
     static const std::set<std::string> durationFields = {
         "hr_zone_1", "hr_zone_2", "hr_zone_3", "hr_zone_4", "hr_zone_5", "hr_zone_6", "hr_zone_7", "hr_zone_8",
         "pace_zone_1", "pace_zone_2", "pace_zone_3", "pace_zone_4", "pace_zone_5", "duration", "awake_duration",

@@ -36,6 +36,12 @@ std::string getKestrunWidgetTimeRangeQuickSelectionDisplayText(KestrunTimeRangeQ
 // The plain text form of a value (what a failed rule shows): texts as they are, numbers as the
 // original runtime printed them ("87.0", "NaN").
 std::string plainText(const Json& value);
-std::string fixedDecimals(double value, int decimals);  // "7.50"; non-finite values as "NaN"/"Infinity"
+// "7.50": the exact stored value rounded, ties away from zero (0.125 -> "0.13", 2.5 -> "3"); non-finite
+// values as "NaN"/"Infinity".
+std::string fixedDecimals(double value, int decimals);
+// "HH:mm" of a span after local midnight of 1 January 2024, so a day or more wraps. Minutes and seconds
+// are truncated; hours keep their fraction as whole minutes (halves away from zero, 59.5 carries into the
+// next hour). Throws ArgumentError for a value that is not finite.
+std::string formatTimeOfDay(TimeUnit unit, double value);
 
 }  // namespace kestrun

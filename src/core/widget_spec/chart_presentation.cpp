@@ -116,14 +116,7 @@ std::shared_ptr<const ChartPresentation> ChartPresentation::fromMap(const Json& 
   p->legendStyle = jf::enumOr(map, "legendStyle", GraphLegendStyle::classic);
   p->showYLabels = jf::boolean(map, "showYLabels", true);
   p->showXLabels = jf::boolean(map, "showXLabels", true);
-  p->periodOverPeriodComparison = jf::boolean(map, "periodOverPeriodComparison", false);
-  p->fillBetweenPeriodOverPeriod = jf::boolean(map, "fillBetweenPeriodOverPeriod", false);
-  p->differenceSeriesKeys = jf::optTextList(map, "differenceSeriesKeys").value_or(std::vector<std::string>{});
-  p->showCorrelations = jf::boolean(map, "showCorrelations", false);
-  p->correlationMode = jf::enumOr(map, "correlationMode", CorrelationMode::none);
-  p->selectedCorrelationMetrics = jf::optTextList(map, "selectedCorrelationMetrics").value_or(std::vector<std::string>{});
-  p->showTags = jf::boolean(map, "showTags", false);
-  p->showMissingPoints = jf::boolean(map, "showMissingPoints", false);
+  p->readComparisonSettings(map);
   p->series = jf::objectList<ChartSeries>(map, "series", [](const Json& e) { return ChartSeries::fromMap(e); });
   return p;
 }
@@ -140,14 +133,7 @@ Json ChartPresentation::toMap() const {
   m["legendStyle"] = std::string(toName(legendStyle));
   m["showYLabels"] = showYLabels;
   m["showXLabels"] = showXLabels;
-  m["periodOverPeriodComparison"] = periodOverPeriodComparison;
-  m["fillBetweenPeriodOverPeriod"] = fillBetweenPeriodOverPeriod;
-  m["differenceSeriesKeys"] = differenceSeriesKeys;
-  m["showCorrelations"] = showCorrelations;
-  m["correlationMode"] = std::string(toName(correlationMode));
-  m["selectedCorrelationMetrics"] = selectedCorrelationMetrics;
-  m["showTags"] = showTags;
-  m["showMissingPoints"] = showMissingPoints;
+  writeComparisonSettings(m);
   Json list = Json::array();
   for (const auto& s : series) list.push_back(s.toMap());
   m["series"] = std::move(list);
@@ -157,18 +143,14 @@ Json ChartPresentation::toMap() const {
 size_t ChartPresentation::hash() const {
   size_t h = static_cast<size_t>(view()) + 0x300;
   for (size_t v : {static_cast<size_t>(baseGraphType), static_cast<size_t>(coordinatesType),
-                   static_cast<size_t>(xAxisType), static_cast<size_t>(legendStyle),
-                   static_cast<size_t>(correlationMode)})
+                   static_cast<size_t>(xAxisType), static_cast<size_t>(legendStyle)})
     h = hashCombine(h, v);
   h = hashCombine(h, xAxis ? std::hash<std::string>()(*xAxis) : 0x11);
   h = hashCombine(h, stackedColumn ? std::hash<std::string>()(*stackedColumn) : 0x13);
   size_t flags = 0;
-  for (bool b : {startYAxisFromZero, showLegend, showYLabels, showXLabels, periodOverPeriodComparison,
-                 fillBetweenPeriodOverPeriod, showCorrelations, showTags, showMissingPoints})
-    flags = flags * 2 + (b ? 1 : 0);
+  for (bool b : {startYAxisFromZero, showLegend, showYLabels, showXLabels}) flags = flags * 2 + (b ? 1 : 0);
   h = hashCombine(h, flags);
-  h = hashCombine(h, spec_hash::texts(differenceSeriesKeys));
-  h = hashCombine(h, spec_hash::texts(selectedCorrelationMetrics));
+  h = hashCombine(h, comparisonSettingsHash());
   return hashCombine(h, spec_hash::each(series));
 }
 
@@ -178,11 +160,7 @@ bool ChartPresentation::equals(const WidgetPresentation& other) const {
          xAxisType == o->xAxisType && xAxis == o->xAxis && stackedColumn == o->stackedColumn &&
          startYAxisFromZero == o->startYAxisFromZero && showLegend == o->showLegend &&
          legendStyle == o->legendStyle && showYLabels == o->showYLabels && showXLabels == o->showXLabels &&
-         periodOverPeriodComparison == o->periodOverPeriodComparison &&
-         fillBetweenPeriodOverPeriod == o->fillBetweenPeriodOverPeriod &&
-         differenceSeriesKeys == o->differenceSeriesKeys && showCorrelations == o->showCorrelations &&
-         correlationMode == o->correlationMode && selectedCorrelationMetrics == o->selectedCorrelationMetrics &&
-         showTags == o->showTags && showMissingPoints == o->showMissingPoints && series == o->series;
+         static_cast<const ChartComparisonSettings&>(*this) == *o && series == o->series;
 }
 
 }  // namespace kestrun

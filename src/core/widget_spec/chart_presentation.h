@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/common/argb_color.h"
+#include "core/widget_spec/chart_comparison_settings.h"
 #include "core/widget_spec/graph_limit.h"
 #include "core/widget_spec/widget_enums.h"
 #include "core/widget_spec/widget_presentation.h"
@@ -54,7 +55,7 @@ struct ChartSeries {
   size_t hash() const;
 };
 
-class ChartPresentation final : public WidgetPresentation {
+class ChartPresentation final : public WidgetPresentation, public ChartComparisonSettings {
  public:
   BaseGraphType baseGraphType = BaseGraphType::basic;
   CoordinatesType coordinatesType = CoordinatesType::box;
@@ -66,14 +67,6 @@ class ChartPresentation final : public WidgetPresentation {
   GraphLegendStyle legendStyle = GraphLegendStyle::classic;
   bool showYLabels = true;
   bool showXLabels = true;
-  bool periodOverPeriodComparison = false;
-  bool fillBetweenPeriodOverPeriod = false;
-  std::vector<std::string> differenceSeriesKeys{};
-  bool showCorrelations = false;
-  CorrelationMode correlationMode = CorrelationMode::none;
-  std::vector<std::string> selectedCorrelationMetrics{};
-  bool showTags = false;
-  bool showMissingPoints = false;
   std::vector<ChartSeries> series{};
 
   ChartPresentation() = default;

@@ -22,6 +22,12 @@ std::optional<QuerableItemFilterComparison> getQuerableItemFilterComparisonFromS
   return std::nullopt;
 }
 
+KestrunFilter::KestrunFilter(const KestrunFilter&) = default;
+KestrunFilter::KestrunFilter(KestrunFilter&&) noexcept = default;
+KestrunFilter& KestrunFilter::operator=(const KestrunFilter&) = default;
+KestrunFilter& KestrunFilter::operator=(KestrunFilter&&) noexcept = default;
+KestrunFilter::~KestrunFilter() = default;
+
 KestrunFilter::KestrunFilter(std::string metric, QuerableItemFilterComparison comparison, std::vector<Json> values,
                              std::string id)
     : metric_(std::move(metric)),
@@ -29,11 +35,6 @@ KestrunFilter::KestrunFilter(std::string metric, QuerableItemFilterComparison co
       values_(std::move(values)),
       id_(id.empty() ? generateTimeBasedUuid() : std::move(id)) {}
 
-KestrunFilter::KestrunFilter(const KestrunFilter&) = default;
-KestrunFilter::KestrunFilter(KestrunFilter&&) noexcept = default;
-KestrunFilter& KestrunFilter::operator=(const KestrunFilter&) = default;
-KestrunFilter& KestrunFilter::operator=(KestrunFilter&&) noexcept = default;
-KestrunFilter::~KestrunFilter() = default;
 
 KestrunFilter KestrunFilter::empty() { return KestrunFilter({}, QuerableItemFilterComparison::lessThan, {}); }
 

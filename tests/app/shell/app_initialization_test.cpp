@@ -5,12 +5,16 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
 #include "app/shell/app_initialization.h"
+#include "app/shell/app_restart.h"
+#include "app/shell/restart_widget.h"
 #include "app/shell/content_gate.h"
 #include "app/shell/kestrun_app.h"
 #include "core/account/auth_notifier.h"
@@ -18,6 +22,7 @@
 #include "core/account/onboarding_completion_store.h"
 #include "core/app_shell/app_runtime_disposables.h"
 #include "core/athlete/athlete_settings.h"
+#include "core/chart_sync/chart_hover_bus.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/data/duckdb/abstract_duckdb_service.h"
 #include "core/kernel/service_container.h"
@@ -26,6 +31,7 @@
 #include "core/settings/locale_provider.h"
 #include "core/settings/preferences.h"
 #include "core/settings/settings_notifier.h"
+#include "core/ui_rules/kestrun_theme_notifier.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
 #include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
@@ -34,6 +40,7 @@
 #include "ui/navigation/windows/kestrun_window_manager_controller.h"
 #include "ui/navigation/windows/kestrun_window_manager_widget.h"
 #include "ui/shared/l10n/app_language.h"
+#include "ui/shared/notifications/notification_controller.h"
 
 namespace kestrun {
 namespace {
@@ -133,6 +140,25 @@ TEST_F(AppInitializationTest, AFailingAccountSetUpLeavesLocalOnlyModeAndTheGateS
   (void)gate;
 }
 
+TEST_F(AppInitializationTest, TheChartHoverBusLivesUntilASoftRestartClosesIt) {
+  auto& c = ServiceContainer::instance();
+  c.put<AuthRepository>(std::make_shared<DemoAuthRepository>());
+  const auto data = initializeApp(true);
+  ASSERT_TRUE(c.isRegistered<ChartHoverBus>());
+  const auto bus = c.find<ChartHoverBus>();
+  EXPECT_EQ(bus->thread(), QCoreApplication::instance()->thread());
+  EXPECT_TRUE(bus->subscribers().empty());
+  ChartHoverController chart;
+  bus->subscribe({"widget-1", ChartAxisType::dateTime, &chart});
+  bus->setActiveChart("widget-1");
+
+  RestartWidget root([](QWidget* parent) { return new QLabel("app", parent); });
+  AppRestartCoordinator::softRestart(root.child());
+  EXPECT_FALSE(c.isRegistered<ChartHoverBus>());
+  EXPECT_TRUE(bus->subscribers().empty());
+  EXPECT_FALSE(bus->activeChartId());
+}
+
 TEST_F(AppInitializationTest, DisposersRunInOrderOnTheNextRestart) {
   ServiceContainer::instance().put<AuthRepository>(std::make_shared<DemoAuthRepository>());
   const auto data = initializeApp(true);
@@ -174,6 +200,7 @@ TEST(OnboardingRepair, StoresTheFlagOnlyForAProfileThatShowsOnboardingWasDone) {
 }
 
 TEST_F(AppInitializationTest, GateWaitsForTheProfileThenShowsOnboardingUntilItIsCompleted) {
+  ContentGate::setOnboardingWizardRegistered(true);
   AppInitializationData data;
   data.athleteSettingsNotifier = AthleteSettingsNotifier::withDefaults();  // not loaded yet
   data.authNotifier = std::make_shared<AuthNotifier>(std::make_shared<DemoAuthRepository>());
@@ -185,6 +212,18 @@ TEST_F(AppInitializationTest, GateWaitsForTheProfileThenShowsOnboardingUntilItIs
   OnboardingCompletionStore::setCompleted();
   drain();
   EXPECT_EQ(gate.currentPage(), ContentGate::Page::pages);  // without a restart
+  ContentGate::setOnboardingWizardRegistered(false);
+}
+
+TEST_F(AppInitializationTest, WithoutAnOnboardingWizardANewUserSeesThePages) {
+  AppInitializationData data;
+  data.athleteSettingsNotifier = AthleteSettingsNotifier::withDefaults();
+  data.authNotifier = std::make_shared<AuthNotifier>(std::make_shared<DemoAuthRepository>());
+  ServiceContainer::instance().put(std::make_shared<KestrunDatabase>(dataFolder()));
+  ContentGate gate(data, new QWidget, new QWidget);
+  drain();
+  EXPECT_FALSE(OnboardingCompletionStore::isCompleted());
+  EXPECT_EQ(gate.currentPage(), ContentGate::Page::pages);
 }
 
 // An account whose session ran out and could not be restored.
@@ -225,6 +264,47 @@ TEST_F(AppInitializationTest, AStartUpNoticeIsShownOnceWithSignInAndCleared) {
 }
 
 }  // namespace
+// The sequence runs on a pool thread, as in the app; what views use must still live on the UI thread,
+// or its timers and queued signals never run.
+TEST_F(AppInitializationTest, ObjectsMadeDuringStartUpLiveOnTheUiThreadAndNotificationsLeaveAfterFiveSeconds) {
+  ServiceContainer::instance().put<AuthRepository>(std::make_shared<DemoAuthRepository>());
+  QWidget window;
+  auto* app = new KestrunApp(std::nullopt, Json::object(), &window);
+  QEventLoop loop;
+  QObject::connect(app, &KestrunApp::initialized, &loop, &QEventLoop::quit);
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+  if (!app->initializationData()) loop.exec();
+  ASSERT_TRUE(app->initializationData());
+  ASSERT_FALSE(app->initializationData()->usedFallback);
+
+  QThread* ui = QApplication::instance()->thread();
+  const auto& data = *app->initializationData();
+  const std::pair<const char*, QObject*> made[] = {
+      {"settings", data.settingsNotifier.get()},   {"themes", data.themeNotifier.get()},
+      {"account", data.authNotifier.get()},        {"athlete", data.athleteSettingsNotifier.get()},
+      {"locale", data.localeProvider.get()}};
+  for (const auto& [name, object] : made) {
+    ASSERT_NE(object, nullptr) << name;
+    EXPECT_EQ(object->thread(), ui) << name;
+  }
+  const auto registered = ServiceContainer::instance().objects();
+  EXPECT_FALSE(registered.empty());
+  for (QObject* object : registered) EXPECT_EQ(object->thread(), ui) << object->metaObject()->className();
+
+  // A notification without actions leaves by itself after 5 s, on the running event loop.
+  auto notifications = NotificationController::to();
+  QElapsedTimer clock;
+  clock.start();
+  notifications->show("Saved", "Workout", NotificationType::success);
+  ASSERT_EQ(notifications->notifications().size(), 1u);
+  QEventLoop dismissed;
+  QObject::connect(notifications.get(), &NotificationController::changed, &dismissed, &QEventLoop::quit);
+  QTimer::singleShot(15000, &dismissed, &QEventLoop::quit);
+  dismissed.exec();
+  EXPECT_TRUE(notifications->notifications().empty());
+  EXPECT_GE(clock.elapsed(), 4750);  // a coarse 5 s timer may fire up to 5 % early
+}
+
 TEST_F(AppInitializationTest, TheViewsFollowTheLanguageTheUserSaved) {
   testing::LogCapture log;
   QWidget window;

@@ -4,6 +4,7 @@
 
 #include "app/shell/dependency_injection.h"
 #include "core/account/auth_repository.h"
+#include "core/chart_sync/chart_hover_bus.h"
 #include "core/common/uuid.h"
 #include "core/data/data_frame.h"
 #include "core/data/database/kestrun_database.h"
@@ -46,6 +47,7 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   auto& c = ServiceContainer::instance();
   EXPECT_TRUE(c.isRegistered<UuidGenerator>());
   EXPECT_TRUE(c.isRegistered<NotificationController>());
+  EXPECT_TRUE(c.isRegistered<ChartHoverBus>());
   EXPECT_TRUE(c.isRegistered<AbstractSettingsRepository>());
   EXPECT_EQ(c.find<DataFrame>(), DataFrame::instance());
   // Dashboards: one repository under both keys, its four use cases eager.

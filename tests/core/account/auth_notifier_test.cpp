@@ -88,8 +88,8 @@ TEST_F(AuthNotifierTest, StartUpStates) {
       EXPECT_FALSE(rig.keptSession());
       EXPECT_EQ(rig.cloud.meCalls, 0);
     }
-    if (c.signedIn) EXPECT_EQ(auth.idToken(), rig.repository->getCurrentToken());
-    if (c.unreachable) EXPECT_TRUE(rig.keptSession());
+    if (c.signedIn) { EXPECT_EQ(auth.idToken(), rig.repository->getCurrentToken()); }
+    if (c.unreachable) { EXPECT_TRUE(rig.keptSession()); }
     auth.clearStartupNotice();
     EXPECT_FALSE(auth.startupNotice());
   }

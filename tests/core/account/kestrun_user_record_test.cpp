@@ -102,7 +102,7 @@ TEST(KestrunUserRecord, GetMeCreatesTheRecordAtMostOncePerCall) {
     EXPECT_EQ(record.has_value(), c.found);
     EXPECT_EQ(rig.cloud.meCalls, c.gets);
     ASSERT_EQ(rig.cloud.createBodies.size(), c.posts);
-    if (c.posts) EXPECT_EQ(rig.cloud.createBodies[0], R"({"signupSource":"web"})");
+    if (c.posts) { EXPECT_EQ(rig.cloud.createBodies[0], R"({"signupSource":"web"})"); }
   }
   EXPECT_EQ(signupSourceForCurrentPlatform(), "web");
 }

@@ -31,13 +31,13 @@ class AnalyticsStoreTest : public ::testing::Test {
   void TearDown() override { db_->close(); }
 
   struct SessionRow {
-    std::string id;
+    std::string id{};
     std::string type = "running";
-    std::optional<DateTime> start;
-    std::optional<int> hrAverage;
-    std::optional<double> paceFactor;
-    std::optional<double> powerFactor;
-    std::optional<double> vo2Max;
+    std::optional<DateTime> start{};
+    std::optional<int> hrAverage{};
+    std::optional<double> paceFactor{};
+    std::optional<double> powerFactor{};
+    std::optional<double> vo2Max{};
   };
   void addSession(const SessionRow& s) {
     db_->execute(

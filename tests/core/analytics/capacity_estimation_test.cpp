@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "series_builders.h"
 
 namespace kestrun::analytics {
@@ -83,6 +88,30 @@ TEST(CapacityEstimation, NotifierAppendsNonEmptyListsAndNotifies) {
   notifier.removeListener(id);
   notifier.addChanges({{ThresholdKind::ftpa, 250, 270, 8}});
   EXPECT_EQ(calls, 2);
+}
+
+TEST(CapacityEstimation, AViewHearsOfChangesOnItsOwnThreadWhenASaveOnAWorkerAddsThem) {
+  ThresholdChangeNotifier notifier;
+  QObject view;  // stands for a widget made on the UI thread
+  QThread* heardOn = nullptr;
+  size_t seen = 0;
+  QEventLoop loop;
+  QObject::connect(&notifier, &ThresholdChangeNotifier::changed, &view, [&] {
+    heardOn = QThread::currentThread();
+    seen = notifier.changes().size();
+    loop.quit();
+  });
+  QThread* workerThread = nullptr;
+  QFuture<void> save = QtConcurrent::run([&] {
+    workerThread = QThread::currentThread();
+    notifier.addChanges({{ThresholdKind::lthr, 160, 170, 6.25}});
+  });
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  loop.exec();
+  save.waitForFinished();
+  EXPECT_EQ(heardOn, QThread::currentThread());
+  EXPECT_NE(heardOn, workerThread);
+  EXPECT_EQ(seen, 1u);
 }
 
 }  // namespace

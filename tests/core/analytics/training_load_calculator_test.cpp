@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "series_builders.h"
 
 namespace kestrun::analytics {
@@ -51,6 +53,27 @@ TEST(EffortScores, RunningAtThresholdPaceForAnHourScoresOneHundred) {
   EXPECT_NEAR(rss.back().value, 100.0, 1e-9);
   EXPECT_TRUE(TrainingLoadCalculator::calculateRSS(pace, std::nullopt, seconds(3600)).empty());
   EXPECT_TRUE(TrainingLoadCalculator::calculateRSS(pace, 0, seconds(3600)).empty());
+}
+
+TEST(EffortScores, APaceThatIsNotPositiveOrNotANumberCountsAsStandingStill) {
+  // Half an hour at threshold pace, then half an hour of paces no movement gives: a stopped watch (0),
+  // garbage (negative, NaN, infinite). Each counts as speed 0, like a very slow pace would.
+  const double bad[] = {0.0, -240.0, std::nan(""), std::numeric_limits<double>::infinity()};
+  for (const double value : bad) {
+    SCOPED_TRACE(value);
+    TimedSeries pace = constant(0, 1799, 1, 240);
+    TimedSeries crawling = pace;
+    for (int t = 1800; t < 3600; ++t) {
+      pace.push_back({at(t), value});
+      crawling.push_back({at(t), 1e15});  // a speed of 1e-12 m/s
+    }
+    const TimedSeries rss = TrainingLoadCalculator::calculateRSS(pace, 240, seconds(3600));
+    const TimedSeries reference = TrainingLoadCalculator::calculateRSS(crawling, 240, seconds(3600));
+    ASSERT_EQ(rss.size(), reference.size());
+    for (const TimedValue& v : rss) ASSERT_TRUE(std::isfinite(v.value));
+    EXPECT_NEAR(rss.back().value, reference.back().value, 1e-6);
+    EXPECT_GT(rss.back().value, 0.0);
+  }
 }
 
 struct TrimpCase {

@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "core/account/auth_repository.h"
+#include "core/config/package_info.h"
 #include "core/http/http_client.h"
+#include "core/http/http_logs/request_log_provider.h"
+#include "core/http/kestrun_http_client.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/preferences.h"
@@ -171,6 +175,34 @@ TEST_F(AppUpdateServiceTest, ANewerVersionIsOfferedInEnglishAndFinnish) {
   EXPECT_EQ(presenter->notificationTitle, "Päivitys saatavilla");
   EXPECT_EQ(presenter->notificationMessage, "Uusi versio (1.3.0) on saatavilla.");
   EXPECT_EQ(presenter->actions[0].label, "Päivitä nyt");
+}
+
+// End to end as the app runs it: the running version from the package information, the feed through the
+// hosted-service client with its interceptors.
+TEST_F(AppUpdateServiceTest, TheRunningVersionIsComparedWithTheFeedThroughTheHostedServiceClient) {
+  http::setConsoleTraceSink([](const std::string&) {});
+  const auto requestLog = std::make_shared<http::RequestLogProvider>();
+  auto hosted = http::createKestrunHttpClient(requestLog, std::make_shared<DemoAuthRepository>(), server.baseUrl());
+  AppUpdateService::Options o;
+  o.downloadFolder = dir.path().toStdString();
+  service = std::make_unique<AppUpdateService>(hosted, [] { return packageInfo().version; }, presenter, o);
+
+  const std::string running = packageInfo().version;
+  ASSERT_EQ(running, buildVersion());
+  const size_t lastDot = running.rfind('.');
+  ASSERT_NE(lastDot, std::string::npos);
+  const std::string newer = running.substr(0, lastDot + 1) + std::to_string(std::stoi(running.substr(lastDot + 1)) + 1);
+
+  feed = R"({"version":")" + running + R"(","downloadUrlLinux":"/downloads/kestrun.AppImage"})";
+  checkAndWait();
+  EXPECT_TRUE(presenter->notificationTitle.empty());
+
+  feed = R"({"version":")" + newer + R"(","downloadUrlLinux":"/downloads/kestrun.AppImage"})";
+  checkAndWait();
+  EXPECT_EQ(presenter->notificationTitle, "Update Available");
+  EXPECT_EQ(presenter->notificationMessage, "A new version (" + newer + ") is available.");
+  EXPECT_EQ(requestLog->logs().size(), 2u);
+  http::setConsoleTraceSink(nullptr);
 }
 
 TEST_F(AppUpdateServiceTest, NothingIsOfferedWithoutAVersionALinuxAssetOrANewerOne) {

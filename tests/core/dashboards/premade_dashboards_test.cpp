@@ -72,11 +72,11 @@ TEST(PremadeDashboards, EveryNamedMetricAndColumnIsACatalogueKey) {
         SCOPED_TRACE(t.templateId + " / " + w.title());
         if (const auto* q = w.dataAs<MetricsQueryData>())
           for (const auto& m : q->metrics)
-            if (!m.metric.empty()) EXPECT_TRUE(keys.contains(m.metric)) << m.metric;
+            if (!m.metric.empty()) { EXPECT_TRUE(keys.contains(m.metric)) << m.metric; }
         if (const auto* table = w.presentationAs<TablePresentation>()) {
           for (const auto& c : table->columns) EXPECT_TRUE(keys.contains(c)) << c;
           const auto* q = w.dataAs<MetricsQueryData>();
-          if (q && q->dataset == "training") EXPECT_EQ(table->orderBy, "training.start_time");
+          if (q && q->dataset == "training") { EXPECT_EQ(table->orderBy, "training.start_time"); }
         }
       }
     }
@@ -155,7 +155,7 @@ TEST(PremadeDashboards, StoredTemplatesReadBackEqualButForTheChartStackingMode) 
       const auto back = KestrunWidgetSpecV2::fromMap(w.toMap());
       EXPECT_EQ(back.toMap(), w.toMap()) << w.title();
       const auto* chart = w.presentationAs<ChartPresentation>();
-      if (!chart || chart->baseGraphType == BaseGraphType::basic) EXPECT_EQ(back, w) << w.title();
+      if (!chart || chart->baseGraphType == BaseGraphType::basic) { EXPECT_EQ(back, w) << w.title(); }
     }
 }
 

@@ -93,7 +93,9 @@ TEST(SampleStoreKeys, SourceCodesAndColumnNames) {
   for (const Case& c : {Case{"polar", 0}, {"oura", 1}, {"garmin", 2}, {"kestrun", 3}, {"apple_health", 4},
                         {"intervals", 5}, {"Polar", 6}, {"strava", 6}}) {
     EXPECT_EQ(sourceToInt(c.key), c.code) << c.key;
-    if (c.code < 6) EXPECT_EQ(intToSource(c.code), c.key);
+    if (c.code < 6) {
+      EXPECT_EQ(intToSource(c.code), c.key);
+    }
   }
   EXPECT_EQ(formatSourceInt("apple_health"), "4");
   EXPECT_EQ(intToSource(6), "unknown");
@@ -227,7 +229,9 @@ TEST_F(SampleStoreTest, AppendersWriteEveryRowAcrossChunkBoundaries) {
     }
     a.close();
     EXPECT_EQ(count("SELECT COUNT(*) FROM step_samples"), rows) << rows;
-    if (rows) EXPECT_EQ(count("SELECT MAX(steps) FROM step_samples"), std::min(rows - 1, 59999)) << rows;
+    if (rows) {
+      EXPECT_EQ(count("SELECT MAX(steps) FROM step_samples"), std::min(rows - 1, 59999)) << rows;
+    }
   }
 }
 

@@ -69,7 +69,9 @@ TEST(FitProfile, StatedFieldCountsAndTableInvariants) {
         EXPECT_EQ(f.scale, 0.001);
         EXPECT_EQ(f.offset, -631065600000.0);
       }
-      if (f.units == "degrees" && f.type == BaseType::SINT32) EXPECT_NEAR(f.scale, std::ldexp(1.0, 31) / 180, 1e-6);
+      if (f.units == "degrees" && f.type == BaseType::SINT32) {
+        EXPECT_NEAR(f.scale, std::ldexp(1.0, 31) / 180, 1e-6);
+      }
       for (const SubField& s : f.subFields) {
         ++subFields;
         for (const SubFieldReference& r : s.references) EXPECT_NE(m->find(r.fieldId), nullptr) << s.name;

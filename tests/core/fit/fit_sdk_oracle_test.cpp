@@ -337,7 +337,9 @@ TEST_F(FitSdkOracle, ProfileTablesMatchTheSdkProfile) {
 TEST_F(FitSdkOracle, SportNamesMatchTheSdkProfile) {
   const json sport = sdkProfile()["sport"];
   for (int n = 0; n <= 255; ++n)
-    if (SportExt::tryFromValue(n)) EXPECT_TRUE(sport.contains(std::to_string(n))) << "sport " << n << " unknown to the SDK";
+    if (SportExt::tryFromValue(n)) {
+      EXPECT_TRUE(sport.contains(std::to_string(n))) << "sport " << n << " unknown to the SDK";
+    }
   for (const auto& [number, name] : sport.items()) {
     auto ours = SportExt::tryFromValue(std::stoll(number));
     if (!ours) {

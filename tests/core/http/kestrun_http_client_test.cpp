@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "core/account/auth_repository.h"
 #include "core/http/auth_interceptor.h"
@@ -82,6 +88,15 @@ class KestrunHttpClientTest : public ::testing::Test {
       for (int i = 0; i < 20000; ++i) body += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
       r.set_content(body + "]", "application/json");
     });
+    s.Get("/echo", [](const httplib::Request& req, httplib::Response& r) {
+      r.set_content(R"({"n":")" + req.get_param_value("n") + R"("})", "application/json");
+    });
+    // Answers once the test releases it (or when the test ends).
+    s.Get("/held", [this](const httplib::Request&, httplib::Response& r) {
+      std::unique_lock lock(heldMutex);
+      heldReleased.wait_for(lock, std::chrono::seconds(10), [this] { return released; });
+      r.set_content(R"({"held":true})", "application/json");
+    });
     s.Get("/cut-off", [](const httplib::Request&, httplib::Response& r) {
       // Promises 100,000 bytes, sends 1,000 and drops the connection.
       r.set_content_provider(100'000, "application/octet-stream",
@@ -94,8 +109,25 @@ class KestrunHttpClientTest : public ::testing::Test {
     client = createKestrunHttpClient(log, auth, server.baseUrl());
   }
   void TearDown() override {
+    release();
+    server.stop();
     setConsoleTraceSink(nullptr);
     LogManager::setConsoleSink(nullptr);
+  }
+
+  void release() {
+    std::lock_guard lock(heldMutex);
+    released = true;
+    heldReleased.notify_all();
+  }
+  // Runs the event loop until the request log has `count` entries.
+  void waitForLogEntries(size_t count) {
+    QEventLoop loop;
+    QObject::connect(log.get(), &RequestLogProvider::changed, &loop, [&] {
+      if (log->logs().size() >= count) loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (log->logs().size() < count) loop.exec();
   }
 
   static HttpRequest get(const std::string& path) {
@@ -115,6 +147,9 @@ class KestrunHttpClientTest : public ::testing::Test {
   std::shared_ptr<KestrunHttpClient> client;
   std::atomic<int> protectedHits{0};
   std::string trace;
+  std::mutex heldMutex;
+  std::condition_variable heldReleased;
+  bool released = false;
 };
 
 }  // namespace
@@ -254,16 +289,18 @@ TEST_F(KestrunHttpClientTest, TheLogKeepsTheNewest1000AndTrimmedEntriesAreNoErro
   // One request whose entry is trimmed while it runs still succeeds.
   QEventLoop loop;
   std::optional<Outcome> slow;
-  client->send(get("/ok"), [&](Outcome o) {
+  client->send(get("/held"), [&](Outcome o) {
     slow = std::move(o);
     loop.quit();
   });
+  waitForLogEntries(1);
   const std::string firstId = log->logs().front().id;
   for (int i = 0; i < 1000; ++i) {
     HttpRequestLog filler;
     filler.id = "filler-" + std::to_string(i);
     log->addLog(filler);
   }
+  release();
   if (!slow) loop.exec();
   ASSERT_TRUE(slow);
   EXPECT_EQ(statusOf(*slow), 200);
@@ -283,4 +320,117 @@ TEST_F(KestrunHttpClientTest, AnAnswerCutOffAfterItsStatusIsAnErrorNotAnAnswer) 
   ASSERT_FALSE(log->logs().empty());
   EXPECT_TRUE(log->logs().front().errorMessage.has_value());
   EXPECT_NE(trace.find("*** Error Response ***"), std::string::npos);
+}
+
+TEST_F(KestrunHttpClientTest, AnyThreadMayCallAndAnswersComeBackToTheCaller) {
+  // Four workers at once: two wait for their answers, two run an event loop that gets the callbacks.
+  constexpr int kPerWorker = 12;
+  auto worker = [this](int w) {
+    std::vector<std::string> answers;
+    if (w % 2 == 0) {
+      for (int i = 0; i < kPerWorker; ++i) {
+        HttpRequest r = get("/echo");
+        r.query = {{"n", std::to_string(w * 100 + i)}};
+        const Outcome o = client->sendAndWait(r);
+        answers.push_back(std::holds_alternative<HttpResponse>(o) ? std::get<HttpResponse>(o).data.value("n", "")
+                                                                 : "error: " + std::get<HttpError>(o).message);
+      }
+      return std::make_pair(answers, true);
+    }
+    QEventLoop loop;
+    bool onCaller = true;
+    int pending = kPerWorker;
+    QTimer::singleShot(0, &loop, [&] {
+      for (int i = 0; i < kPerWorker; ++i) {
+        HttpRequest r = get("/echo");
+        r.query = {{"n", std::to_string(w * 100 + i)}};
+        client->send(r, [&, thread = QThread::currentThread()](Outcome o) {
+          onCaller = onCaller && QThread::currentThread() == thread;
+          answers.push_back(std::holds_alternative<HttpResponse>(o) ? std::get<HttpResponse>(o).data.value("n", "")
+                                                                   : "error");
+          if (--pending == 0) loop.quit();
+        });
+      }
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return std::make_pair(answers, onCaller);
+  };
+  std::vector<QFuture<std::pair<std::vector<std::string>, bool>>> workers;
+  for (int w = 0; w < 4; ++w) workers.push_back(QtConcurrent::run(worker, w));
+  for (int w = 0; w < 4; ++w) {
+    const auto [answers, onCaller] = workers[static_cast<size_t>(w)].result();
+    EXPECT_TRUE(onCaller) << "worker " << w;
+    std::set<std::string> expected, got(answers.begin(), answers.end());
+    for (int i = 0; i < kPerWorker; ++i) expected.insert(std::to_string(w * 100 + i));
+    EXPECT_EQ(got, expected) << "worker " << w;
+  }
+  // Every request went through the interceptors: logged and finished once.
+  const auto entries = log->logs();
+  ASSERT_EQ(entries.size(), 4u * kPerWorker);
+  for (const auto& e : entries) EXPECT_EQ(e.statusCode, 200);
+}
+
+TEST_F(KestrunHttpClientTest, ACancelFromAnotherThreadEndsTheRequest) {
+  HttpRequest r = get("/held");
+  r.cancelToken = std::make_shared<CancelToken>();
+  QFuture<void> canceller;
+  std::optional<Outcome> outcome;
+  QEventLoop loop;
+  client->send(r, [&](Outcome o) {
+    outcome = std::move(o);
+    loop.quit();
+  });
+  waitForLogEntries(1);
+  QElapsedTimer clock;
+  clock.start();
+  canceller = QtConcurrent::run([token = r.cancelToken] { token->cancel("User cancelled download"); });
+  if (!outcome) loop.exec();
+  EXPECT_LT(clock.elapsed(), 8000);  // ended by the cancel, not by the server answering after 10 s
+  ASSERT_TRUE(outcome && std::holds_alternative<HttpError>(*outcome));
+  EXPECT_EQ(std::get<HttpError>(*outcome).kind, HttpError::Kind::cancel);
+  EXPECT_EQ(std::get<HttpError>(*outcome).message, "User cancelled download");
+  canceller.waitForFinished();
+}
+
+TEST(HttpClientTimeouts, ConnectingWaitingAndReceivingAreTimedApart) {
+  // A server that accepts at once and answers after a while: slow, but connected.
+  test::FakeHttpServer server;
+  server.server().Get("/slow", [](const httplib::Request&, httplib::Response& r) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    r.set_content("late", "text/plain");
+  });
+  server.start();
+  auto clientWith = [&](std::chrono::milliseconds connect, std::chrono::milliseconds receive) {
+    HttpClientOptions o;
+    o.baseUrl = server.baseUrl();
+    o.connectTimeout = connect;
+    o.receiveTimeout = receive;
+    return std::make_shared<HttpClient>(o);
+  };
+  HttpRequest slow;
+  slow.path = "/slow";
+
+  // The connect time-out runs out long before the answer: the request still succeeds.
+  const Outcome answered = clientWith(std::chrono::milliseconds(300), std::chrono::milliseconds(0))->sendAndWait(slow);
+  ASSERT_TRUE(std::holds_alternative<HttpResponse>(answered)) << std::get<HttpError>(answered).message;
+  EXPECT_EQ(std::get<HttpResponse>(answered).body, "late");
+
+  // A receive time-out shorter than the wait ends it as a receive time-out, not a connection failure.
+  const Outcome late = clientWith(std::chrono::seconds(20), std::chrono::milliseconds(300))->sendAndWait(slow);
+  ASSERT_TRUE(std::holds_alternative<HttpError>(late));
+  EXPECT_EQ(std::get<HttpError>(late).kind, HttpError::Kind::receiveTimeout);
+
+  // Nothing listens: connecting fails at once as a connection error.
+  server.stop();
+  const Outcome refused = clientWith(std::chrono::milliseconds(300), std::chrono::milliseconds(0))->sendAndWait(slow);
+  ASSERT_TRUE(std::holds_alternative<HttpError>(refused));
+  EXPECT_EQ(std::get<HttpError>(refused).kind, HttpError::Kind::connectionError);
+
+  // The hosted-service client: 20 s to connect, 120 s to send and to receive.
+  const auto hosted = createKestrunHttpClient(std::make_shared<RequestLogProvider>(),
+                                              std::make_shared<DemoAuthRepository>(), "http://127.0.0.1:1");
+  EXPECT_EQ(hosted->options().connectTimeout, std::chrono::seconds(20));
+  EXPECT_EQ(hosted->options().sendTimeout, std::chrono::seconds(120));
+  EXPECT_EQ(hosted->options().receiveTimeout, std::chrono::seconds(120));
 }

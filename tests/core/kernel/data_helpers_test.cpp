@@ -77,3 +77,12 @@ TEST_F(DataHelpersTest, UncaughtErrorsAreLoggedWithTypeAndForwarded) {
   EXPECT_EQ(reporter->captures()[0].type, "std::out_of_range");
   setCrashReporter(std::make_shared<LocalCrashReporter>());
 }
+
+TEST(LocalCrashReporterTest, KeepsTheNewestHundredCaptures) {
+  LocalCrashReporter reporter;
+  for (int i = 0; i < 250; ++i) reporter.captureException("std::runtime_error", std::to_string(i), "");
+  const auto captures = reporter.captures();
+  ASSERT_EQ(captures.size(), LocalCrashReporter::kMaxCaptures);
+  EXPECT_EQ(captures.front().message, "150");
+  EXPECT_EQ(captures.back().message, "249");
+}

@@ -24,7 +24,7 @@ TEST(DateTime, IsoTextOfLocalAndUtcValues) {
   EXPECT_EQ(DateTime::local(2024, 3, 15, 10).toString(), "2024-03-15 10:00:00.000");
 }
 
-TEST(DateTime, ParsesTheToolkitForms) {
+TEST(DateTime, ParsesTheIsoFormsStoredTextUses) {
   ScopedTimeZone tz("Europe/Helsinki");
   struct Case {
     const char* text;

@@ -15,11 +15,11 @@ namespace {
 using migration::quoteIdentifier;
 
 struct ColumnInfo {
-  std::string name;
-  std::string type;
+  std::string name{};
+  std::string type{};
   bool key = false;
   bool flag = false;                      // CHECK (column IN (0, 1))
-  std::string parentTable, parentColumn;  // foreign key
+  std::string parentTable{}, parentColumn{};  // foreign key
 };
 
 std::vector<std::string> tableNames(sql::Connection& db) {

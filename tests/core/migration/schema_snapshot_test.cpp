@@ -175,9 +175,12 @@ TEST(SchemaSnapshot, ColumnLookupsAndConstraints) {
   for (int version = 5; version <= 44; ++version) {
     const SchemaSnapshot s(version);
     for (auto name : {"devices", "enabled_pro_integrations", "routes"})
-      if (s.hasTable(name)) EXPECT_TRUE(s.table(name).constraints.empty()) << name << " at " << version;
-    if (s.hasTable("template_tags"))
+      if (s.hasTable(name)) {
+        EXPECT_TRUE(s.table(name).constraints.empty()) << name << " at " << version;
+      }
+    if (s.hasTable("template_tags")) {
       EXPECT_EQ(s.table("template_tags").constraints.size(), version >= 42 ? 2u : 1u) << version;
+    }
   }
 }
 

@@ -108,8 +108,12 @@ TEST_P(RealisticFileUpgrade, ReachesTheCurrentSchemaKeepingEveryRow) {
 
   // Rows: every row keeps the values of every column it still has; what the steps drop is gone.
   const StoredRows after = readAllRows(*db);
-  if (version <= 22) EXPECT_EQ(before.erase("generic_period_entities"), version >= 13 ? 1u : 0u);
-  if (version <= 26) EXPECT_EQ(before.erase("apple_health_workouts"), version >= 20 ? 1u : 0u);
+  if (version <= 22) {
+    EXPECT_EQ(before.erase("generic_period_entities"), version >= 13 ? 1u : 0u);
+  }
+  if (version <= 26) {
+    EXPECT_EQ(before.erase("apple_health_workouts"), version >= 20 ? 1u : 0u);
+  }
   if (version >= 19 && version <= 41) {
     auto& tags = before["template_tags"];
     const auto duplicates = std::erase_if(
@@ -132,9 +136,10 @@ TEST_P(RealisticFileUpgrade, ReachesTheCurrentSchemaKeepingEveryRow) {
       }
       // Only the sample columns that step 22 to 23 drops may go, and only from files older than 23.
       for (const auto& [column, value] : rows[i])
-        if (!kept[i].count(column))
+        if (!kept[i].count(column)) {
           EXPECT_TRUE(version <= 22 && kDroppedAt23.count(table + "." + column)) << table << "." << column
-                                                                                  << " was lost";
+              << " was lost";
+        }
     }
   }
 
@@ -444,7 +449,7 @@ TEST_F(UpgradeTest, GuardedDeviceColumnIsAddedOnlyWhenMissing) {
     bool alreadyThere;
     std::vector<int> stepsThatAdd;  // from-versions whose step ran the ALTER TABLE
   };
-  for (const Case c : {Case{false, {33}}, Case{true, {}}}) {
+  for (const Case& c : {Case{false, {33}}, Case{true, {}}}) {
     const std::string name = c.alreadyThere ? "with" : "without";
     auto db = sql::Connection::open(writeFile(33, name));
     if (c.alreadyThere)
@@ -497,7 +502,9 @@ TEST_F(UpgradeTest, StepsThatMayFindTheirWorkDoneLeaveWhatIsThere) {
 
     EXPECT_EQ(userVersion(*db), c.version + 1) << name;
     EXPECT_EQ(tableSql(c.table), c.kept ? before : std::string()) << name;
-    if (c.kept) EXPECT_EQ(readAllRows(*db).at(c.table), rowsBefore) << name;
+    if (c.kept) {
+      EXPECT_EQ(readAllRows(*db).at(c.table), rowsBefore) << name;
+    }
     for (const auto& table : c.created) EXPECT_NE(tableSql(table), "") << name << ": " << table;
   }
 }

@@ -274,6 +274,15 @@ TEST(FitActivityParser, RecordsGoToTheNearestLapAndTiesToBoth) {
   EXPECT_EQ(values(laps[1]), (std::vector<int64_t>{4, 5, 6, 7}));
 }
 
+TEST(FitActivityParser, ARecordStartingTwoLapsAtOnceGoesToBoth) {
+  const auto s = parseFit(sharedLapStartActivity(kStart));
+  ASSERT_TRUE(s);
+  const auto& laps = s->sessions.at(0).laps;
+  ASSERT_EQ(laps.size(), 2u);
+  EXPECT_EQ(hrTimes(laps[0]), (std::vector<int64_t>{0, 5}));
+  EXPECT_EQ(hrTimes(laps[1]), (std::vector<int64_t>{0, 5, 15}));
+}
+
 TEST(FitActivityParser, SegmentsTakeLapsEndingUpToFourSecondsLate) {
   testing::internal::CaptureStdout();
   // Segment 0..60 s: a lap ending 4 s after it belongs, one ending 5 s after does not.
@@ -328,16 +337,7 @@ TEST(FitActivityParser, PositionNeedsBothCoordinates) {
 }
 
 TEST(FitActivityParser, CompressedTimestampRecordsKeepTheirOwnTimes) {
-  auto compressed = [](uint8_t localId, uint32_t fitTime) {
-    return static_cast<uint8_t>(0x80 | (localId << 5) | (fitTime & 0x1F));
-  };
-  const uint32_t t0 = fitSeconds(kStart);
-  // Local id 2 holds heart-rate-only records for a while (the time comes from the header), then laps again.
-  Bytes records = definition(2, 20, {{3, 1, 0x02}});
-  for (uint32_t k = 1; k <= 40; ++k) records = concat({records, dataRecord(compressed(2, t0 + k), {static_cast<uint8_t>(100 + k)})});
-  records = concat({records, ActivityBytes::lapDefinition()});
-  const Bytes bytes = ActivityBytes(kStart).record(kStart, 100).raw(records).lap(kStart, 40).session(kStart, 40).bytes();
-  const auto s = parseFit(bytes);
+  const auto s = parseFit(compressedTimestampActivity(kStart));
   ASSERT_TRUE(s);
   const Lap& lap = s->sessions[0].laps[0];
   ASSERT_EQ(lap.hrSamples.size(), 41u);
@@ -406,14 +406,17 @@ TEST(FitActivityParserHelpers, SportProductFileTypeRules) {
 namespace kestrun {
 namespace {
 
-// The assignment rule read literally, one lap at a time against every other lap.
+// The assignment rule read literally, one lap at a time against every other lap; a record that no lap
+// holds after its start goes to the laps it starts.
 std::vector<size_t> lapsByTheRule(const std::vector<Lap>& laps, int64_t t) {
   std::vector<size_t> out;
   auto us = [](const DateTime& d) { return d.microsecondsSinceEpoch(); };
+  auto holds = [&](const Lap& l) { return us(l.startTime) < t && t <= us(l.endTime); };
+  const bool anyHolds = std::any_of(laps.begin(), laps.end(), holds);
   for (size_t i = 0; i < laps.size(); ++i) {
     const Lap& l = laps[i];
-    bool belongs = us(l.startTime) < t && t <= us(l.endTime);
-    if (!belongs) {
+    bool belongs = holds(l) || (!anyHolds && us(l.startTime) == t);
+    if (!belongs && !anyHolds) {
       auto distance = [&](const Lap& x) { return t < us(x.startTime) ? us(x.startTime) - t : t - us(x.endTime); };
       belongs = true;
       for (const Lap& other : laps) {

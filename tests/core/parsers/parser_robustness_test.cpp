@@ -1,6 +1,7 @@
 // Damaged input: every fixture with bytes changed at random (the FIT checksum recomputed, so the damage
-// reaches the parsers rather than stopping at the checksum). The activity parsers may only raise an
-// exception; the wellness parsers answer nothing; nobody crashes or hangs.
+// reaches the parsers rather than stopping at the checksum). The activity parsers end in an error of their
+// documented kinds or a whole session, never a half-built one; the wellness parsers answer a whole result
+// or nothing; nobody crashes or hangs. The checks are the fuzz entry points' own.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,6 +12,7 @@
 #include "core/features/training/parsers/wellness_fit_parsers.h"
 #include "core/kernel/errors.h"
 #include "core/parsers/parser_test_support.h"
+#include "fuzz/fuzz_checks.h"
 
 namespace kestrun {
 namespace {
@@ -39,13 +41,18 @@ TEST(ParserRobustness, DamagedFitFiles) {
                            "polar_filler_lap.fit", "sleep.fit", "monitoring.fit"}) {
     const Bytes good = readBytes(fixture(name));
     for (int i = 0; i < 150; ++i) {
+      SCOPED_TRACE(std::string(name) + " #" + std::to_string(i));
       const Bytes bytes = damaged(good, rng, i % 4 != 0);
-      try {
-        (void)parseFit(bytes);
-      } catch (const std::exception&) {
+      std::optional<TrainingSession> session;
+      if (!fuzz::stopsWithCodecError([&] { session = parseFit(bytes); }) && session) {
+        EXPECT_EQ(fuzz::sessionInconsistency(*session), std::nullopt);
       }
-      EXPECT_NO_THROW((void)parseSleep(bytes));
-      EXPECT_NO_THROW((void)parseDailyActivity(bytes));
+      if (const auto sleep = parseSleep(bytes)) {
+        EXPECT_EQ(fuzz::sleepInconsistency(*sleep), std::nullopt);
+      }
+      if (const auto day = parseDailyActivity(bytes)) {
+        EXPECT_EQ(fuzz::dailyActivityInconsistency(*day), std::nullopt);
+      }
     }
   }
   testing::internal::GetCapturedStdout();
@@ -58,9 +65,14 @@ TEST(ParserRobustness, DamagedTcxFiles) {
     for (int i = 0; i < 100; ++i) {
       std::string text = good;
       for (int k = 0; k < 3; ++k) text[rng() % text.size()] = "<>/\"=&;:x9.-Z \n"[rng() % 15];
+      std::optional<TrainingSession> session;
       try {
-        (void)parseTcx(text);
+        session = parseTcx(text);
       } catch (const FormatError&) {
+        continue;  // the one documented kind; any other exception fails the test
+      }
+      if (session) {
+        EXPECT_EQ(fuzz::sessionInconsistency(*session), std::nullopt) << name << " #" << i;
       }
     }
   }

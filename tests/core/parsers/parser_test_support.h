@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/features/training/fit/encode/fit_file_builder.h"
+#include "core/features/training/fit/profile/fit_profile_specs.h"
 #include "core/fit/fit_test_bytes.h"
 
 namespace kestrun::parsers_test {
@@ -72,5 +75,42 @@ class ActivityBytes {
  private:
   Bytes body_;
 };
+
+// A message for our encoder, its fields given by number in the profile's units (times in Unix ms).
+inline std::shared_ptr<fit::DataMessage> encoderMessage(const fit::MessageSpec& spec,
+                                                        std::vector<std::pair<uint8_t, fit::FitValue>> fields) {
+  auto m = std::make_shared<fit::DataMessage>(spec);
+  for (const auto& [id, value] : fields) m->setFieldValue(id, value);
+  return m;
+}
+
+// Written by our encoder: laps of 10 s and 20 s that both start at `startUnix` (two sensors' lap buttons),
+// records at their shared start, inside both, and inside the longer one only (0, 5 and 15 s).
+inline Bytes sharedLapStartActivity(int64_t startUnix) {
+  const int64_t t0 = startUnix * 1000;
+  fit::FitFileBuilder builder;
+  builder.add(encoderMessage(fit::profile::kFileIdSpec, {{0, int64_t{4}}, {1, int64_t{1}}, {2, int64_t{1}}, {4, t0}}));
+  for (int64_t t : {0, 5, 15})
+    builder.add(encoderMessage(fit::profile::kRecordSpec, {{253, t0 + t * 1000}, {3, 100 + t}}));
+  for (int64_t seconds : {10, 20})
+    builder.add(encoderMessage(fit::profile::kLapSpec, {{253, t0 + seconds * 1000}, {2, t0}, {7, double(seconds)}}));
+  builder.add(encoderMessage(fit::profile::kSessionSpec, {{253, t0 + 20'000}, {2, t0}, {7, 20.0}, {5, int64_t{1}}}));
+  return builder.build().toBytes();
+}
+
+// An activity whose heart-rate records after the first carry compressed-timestamp headers: 41 records,
+// one a second from `startUnix`, heart rates 100 to 140, one lap and one session of 40 s.
+inline Bytes compressedTimestampActivity(int64_t startUnix) {
+  auto compressed = [](uint8_t localId, uint32_t fitTime) {
+    return static_cast<uint8_t>(0x80 | (localId << 5) | (fitTime & 0x1F));
+  };
+  const uint32_t t0 = fitSeconds(startUnix);
+  // Local id 2 holds heart-rate-only records for a while (the time comes from the header), then laps again.
+  Bytes records = definition(2, 20, {{3, 1, 0x02}});
+  for (uint32_t k = 1; k <= 40; ++k)
+    records = concat({records, dataRecord(compressed(2, t0 + k), {static_cast<uint8_t>(100 + k)})});
+  records = concat({records, ActivityBytes::lapDefinition()});
+  return ActivityBytes(startUnix).record(startUnix, 100).raw(records).lap(startUnix, 40).session(startUnix, 40).bytes();
+}
 
 }  // namespace kestrun::parsers_test

@@ -29,7 +29,7 @@ struct Shape {
   int64_t seconds = 1800;
   int64_t hr = 150;
   int64_t startOffset = 0;  // seconds after T0
-  std::vector<GeoPoint> route;
+  std::vector<GeoPoint> route{};
 };
 
 TrainingSession shaped(const std::string& id, const Shape& shape) {

@@ -106,7 +106,9 @@ TEST_F(SaveTrainingSessionTest, StoresEverythingOnceAndAgainReplacesIt) {
     EXPECT_EQ(device->product, "fr965");
     EXPECT_EQ(device->serialNumber, "123");
     // The normalised power was computed from the 1 Hz power of the hour.
-    if (round == 0) ASSERT_TRUE(save(session).isSuccess());
+    if (round == 0) {
+      ASSERT_TRUE(save(session).isSuccess());
+    }
   }
   EXPECT_EQ(count("SELECT COUNT(*) AS c FROM devices WHERE product = 'fr965'"), 1);
 

@@ -51,7 +51,7 @@ TEST_F(StoreFixture, TextsSurviveThePreferencesFileUnchanged) {
 }
 
 TEST_F(StoreFixture, UnreadableRecordGivesDefaultsAndLeavesTheTextAlone) {
-  for (const std::string text : {std::string("{not json"), std::string(R"({"storageLocation":"moon"})")}) {
+  for (const std::string& text : {std::string("{not json"), std::string(R"({"storageLocation":"moon"})")}) {
     LogCapture log;
     device.preferences()->setString("app_settings", text);
     auto repo = makeRepository();

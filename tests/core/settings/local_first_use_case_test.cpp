@@ -27,8 +27,8 @@ class CountingScheduler : public ICloudConfigUploadScheduler {
 };
 
 struct DeleteParams {
-  std::string id;
-  std::string newId;  // for updates: the record's id after the write
+  std::string id{};
+  std::string newId{};  // for updates: the record's id after the write
   bool fail = false;
 };
 

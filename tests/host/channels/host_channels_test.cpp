@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include "core/config/package_info.h"
 #include "core/platform/method_channel.h"
 #include "host/host_channels.h"
 #include "host/main_host_window.h"
@@ -117,4 +119,12 @@ TEST_F(HostChannelsTest, SecondaryWindowServesNeitherChannel) {
   MainHostWindow secondary(true);
   EXPECT_THROW(icloud.invoke("isICloudAvailable"), MissingPluginError);
   EXPECT_THROW(screenshots.invoke("capturePng"), MissingPluginError);
+}
+
+TEST(HostExecutable, VersionShowsTheProjectVersion) {
+  QProcess kestrun;
+  kestrun.start(QStringLiteral(KESTRUN_HOST_EXECUTABLE), {QStringLiteral("--version")});
+  ASSERT_TRUE(kestrun.waitForFinished(30000));
+  EXPECT_EQ(kestrun.exitCode(), 0);
+  EXPECT_EQ(kestrun.readAllStandardOutput().trimmed().toStdString(), "Kestrun " + buildVersion());
 }

@@ -219,7 +219,9 @@ TEST(Gallery, EveryControlInBothThemesAndWidths) {
     for (auto* b : page.content->findChildren<KestrunLabelButton*>())
       EXPECT_EQ(b->height(), v.width >= 600 ? 30 : 44) << b->label().toStdString();
     for (auto* f : page.content->findChildren<KestrunDenseTextField*>())
-      if (f->errorText().isEmpty() && !f->isMultiline()) EXPECT_EQ(f->height(), v.width >= 600 ? 36 : 46);
+      if (f->errorText().isEmpty() && !f->isMultiline()) {
+        EXPECT_EQ(f->height(), v.width >= 600 ? 36 : 46);
+      }
   }
   setReduceMotionOverride(std::nullopt);
   EXPECT_TRUE(QFile::exists(galleryDir() + "/controls_dark_phone.png"));

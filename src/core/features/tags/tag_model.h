@@ -11,18 +11,18 @@
 namespace kestrun {
 
 struct TagModel {
-  std::string integration;
-  std::string id;
-  std::string tagTypeCode;
-  DateTime startTime;
-  DateTime endTime;
-  DateTime startDay;
-  DateTime endDay;
-  std::optional<std::string> comment;
-  std::optional<std::string> customName;
-  std::optional<std::string> sessionId;
-  std::string color;
-  std::string abstractTagId;
+  std::string integration{};
+  std::string id{};
+  std::string tagTypeCode{};
+  DateTime startTime{};
+  DateTime endTime{};
+  DateTime startDay{};
+  DateTime endDay{};
+  std::optional<std::string> comment{};
+  std::optional<std::string> customName{};
+  std::optional<std::string> sessionId{};
+  std::string color{};
+  std::string abstractTagId{};
 
   // Custom name when set, else the tag type code.
   std::string displayName() const { return customName ? *customName : tagTypeCode; }

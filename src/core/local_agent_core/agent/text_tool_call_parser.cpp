@@ -265,15 +265,21 @@ std::string withoutAll(std::string text, std::initializer_list<std::string_view>
 std::vector<LLMToolCall> TextToolCallParser::tryParse(std::string_view text, const std::set<std::string>& allowedNames,
                                                       bool allowBareJson) {
   Collector calls(allowedNames);
-  for (size_t from = 0; auto block = findXmlFunction(text, from); from = block->end) {
+  size_t from = 0;
+  while (const auto block = findXmlFunction(text, from)) {
+    from = block->end;
     const std::string name(block->name);
     if (calls.allows(name)) calls.add(name, xmlParameters(block->payload));
   }
   if (!calls.empty()) return calls.take();
 
-  for (Tags kind : {Tags::hermes, Tags::gemma, Tags::lfm2})
-    for (size_t from = 0; auto block = findTagged(text, from, kind); from = block->end)
+  for (Tags kind : {Tags::hermes, Tags::gemma, Tags::lfm2}) {
+    from = 0;
+    while (const auto block = findTagged(text, from, kind)) {
+      from = block->end;
       if (!trimmed(block->payload).empty()) calls.parsePayload(block->payload, kind == Tags::gemma, false);
+    }
+  }
   if (!calls.empty() || !allowBareJson) return calls.take();
 
   std::string bare = trimmed(text);

@@ -176,7 +176,7 @@ class KestrunAdaptiveIconButton : public KestrunButtonBase {
   double iconSize_;
 };
 
-// The toolkit's text button (phone dialog actions, notification actions): bevelled corners, 12 px text.
+// The plain text button of phone dialog actions and notification actions: bevelled corners, 12 px text.
 class MaterialTextButton : public KestrunButtonBase {
   Q_OBJECT
  public:

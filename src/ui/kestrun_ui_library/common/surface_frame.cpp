@@ -9,6 +9,14 @@
 
 namespace kestrun {
 
+SurfaceStyle bottomSheetSurfaceStyle(double radius) {
+  SurfaceStyle s;
+  s.fill = argb(appTheme().scheme.surface);
+  s.radius = radius;
+  s.topCornersOnly = true;
+  return s;
+}
+
 QPainterPath roundedSurfacePath(const QRectF& r, double radius, bool topCornersOnly) {
   QPainterPath path;
   if (!topCornersOnly) {
@@ -58,6 +66,17 @@ void SurfaceFrame::paintEvent(QPaintEvent*) {
   p.setPen(s.borderWidth > 0 ? QPen(s.border, s.borderWidth) : Qt::NoPen);
   p.setBrush(s.fill);
   p.drawPath(path);
+}
+
+SurfaceFrame* kestrunDivider(std::function<QColor()> color) {
+  auto* d = new SurfaceFrame();
+  d->setFixedHeight(1);
+  d->setStyleResolver([color = std::move(color)] {
+    SurfaceStyle s;
+    s.fill = color ? color() : argb(appTheme().dividerColor);
+    return s;
+  });
+  return d;
 }
 
 ThemedLabel::ThemedLabel(const QString& text, std::function<TextStyle()> style, QWidget* parent)

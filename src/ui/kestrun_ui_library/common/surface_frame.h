@@ -19,6 +19,9 @@ struct SurfaceStyle {
   double elevation = 0;  // a soft shadow under the box
 };
 
+// The theme's surface colour with only the top corners rounded: the look of every bottom sheet.
+SurfaceStyle bottomSheetSurfaceStyle(double radius = 16);
+
 // A rounded rectangle, or one with only its top corners rounded (the bottom ones square).
 QPainterPath roundedSurfacePath(const QRectF& rect, double radius, bool topCornersOnly);
 
@@ -38,6 +41,10 @@ class SurfaceFrame : public QWidget {
   std::function<SurfaceStyle()> resolver_;
   SurfaceStyle style_;
 };
+
+// A one-pixel horizontal rule in the theme's divider colour, or in the colour `color` gives (asked again when
+// the theme changes).
+SurfaceFrame* kestrunDivider(std::function<QColor()> color = {});
 
 // A label whose font and colour come from a theme text style, refreshed when the theme changes.
 struct TextStyle;

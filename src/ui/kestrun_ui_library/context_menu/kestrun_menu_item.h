@@ -10,14 +10,14 @@ namespace kestrun {
 
 struct KestrunMenuItem {
   char32_t icon = 0;
-  QString label;
-  std::function<void()> onTap;
-  std::vector<KestrunMenuItem> subItems;
-  QString trailing;  // a chevron or shortcut text at the end of the row
+  QString label{};
+  std::function<void()> onTap{};
+  std::vector<KestrunMenuItem> subItems{};
+  QString trailing{};  // a chevron or shortcut text at the end of the row
   bool enabled = true;
-  std::optional<QColor> iconColor;
-  std::optional<QColor> textColor;
-  std::optional<double> submenuMaxHeight;
+  std::optional<QColor> iconColor{};
+  std::optional<QColor> textColor{};
+  std::optional<double> submenuMaxHeight{};
 
   bool isParent() const { return !subItems.empty(); }
 };

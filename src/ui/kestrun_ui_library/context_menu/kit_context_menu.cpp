@@ -93,8 +93,6 @@ class MenuRow : public KestrunButtonBase {
   double rotation_ = 0;
 };
 
-QColor onSurfaceAt(double o) { return withOpacity(argb(appTheme().scheme.onSurface), o); }
-
 }  // namespace
 
 // ---- desktop menu
@@ -314,13 +312,7 @@ QFuture<void> showSheetMenu(QWidget* context, const std::vector<KestrunMenuItem>
   auto* overlay = new ModalOverlay(context, QColor::fromRgba(0x8A000000), true);
   auto* sheet = new SurfaceFrame();
   sheet->setObjectName(QStringLiteral("sheetMenu"));
-  sheet->setStyleResolver([] {
-    SurfaceStyle s;
-    s.fill = argb(appTheme().scheme.surface);
-    s.radius = 16;
-    s.topCornersOnly = true;
-    return s;
-  });
+  sheet->setStyleResolver([] { return bottomSheetSurfaceStyle(); });
   auto* col = new QVBoxLayout(sheet);
   col->setContentsMargins(16, 16 + 8, 16, 16 + 16);
   col->setSpacing(0);

@@ -23,7 +23,7 @@ namespace kestrun {
 namespace {
 
 const QColor kKitBarrier = QColor::fromRgba(0x66000000);
-const QColor kDefaultBarrier = QColor::fromRgba(0x8A000000);  // the toolkit's own barrier
+const QColor kDefaultBarrier = QColor::fromRgba(0x8A000000);  // plain modal dialogs: black at 54 %
 
 ThemedLabel* styled(const QString& text, std::function<TextStyle()> style, QWidget* parent = nullptr) {
   auto* l = new ThemedLabel(text, std::move(style), parent);
@@ -61,13 +61,7 @@ QWidget* buttonRow(const QList<QWidget*>& buttons, int spacing) {
 
 SurfaceFrame* sheetSurface(double radius) {
   auto* s = new SurfaceFrame();
-  s->setStyleResolver([radius] {
-    SurfaceStyle st;
-    st.fill = argb(appTheme().scheme.surface);
-    st.radius = radius;
-    st.topCornersOnly = true;
-    return st;
-  });
+  s->setStyleResolver([radius] { return bottomSheetSurfaceStyle(radius); });
   return s;
 }
 
@@ -222,10 +216,7 @@ QFuture<std::optional<int>> KestrunDialog::showIndexed(QWidget* context, QWidget
       }
       if (content) col->addWidget(content, 1);
       if (actions) {
-        auto* divider = new SurfaceFrame();
-        divider->setFixedHeight(1);
-        divider->setStyleResolver([] { return SurfaceStyle{argb(appTheme().dividerColor)}; });
-        col->addWidget(divider);
+        col->addWidget(kestrunDivider());
         auto* row = new QWidget();
         auto* flow = new FlowLayout(row, 8, 8, 8);
         flow->setAlignment(Qt::AlignRight);

@@ -189,7 +189,7 @@ class KestrunDialogChrome : public QWidget {
   bool asDialog_;
 };
 
-// The adaptive alert: the toolkit's alert dialog on a phone, the kit's standard dialog on the desktop.
+// The adaptive alert: a plain alert dialog on a phone-sized window, the kit's standard dialog on the desktop.
 class KestrunAlertDialog : public QWidget {
   Q_OBJECT
  public:
@@ -197,8 +197,8 @@ class KestrunAlertDialog : public QWidget {
                      QWidget* parent = nullptr);
 };
 
-// Shows the builder's widget: the toolkit's dialog route on a phone, the kit's route (barrier black at
-// 80 %) on the desktop.
+// Shows the builder's widget: as a plain modal dialog on a phone-sized window, as the kit's dialog (barrier
+// black at 80 %) on the desktop.
 QFuture<std::optional<int>> showKestrunAlertDialog(QWidget* context, std::function<QWidget*(KestrunDialog::Closer)> builder,
                                                    bool barrierDismissible = true);
 

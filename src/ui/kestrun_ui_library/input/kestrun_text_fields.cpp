@@ -78,6 +78,12 @@ void OutlinedFieldBase::setSuffixWidget(QWidget* suffix) {
   applyMetrics();
 }
 
+void OutlinedFieldBase::setPrefixWidget(QWidget* prefix) {
+  prefix_ = prefix;
+  static_cast<QHBoxLayout*>(layout())->insertWidget(0, prefix);
+  applyMetrics();
+}
+
 KestrunTextFieldMetrics OutlinedFieldBase::metrics() const { return textFieldMetricsFor(this); }
 
 int OutlinedFieldBase::labelInset() const {
@@ -112,7 +118,7 @@ void OutlinedFieldBase::applyMetrics() {
   QFont f = TextStyle{m.textFontSize, 400, 0, 0, t.scheme.onSurface}.font();
   const int v = static_cast<int>(contentVerticalPadding());
   const int labelRoom = labelInset();
-  layout()->setContentsMargins(12, v + labelRoom, suffix_ ? 4 : 12, v + errorHeight());
+  layout()->setContentsMargins(prefix_ ? 8 : 12, v + labelRoom, suffix_ ? 4 : 12, v + errorHeight());
   QPalette pal;
   pal.setColor(QPalette::Text, argb(t.scheme.onSurface));
   pal.setColor(QPalette::PlaceholderText, config_.dateField ? withOpacity(argb(t.scheme.onSurface), 0.4)

@@ -28,9 +28,9 @@ class OutlinedFieldBase : public QWidget {
  public:
   enum class Border { outline, underline };
   struct Config {
-    QString label;
-    QString hint;
-    QString errorText;
+    QString label{};
+    QString hint{};
+    QString errorText{};
     int minLines = 1;
     std::optional<int> maxLines = 1;
     bool enabled = true;
@@ -53,6 +53,8 @@ class OutlinedFieldBase : public QWidget {
   // Keeps only what the filter lets through, as the user types.
   void setInputFilter(std::function<QString(const QString&)> filter);
   void setSuffixWidget(QWidget* suffix);
+  // A leading icon or widget before the text.
+  void setPrefixWidget(QWidget* prefix);
   KestrunTextFieldMetrics metrics() const;
   double contentVerticalPadding() const;
   int labelInset() const;  // room above the border for the floated label
@@ -78,6 +80,7 @@ class OutlinedFieldBase : public QWidget {
   QLineEdit* line_ = nullptr;
   QPlainTextEdit* plain_ = nullptr;
   QWidget* suffix_ = nullptr;
+  QWidget* prefix_ = nullptr;
   std::function<QString(const QString&)> filter_;
   DeviceClassTracker* tracker_;
   bool filtering_ = false;

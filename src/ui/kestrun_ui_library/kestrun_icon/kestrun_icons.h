@@ -40,6 +40,9 @@ inline constexpr char32_t gripHorizontal = 0xE0EA;
 inline constexpr char32_t layoutGrid = 0xE0FF;
 inline constexpr char32_t minus = 0xE11C;
 inline constexpr char32_t moveDiagonal = 0xE1C5;  // the resize grip
+inline constexpr char32_t search = 0xE151;
+inline constexpr char32_t databaseZap = 0xE50B;
+inline constexpr char32_t circle = 0xE076;
 }  // namespace glyph
 
 QFont iconFont(double size);

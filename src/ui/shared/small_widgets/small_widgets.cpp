@@ -186,12 +186,28 @@ KestrunProducedBadge::KestrunProducedBadge(bool iconOnly, QWidget* parent) : QWi
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+namespace {
+void paintProducedBadgeBackground(QPainter& p, const QRectF& rect) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(withOpacity(argb(appTheme().scheme.primary), 0.1));
+  p.drawRoundedRect(rect, 6, 6);
+}
+}  // namespace
+
+void KestrunProducedBadge::paintIconForm(QPainter& p, const QRectF& rect) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  paintProducedBadgeBackground(p, rect);
+  const double glyphSize = 12;
+  p.drawPixmap(QPointF(rect.center().x() - glyphSize / 2, rect.center().y() - glyphSize / 2),
+               glyphPixmap(glyph::calculator, glyphSize, argb(appTheme().scheme.primary), p.device()->devicePixelRatioF()));
+  p.restore();
+}
+
 void KestrunProducedBadge::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(withOpacity(argb(appTheme().scheme.primary), 0.1));
-  p.drawRoundedRect(QRectF(rect()), 6, 6);
+  paintProducedBadgeBackground(p, QRectF(rect()));
 }
 
 // ---- filter chip

@@ -2,6 +2,8 @@
 // Small widgets many screens share: the sport icon, the adaptive card, the dense list tile, the help
 // glyph, the "calculated by Kestrun" badge, the monospace filter chip and the settings-page frame.
 #include <QWidget>
+
+class QPainter;
 #include <functional>
 #include <optional>
 
@@ -80,6 +82,9 @@ class KestrunProducedBadge : public QWidget {
   Q_OBJECT
  public:
   explicit KestrunProducedBadge(bool iconOnly, QWidget* parent = nullptr);
+  // The icon form drawn straight into a list row that holds no widgets.
+  static QSizeF iconFormSize() { return {20, 16}; }
+  static void paintIconForm(QPainter& painter, const QRectF& rect);
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -72,13 +72,6 @@ QWidget* sectionLabel(const QString& text) {
   return l;
 }
 
-QWidget* divider() {
-  auto* d = new SurfaceFrame();
-  d->setFixedHeight(1);
-  d->setStyleResolver([] { return SurfaceStyle{argb(appTheme().dividerColor)}; });
-  return d;
-}
-
 }  // namespace
 
 WelcomeDialog::WelcomeDialog(WelcomeDialogServices services, std::function<void()> close, QWidget* parent)
@@ -125,7 +118,7 @@ void WelcomeDialog::rebuild() {
     return appTheme().text.bodyMedium.withColor((appTheme().scheme.onSurface & 0x00FFFFFF) | 0x80000000);
   }));
   col->addSpacing(12);
-  col->addWidget(divider());
+  col->addWidget(kestrunDivider());
   col->addWidget(sectionLabel(QStringLiteral("SETUP")));
   const QColor primary = argb(appTheme().scheme.primary);
   const auto user = s_.account ? s_.account->currentUser() : std::nullopt;
@@ -154,7 +147,7 @@ void WelcomeDialog::rebuild() {
   }
   col->addWidget(new CompactRow(glyph::blocks, primary, QStringLiteral("Add integration"),
                                 QStringLiteral("Connect Polar, Oura, Garmin and more"), nullptr, open(s_.openIntegrationsPage)));
-  col->addWidget(divider());
+  col->addWidget(kestrunDivider());
   col->addWidget(sectionLabel(QStringLiteral("DASHBOARD")));
   col->addWidget(new CompactRow(glyph::settings, primary, QStringLiteral("Settings"),
                                 QStringLiteral("Profile, training zones & preferences"), nullptr,

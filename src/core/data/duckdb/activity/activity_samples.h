@@ -11,13 +11,13 @@ namespace kestrun {
 
 // One row of activity_samples before it is written.
 struct ActivitySample {
-  DuckDbTimestamp timestamp;  // the wall-clock time of the sample
-  std::optional<double> met;
-  std::optional<int> activityClass;
-  std::optional<int> steps;
-  std::optional<int> zoneIndex;
-  std::optional<int> zoneDuration;
-  std::optional<int> hr;
+  DuckDbTimestamp timestamp{};  // the wall-clock time of the sample
+  std::optional<double> met{};
+  std::optional<int> activityClass{};
+  std::optional<int> steps{};
+  std::optional<int> zoneIndex{};
+  std::optional<int> zoneDuration{};
+  std::optional<int> hr{};
   bool operator==(const ActivitySample&) const = default;
 };
 

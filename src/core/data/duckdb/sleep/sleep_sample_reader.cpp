@@ -95,7 +95,7 @@ SleepSamplesByKey getMultipleSleepSamplesFromDuckDB(AbstractDuckDbService& servi
       if (!where.empty()) where += " OR ";
       where += "(sleep_mapping.source = $" + std::to_string(params.size() + 1) + " AND sleep_mapping.sqlite_sleep_id = $" +
                std::to_string(params.size() + 2) + ")";
-      params.push_back(int64_t(sourceToInt(key.source)));
+      params.emplace_back(std::in_place_type<int64_t>, sourceToInt(key.source));
       params.push_back(key.sleepId);
     }
     const std::string sql = select +

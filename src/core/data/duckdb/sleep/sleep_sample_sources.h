@@ -35,15 +35,15 @@ void savePolarSleepSamples(const std::string& sleepId, const std::optional<std::
 
 // Oura: comma lists at a fixed interval, a 30-second movement digit string and a five-minute phase digit string.
 struct OuraSleepSeries {
-  std::optional<std::string> heartRate;
-  std::optional<std::string> hrv;
-  std::optional<std::string> movement;
-  std::optional<DateTime> heartRateStart;
-  std::optional<DateTime> hrvStart;
-  std::optional<double> heartRateIntervalSeconds;
-  std::optional<double> hrvIntervalSeconds;
-  std::optional<DateTime> bedtimeStart;
-  std::optional<std::string> phases;
+  std::optional<std::string> heartRate{};
+  std::optional<std::string> hrv{};
+  std::optional<std::string> movement{};
+  std::optional<DateTime> heartRateStart{};
+  std::optional<DateTime> hrvStart{};
+  std::optional<double> heartRateIntervalSeconds{};
+  std::optional<double> hrvIntervalSeconds{};
+  std::optional<DateTime> bedtimeStart{};
+  std::optional<std::string> phases{};
 };
 SleepSampleWriteBatch ouraSleepBatch(const std::string& sleepId, const OuraSleepSeries& series);
 void saveOuraSleepSamples(const std::string& sleepId, const OuraSleepSeries& series);

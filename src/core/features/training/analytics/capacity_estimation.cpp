@@ -80,6 +80,7 @@ void ThresholdChangeNotifier::addChanges(const std::vector<ThresholdChange>& cha
     listeners = listeners_;
   }
   for (const auto& [id, listener] : listeners) listener();
+  emit changed();
 }
 
 std::vector<ThresholdChange> ThresholdChangeNotifier::changes() const {

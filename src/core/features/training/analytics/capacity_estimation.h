@@ -1,6 +1,7 @@
 #pragma once
 // Capacity estimates from a session (threshold pace, LTHR, VO2max) and detection of changes of 5 % or
 // more against the athlete's settings.
+#include <QObject>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -67,14 +68,19 @@ class ThresholdChangeDetector {
                                              const CapacityEstimationResult& result);
 };
 
-// Collects detected changes for the interface; listeners hear of every non-empty addition. Saves add
-// from worker threads while views read: listeners are called on the adding thread.
-class ThresholdChangeNotifier {
+// Collects detected changes for the interface. Saves add from worker threads while views read: views
+// connect to `changed`, which reaches them on their own thread; plain listeners are called on the adding
+// thread.
+class ThresholdChangeNotifier : public QObject {
+  Q_OBJECT
  public:
   void addChanges(const std::vector<ThresholdChange>& changes);
   std::vector<ThresholdChange> changes() const;
   int addListener(std::function<void()> listener);
   void removeListener(int id);
+
+ signals:
+  void changed();
 
  private:
   mutable std::mutex mutex_;

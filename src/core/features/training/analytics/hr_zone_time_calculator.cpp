@@ -69,7 +69,7 @@ CumulativeZoneTimeData HRZoneTimeCalculator::accumulate(const TimedSeries& heart
     return highest;
   };
 
-  auto emit = [&](const DateTime& at) {
+  auto emitPoint = [&](const DateTime& at) {
     for (size_t z = 0; z < zones.size(); ++z) data.series[static_cast<int>(z)].push_back({at, minutes[z]});
   };
 
@@ -80,11 +80,11 @@ CumulativeZoneTimeData HRZoneTimeCalculator::accumulate(const TimedSeries& heart
       if (auto z = zoneOf(previous.value)) minutes[*z] += secondsBetween(previous.time, sorted[i].time) / 60.0;
     }
     if (!lastEmit || wholeSecondsBetween(*lastEmit, sorted[i].time) >= kEmitEverySeconds) {
-      emit(sorted[i].time);
+      emitPoint(sorted[i].time);
       lastEmit = sorted[i].time;
     }
   }
-  if (*lastEmit != sorted.back().time) emit(sorted.back().time);
+  if (*lastEmit != sorted.back().time) emitPoint(sorted.back().time);
   data.start = sorted.front().time;
   return data;
 }

@@ -169,11 +169,8 @@ ZoneRevision ZoneRevisionService::cloneRevision(const std::string& sourceId, con
     d.id.reset();
     clone.definitions.push_back(d);
   }
-  for (CapacityValue c : source->capacities) {
-    c.id.reset();
-    c.effectiveDate = startDate;
-    clone.capacities.push_back(c);
-  }
+  for (const CapacityValue& c : source->capacities)
+    clone.capacities.push_back({std::nullopt, c.capacityType, c.value, startDate});
   createRevision(clone);
   return clone;
 }

@@ -31,13 +31,13 @@ template <typename E>
 E enumFromIndex(int64_t index);
 
 struct ZoneDefinition {
-  std::optional<std::string> id;
+  std::optional<std::string> id{};
   int zoneIndex = 0;  // 1-based
-  std::string name;
+  std::string name{};
   IntensityLevel intensityLevel = IntensityLevel::low;
   double lowerBound = 0;
   double upperBound = 0;
-  std::optional<uint32_t> color;  // ARGB
+  std::optional<uint32_t> color{};  // ARGB
   bool operator==(const ZoneDefinition&) const = default;
 };
 

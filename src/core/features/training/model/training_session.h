@@ -128,31 +128,31 @@ struct TrainingSession {
 };
 
 struct TrainingSessionChanges {
-  std::optional<std::string> id;
-  std::optional<std::string> type;
-  std::optional<DateTime> startTime;
-  std::optional<DateTime> endTime;
-  std::optional<Duration> duration;
-  std::optional<std::vector<TrainingSubSession>> sessions;
-  std::optional<double> totalDistance;
-  std::optional<double> cadenceAverage;
-  std::optional<double> cadenceMax;
-  std::optional<double> altitudeAverage;
-  std::optional<double> altitudeMax;
-  std::optional<double> speedAvg;
-  std::optional<double> speedMax;
-  std::optional<double> powerAverage;
-  std::optional<double> powerMax;
-  std::optional<double> normalizedPower;
-  std::optional<int64_t> hrAverage;
-  std::optional<int64_t> hrMax;
-  std::optional<std::string> notes;
-  std::optional<Device> device;
-  std::optional<std::vector<SessionDevice>> sessionDevices;
-  std::optional<double> hrPaceFactor;
-  std::optional<double> hrPowerFactor;
-  std::optional<double> decoupling;
-  std::optional<double> runningEconomy;
+  std::optional<std::string> id{};
+  std::optional<std::string> type{};
+  std::optional<DateTime> startTime{};
+  std::optional<DateTime> endTime{};
+  std::optional<Duration> duration{};
+  std::optional<std::vector<TrainingSubSession>> sessions{};
+  std::optional<double> totalDistance{};
+  std::optional<double> cadenceAverage{};
+  std::optional<double> cadenceMax{};
+  std::optional<double> altitudeAverage{};
+  std::optional<double> altitudeMax{};
+  std::optional<double> speedAvg{};
+  std::optional<double> speedMax{};
+  std::optional<double> powerAverage{};
+  std::optional<double> powerMax{};
+  std::optional<double> normalizedPower{};
+  std::optional<int64_t> hrAverage{};
+  std::optional<int64_t> hrMax{};
+  std::optional<std::string> notes{};
+  std::optional<Device> device{};
+  std::optional<std::vector<SessionDevice>> sessionDevices{};
+  std::optional<double> hrPaceFactor{};
+  std::optional<double> hrPowerFactor{};
+  std::optional<double> decoupling{};
+  std::optional<double> runningEconomy{};
 };
 
 }  // namespace kestrun

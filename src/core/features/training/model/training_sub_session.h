@@ -79,24 +79,24 @@ struct TrainingSubSession {
 };
 
 struct TrainingSubSessionChanges {
-  std::optional<std::string> id;
-  std::optional<std::string> sessionId;
-  std::optional<DateTime> startTime;
-  std::optional<DateTime> endTime;
-  std::optional<Duration> duration;
-  std::optional<int64_t> caloriesTotal;
-  std::optional<double> totalDistance;
-  std::optional<double> speedAvg;
-  std::optional<double> speedMax;
-  std::optional<double> cadenceAverage;
-  std::optional<double> cadenceMax;
-  std::optional<double> powerAverage;
-  std::optional<double> powerMax;
-  std::optional<int64_t> hrAverage;
-  std::optional<int64_t> hrMax;
-  std::optional<double> altitudeAverage;
-  std::optional<double> altitudeMax;
-  std::optional<double> altitudeMin;
+  std::optional<std::string> id{};
+  std::optional<std::string> sessionId{};
+  std::optional<DateTime> startTime{};
+  std::optional<DateTime> endTime{};
+  std::optional<Duration> duration{};
+  std::optional<int64_t> caloriesTotal{};
+  std::optional<double> totalDistance{};
+  std::optional<double> speedAvg{};
+  std::optional<double> speedMax{};
+  std::optional<double> cadenceAverage{};
+  std::optional<double> cadenceMax{};
+  std::optional<double> powerAverage{};
+  std::optional<double> powerMax{};
+  std::optional<int64_t> hrAverage{};
+  std::optional<int64_t> hrMax{};
+  std::optional<double> altitudeAverage{};
+  std::optional<double> altitudeMax{};
+  std::optional<double> altitudeMin{};
 };
 
 }  // namespace kestrun

@@ -269,16 +269,6 @@ void forEachRecordLaps(const std::vector<Lap>& laps, const std::vector<DateTime>
     ends[k] = endOf(order[k]);
     prefixMaxEnd[k] = k == 0 ? ends[k] : std::max(prefixMaxEnd[k - 1], ends[k]);
   }
-  // Equal laps count as one: class = sorted position of the first equal lap.
-  std::vector<size_t> cls(n);
-  for (size_t k = 0; k < n; ++k) {
-    cls[k] = k;
-    for (size_t j = k; j-- > 0 && starts[j] == starts[k] && ends[j] == ends[k];)
-      if (cls[j] == j && laps[order[j]] == laps[order[k]]) {
-        cls[k] = j;
-        break;
-      }
-  }
   std::vector<size_t> covering, members;
   for (size_t r = 0; r < times.size(); ++r) {
     const int64_t t = times[r].microsecondsSinceEpoch();
@@ -288,12 +278,13 @@ void forEachRecordLaps(const std::vector<Lap>& laps, const std::vector<DateTime>
     for (size_t j = upper; j-- > 0 && prefixMaxEnd[j] >= t;)
       if (ends[j] >= t) covering.push_back(j);
     if (!covering.empty()) {
-      bool oneClass = true;
-      for (size_t j : covering) oneClass = oneClass && cls[j] == cls[covering.front()];
-      // One covering lap (or equal laps) takes the record even at its start; among several, only
-      // those that hold it after their start (a shared boundary goes to the earlier lap).
+      // The laps that hold the record after their start take it (a shared boundary goes to the earlier
+      // lap); when every covering lap starts right there, it goes to all of them: a sample in the file is
+      // never dropped.
+      bool heldAfterStart = false;
+      for (size_t j : covering) heldAfterStart = heldAfterStart || starts[j] < t;
       for (size_t j : covering)
-        if (oneClass || starts[j] < t) members.push_back(order[j]);
+        if (!heldAfterStart || starts[j] < t) members.push_back(order[j]);
     } else {
       // In no lap: the nearest laps, ties to all.
       const bool hasLeft = upper > 0, hasRight = upper < n;

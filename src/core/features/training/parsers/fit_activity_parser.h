@@ -49,8 +49,7 @@ std::optional<std::string> sportNameFromEnumeration(int64_t sport);
 TrainingSubSession fromSessionMessage(const fit::SessionMessage& message);
 Lap fromLapMessage(const fit::LapMessage& message);
 // For each record time, the indices (ascending) of the laps it belongs to: every lap holding it in
-// (start, end]; a lap it starts when no other lap covers it; otherwise the nearest laps, ties to all.
-// Laps equal to each other count as one lap.
+// (start, end]; when no lap does, the laps it starts; otherwise the nearest laps, ties to all.
 std::vector<std::vector<size_t>> recordLaps(const std::vector<Lap>& laps, const std::vector<DateTime>& times);
 
 }  // namespace fit_parser

@@ -12,11 +12,11 @@ namespace kestrun {
 enum class CustomScriptType { session, date };
 
 struct CustomKestrunScript {
-  std::string id;
-  std::string name;
+  std::string id{};
+  std::string name{};
   CustomScriptType type = CustomScriptType::session;
-  std::string script;
-  std::vector<std::string> usedMetrics;
+  std::string script{};
+  std::vector<std::string> usedMetrics{};
   int timeLimitMilliseconds = 0;
 };
 

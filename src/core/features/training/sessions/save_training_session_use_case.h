@@ -26,7 +26,7 @@ struct SaveTrainingSessionParams {
   bool shouldOverride = false;
   bool requireDuckDbSamples = false;
   // Saves the session under this id, with fresh segment and lap ids.
-  std::optional<std::string> forcedId;
+  std::optional<std::string> forcedId{};
 };
 
 // Why a save failed: the caught error, its text, and (where the platform gives one) its stack trace.

@@ -72,7 +72,7 @@ Plan plan(const KestrunDatabase& db, const std::optional<std::vector<std::string
   Plan p;
   std::set<std::string> seen;
   auto add = [&](std::string_view column) {
-    if (seen.insert(std::string(column)).second) p.columns.push_back({std::string(column), getColumnType(db, column)});
+    if (seen.insert(std::string(column)).second) p.columns.push_back({std::string(column), getColumnType(db, column), {}, {}});
   };
   for (const char* base : {"id", "start_time", "end_time", "integration", "device_id", "type", "zone_revision_id"})
     add(base);

@@ -22,6 +22,7 @@ std::string valueText(int64_t v) { return std::to_string(v); }
 std::string valueText(double v) { return realToText(v); }
 std::string valueText(SleepPhase v) { return enumToString(v); }
 std::string valueText(const DateTime& v) { return v.toString(); }
+[[maybe_unused]] std::string valueText(const std::string& v) { return v; }
 template <class T>
 std::string valueText(const std::optional<T>& v) {
   return v ? valueText(*v) : "null";

@@ -118,7 +118,7 @@ std::vector<PowerRankingEntry> PowerCurveRepository::getRankings(int durationSec
                                                                  std::optional<DateTime> toExclusive) {
   sql::Args args{normalizePowerCurveSportType(sportType), static_cast<int64_t>(durationSeconds)};
   const std::string filter = rangeFilter(fromInclusive, toExclusive, args);
-  args.push_back(static_cast<int64_t>(kMaxRankings));
+  args.emplace_back(std::in_place_type<int64_t>, kMaxRankings);
   std::vector<PowerRankingEntry> out;
   for (const sql::Row& row :
        db_.select("SELECT * FROM power_best_efforts WHERE sport_type = ? AND duration_seconds = ?" + filter +
