@@ -1,6 +1,7 @@
 #include "core/features/sleep/data/queries/get_sleep_for_range_map.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 #include "core/data/database/kestrun_database.h"
@@ -38,12 +39,17 @@ SleepSamplesByKey loadGarminSleepHrSamples(const std::vector<GarminSleep>& rows,
 
 std::vector<Json> garminRows(KestrunDatabase& db, const DateTime& start, const DateTime& end, const Fields& fields) {
   const auto rows = getGarminSleepForRange(db, start, end);
-  const auto samples = loadGarminSleepHrSamples(rows, fields);
+  auto samples = loadGarminSleepHrSamples(rows, fields);
+  std::unordered_map<std::string, SleepSamplesData*> samplesById;
+  samplesById.reserve(samples.size());
+  for (auto& [key, data] : samples) samplesById.emplace(key.sleepId, &data);
   std::vector<Json> out;
   out.reserve(rows.size());
   for (const auto& row : rows) {
     std::optional<SleepSamplesData> stored;
-    if (const auto* found = findSleepSamples(samples, {"garmin", row.summaryId})) stored = *found;
+    // Each id is read once, so its series can move into the record.
+    if (const auto found = samplesById.find(row.summaryId); found != samplesById.end())
+      stored = std::move(*found->second);
     Json map = convertToDomainPrefixed(sleepFromGarmin(row, std::move(stored)).toMapDomainPrefixed());
     map["integration"] = "garmin";
     out.push_back(std::move(map));

@@ -1,5 +1,6 @@
 #include "core/features/sleep/data/queries/sleep_query_helpers.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "core/common/date_helpers.h"
@@ -155,15 +156,27 @@ Json addSleepPrefix(const Json& row) {
   return out;
 }
 
-Json convertToDomainPrefixed(const Json& row) {
+namespace {
+// Where the rest of "<anything>.sleep.<rest>" begins, or npos for any other key.
+size_t domainPrefixedRest(const std::string& key) {
+  const size_t first = key.find('.');
+  const size_t second = first == std::string::npos ? std::string::npos : key.find('.', first + 1);
+  if (second != std::string::npos && key.compare(first + 1, second - first - 1, "sleep") == 0) return second + 1;
+  return std::string::npos;
+}
+}  // namespace
+
+Json convertToDomainPrefixed(Json row) {
+  if (!row.is_object()) return Json::object();
+  auto& members = row.get_ref<Json::object_t&>();
+  const bool renames = std::any_of(members.begin(), members.end(), [](const auto& member) {
+    return domainPrefixedRest(member.first) != std::string::npos;
+  });
+  if (!renames) return row;
   Json out = Json::object();
-  for (const auto& [key, value] : row.items()) {
-    const size_t first = key.find('.');
-    const size_t second = first == std::string::npos ? std::string::npos : key.find('.', first + 1);
-    if (second != std::string::npos && key.compare(first + 1, second - first - 1, "sleep") == 0)
-      out["sleep." + key.substr(second + 1)] = value;
-    else
-      out[key] = value;
+  for (auto& [key, value] : members) {
+    const size_t rest = domainPrefixedRest(key);
+    out[rest == std::string::npos ? key : "sleep." + key.substr(rest)] = std::move(value);
   }
   return out;
 }

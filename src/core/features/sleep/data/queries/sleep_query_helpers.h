@@ -58,8 +58,9 @@ void addCommonComputedSleepFields(Json& row, const std::set<std::string>& reques
 
 // A key without a point, other than "integration", "id", "date" and "tags", becomes "sleep.<key>".
 Json addSleepPrefix(const Json& row);
-// "<anything>.sleep.<rest>" becomes "sleep.<rest>"; other keys stay.
-Json convertToDomainPrefixed(const Json& row);
+// "<anything>.sleep.<rest>" becomes "sleep.<rest>"; other keys stay. A row with no such key comes back as it
+// is, without a copy when it is handed over.
+Json convertToDomainPrefixed(Json row);
 
 // "sleep.calendar_date" ("yyyy-MM-dd") from the first day found in "sleep.date", "date" and
 // "sleep.start_time", unless the row has one; unchanged when no day is found.
