@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "core/common/date_helpers.h"
@@ -13,20 +14,22 @@ namespace kestrun {
 
 namespace {
 
-template <class V>
-std::optional<V> largest(const std::map<DateTime, V>& series) {
+// The value of the series that no other value beats, absent for an empty series.
+template <class V, class Beats>
+std::optional<V> extremeSample(const std::map<DateTime, V>& series, Beats beats) {
   if (series.empty()) return std::nullopt;
   V out = series.begin()->second;
-  for (const auto& [t, v] : series) out = std::max(out, v);
+  for (const auto& [t, v] : series)
+    if (beats(v, out)) out = v;
   return out;
 }
-
+template <class V>
+std::optional<V> largest(const std::map<DateTime, V>& series) {
+  return extremeSample(series, std::greater<V>());
+}
 template <class V>
 std::optional<V> smallest(const std::map<DateTime, V>& series) {
-  if (series.empty()) return std::nullopt;
-  V out = series.begin()->second;
-  for (const auto& [t, v] : series) out = std::min(out, v);
-  return out;
+  return extremeSample(series, std::less<V>());
 }
 
 template <class V>
