@@ -12,6 +12,7 @@
 #include "core/data/database/kestrun_database.h"
 #include "core/features/dashboard/dashboard_use_cases.h"
 #include "core/features/dashboard/data/sqlite_dashboard_repository.h"
+#include "core/features/sleep/data/queries/get_sleep_for_range_map.h"
 #include "core/http/http_client.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/integrations/integration_registrations.h"
@@ -69,6 +70,7 @@ void initializeDependencies(const DependencyOptions& options) {
   // 10-17: custom metrics, saved filters, custom scripts, saved views, templates and planned sessions
   // register here as their repositories land.
   registerMetricQueryServices(c, database);  // 19, with the training source of the domain-query table
+  registerSleepMetricRows(c, database);       // and the sleep source
   // 20: session links.
   c.lazyPut<AbstractTagRepository>([database] { return borrowing(new SqlTagRepository(*database), database); });  // 21
   registerTagUseCases(c);  // 22, the tags state joins them when it lands

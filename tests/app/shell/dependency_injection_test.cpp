@@ -71,10 +71,10 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   EXPECT_TRUE(c.isRegistered<TrainingSessionDetailsOpener>());
   EXPECT_TRUE(c.find<analytics::RaceResultsRepository>()->getAll().empty());
   EXPECT_NE(c.find<analytics::ZoneRevisionService>(), nullptr);
-  // The metric query cache and the training source of the metric queries.
+  // The metric query cache and the training and sleep sources of the metric queries.
   EXPECT_TRUE(c.isRegistered<MetricQueryCache>());
   EXPECT_TRUE(c.find<MetricDomainQueryTable>()->query("training"));
-  EXPECT_FALSE(c.find<MetricDomainQueryTable>()->query("sleep"));
+  EXPECT_TRUE(c.find<MetricDomainQueryTable>()->query("sleep"));
   // Without the hosted-service client, HTTP lookups get a plain client.
   EXPECT_TRUE(c.isRegistered<http::HttpClient>());
   // The global commands and the menu actions, built at their first lookup.

@@ -226,6 +226,13 @@ TEST_F(SleepSamplesTest, ManySleepsReadOnlyTheRequestedColumnsOncePerKey) {
   EXPECT_EQ(findSleepSamples(all, {"oura", "g1"})->movementSamples.at(kStart), 1.0);
   EXPECT_EQ(*findSleepSamples(all, {"garmin", "none"}), SleepSamplesData{});
   EXPECT_TRUE(getMultipleSleepSamplesFromDuckDB(*service_, {}, {SleepSampleColumn::hr}).empty());
+  // Ids are matched whole, whatever characters they hold.
+  saveGarminSleepSamples("g1\x1fg2", std::nullopt, std::nullopt, R"({"0": 70})", std::nullopt, std::nullopt,
+                         std::nullopt, kStart);
+  const auto odd = getMultipleSleepSamplesFromDuckDB(*service_, {{"garmin", "g1\x1fg2"}, {"garmin", "g1"}},
+                                                     {SleepSampleColumn::hr});
+  EXPECT_EQ(odd[0].second.hrSamples.at(kStart), 70);
+  EXPECT_EQ(odd[1].second.hrSamples.at(kStart), 61);
   service_->close();
   EXPECT_THROW(getMultipleSleepSamplesFromDuckDB(*service_, {}, {}), StateError);
   EXPECT_THROW(read("garmin", "g1"), StateError);

@@ -12,6 +12,7 @@
 #include "core/common/optional_json.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/data/database/tables/sql_lists.h"
+#include "core/features/sleep/domain/models/sleep_model.h"
 #include "core/features/tags/sql_tag_repository.h"
 #include "core/features/training/model/model_map_codec.h"
 #include "core/kernel/clock.h"
@@ -300,14 +301,11 @@ TrainingSessionSearchResult TrainingSessionSearchResult::fromMap(const Json& map
 }
 
 std::string SleepSessionSearchResult::providerKey() const {
-  return sourceKey ? *sourceKey : "integration:" + integration;
+  return sourceKey ? *sourceKey : buildSleepProviderKey(integration);
 }
 
 std::string SleepSessionSearchResult::providerLabel() const {
-  if (sourceLabel) return *sourceLabel;
-  if (integration == "oura") return "Oura";
-  if (integration == "polar") return "Polar";
-  return integration;
+  return sourceLabel ? *sourceLabel : buildSleepProviderLabel(integration);
 }
 
 Json SleepSessionSearchResult::toMap() const {

@@ -51,7 +51,7 @@ struct SleepSessionSearchResult {
   std::optional<std::string> sourceLabel;
   std::vector<Json> tags;  // the tags of its day (not part of toMap)
 
-  // "integration:<key>" and "Oura"/"Polar" when not set.
+  // The sleep provider key and label of `integration` when not set.
   std::string providerKey() const;
   std::string providerLabel() const;
   Json toMap() const;

@@ -25,6 +25,18 @@ std::vector<OuraSleep> OuraTables::sleepsForRange(const DateTime& start, const D
                                  fromStartToEndPlusDay(start, end));
 }
 
+std::vector<sql::Row> OuraTables::sleepMetricColumns(const std::vector<std::string>& columns, const DateTime& start,
+                                                     const DateTime& end, bool longSleepOnly) const {
+  static constexpr std::array<std::string_view, 4> base = {"id", "bedtime_start", "bedtime_end", "day"};
+  auto args = fromStartToEndPlusDay(start, end);
+  if (!longSleepOnly)
+    return db_.ouraSleeps().selectNamedColumns(base, columns,
+                                               "WHERE bedtime_end BETWEEN ? AND ? ORDER BY bedtime_start DESC", args);
+  args.push_back(std::string("long_sleep"));
+  return db_.ouraSleeps().selectNamedColumns(
+      base, columns, "WHERE bedtime_end BETWEEN ? AND ? AND type = ? ORDER BY bedtime_start DESC", args);
+}
+
 std::optional<OuraSleep> OuraTables::sleepById(const std::string& id) const {
   return db_.ouraSleeps().selectFirst("WHERE id = ?", {id});
 }
@@ -93,6 +105,14 @@ std::vector<PolarSleep> PolarTables::sleepsStartingBetween(const DateTime& start
 
 std::vector<PolarSleep> PolarTables::sleepsEndingBetween(const DateTime& start, const DateTime& end) const {
   return db_.polarSleeps().select("WHERE end_time BETWEEN ? AND ? ORDER BY start_time DESC", between(start, end));
+}
+
+std::vector<sql::Row> PolarTables::sleepMetricColumns(const std::vector<std::string>& columns, const DateTime& start,
+                                                      const DateTime& end) const {
+  static constexpr std::array<std::string_view, 3> base = {"start_time", "end_time", "date"};
+  return db_.polarSleeps().selectNamedColumns(base, columns,
+                                              "WHERE end_time BETWEEN ? AND ? ORDER BY start_time DESC",
+                                              fromStartToEndPlusDay(start, end));
 }
 
 std::optional<PolarSleep> PolarTables::sleepOfDate(const std::string& date) const {

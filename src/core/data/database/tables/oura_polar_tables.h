@@ -31,6 +31,10 @@ class OuraTables {
   // Periods whose bedtime_end lies from `start` to `end` plus one day; with `longSleepOnly` only type
   // "long_sleep". Latest bedtime_start first (served by idx_oura_sleeps_type_bedtime_end).
   std::vector<OuraSleep> sleepsForRange(const DateTime& start, const DateTime& end, bool longSleepOnly = false) const;
+  // The same window with only `id`, `bedtime_start`, `bedtime_end`, `day` and the requested columns: the
+  // flat metric maps.
+  std::vector<sql::Row> sleepMetricColumns(const std::vector<std::string>& columns, const DateTime& start,
+                                           const DateTime& end, bool longSleepOnly = false) const;
   std::optional<OuraSleep> sleepById(const std::string& id) const;
   // Every period, latest `day` first (the sleep search).
   std::vector<OuraSleep> allSleepsLatestDayFirst() const;
@@ -83,6 +87,10 @@ class PolarTables {
   // (ordered through idx_polar_sleeps_start_time).
   std::vector<PolarSleep> sleepsStartingBetween(const DateTime& start, const DateTime& end) const;
   std::vector<PolarSleep> sleepsEndingBetween(const DateTime& start, const DateTime& end) const;
+  // `start_time`, `end_time`, `date` and the requested columns of the nights whose end_time lies from `start`
+  // to `end` plus one day, latest start first: the flat metric maps.
+  std::vector<sql::Row> sleepMetricColumns(const std::vector<std::string>& columns, const DateTime& start,
+                                           const DateTime& end) const;
   std::optional<PolarSleep> sleepOfDate(const std::string& date) const;
   // Every night, latest start first (the sleep search).
   std::vector<PolarSleep> allSleepsLatestFirst() const;

@@ -1,6 +1,9 @@
 #include "core/data/duckdb/sleep/sleep_sample_reader.h"
 
+#include <algorithm>
+#include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "core/data/duckdb/abstract_duckdb_service.h"
 #include "core/data/duckdb/sample_store_access.h"
@@ -80,37 +83,73 @@ SleepSamplesByKey getMultipleSleepSamplesFromDuckDB(AbstractDuckDbService& servi
   if (!service.isInitialized()) throw StateError("DuckDB is not initialized");
   SleepSamplesByKey out;
   if (keys.empty()) return out;
-  std::unordered_map<SleepSampleKey, size_t> index;
+  // Source code to the ids asked for under it, each with its place in `out`.
+  std::map<int64_t, std::unordered_map<std::string, size_t>> wanted;
   for (const auto& key : keys)
-    if (index.emplace(key, out.size()).second) out.emplace_back(key, SleepSamplesData{});
+    if (wanted[sourceToInt(key.source)].emplace(key.sleepId, out.size()).second)
+      out.emplace_back(key, SleepSamplesData{});
 
   auto& log = getLogger();
   try {
     std::string select = "SELECT sleep_mapping.sqlite_sleep_id, sleep_mapping.source, sleep_samples.timestamp";
     std::vector<SleepSampleColumn> selected(columns.begin(), columns.end());  // the enumeration's order
     for (const auto column : selected) select += ", sleep_samples." + std::string(columnName(column));
+    // One condition per source. Its ids travel as one list text split in the store, which keeps the statement
+    // small and lets the store join instead of testing thousands of alternatives per row; an id holding the
+    // separator falls back to one parameter per id. No order is asked for: the series are time-keyed maps.
+    static constexpr char kSeparator = '\x1f';
     std::string where;
     std::vector<DuckDbValue> params;
-    for (const auto& [key, data] : out) {
+    auto parameter = [&](DuckDbValue value) {
+      params.push_back(std::move(value));
+      return "$" + std::to_string(params.size());
+    };
+    for (const auto& [source, ids] : wanted) {
       if (!where.empty()) where += " OR ";
-      where += "(sleep_mapping.source = $" + std::to_string(params.size() + 1) + " AND sleep_mapping.sqlite_sleep_id = $" +
-               std::to_string(params.size() + 2) + ")";
-      params.emplace_back(std::in_place_type<int64_t>, sourceToInt(key.source));
-      params.push_back(key.sleepId);
+      where += "(sleep_mapping.source = " + parameter(source) + " AND sleep_mapping.sqlite_sleep_id IN (";
+      const bool splittable = std::none_of(ids.begin(), ids.end(), [](const auto& id) {
+        return id.first.find(kSeparator) != std::string::npos;
+      });
+      if (splittable) {
+        std::string list;
+        bool first = true;
+        for (const auto& [id, place] : ids) {
+          if (!std::exchange(first, false)) list += kSeparator;
+          list += id;
+        }
+        where += "SELECT unnest(string_split(" + parameter(std::move(list)) + ", chr(31)))";
+      } else {
+        bool first = true;
+        for (const auto& [id, place] : ids) where += (std::exchange(first, false) ? "" : ", ") + parameter(id);
+      }
+      where += "))";
     }
     const std::string sql = select +
                             " FROM sleep_samples JOIN sleep_mapping ON sleep_samples.duckdb_sleep_id = "
-                            "sleep_mapping.duckdb_sleep_id WHERE " +
-                            where + " ORDER BY sleep_mapping.source, sleep_mapping.sqlite_sleep_id, sleep_samples.timestamp";
+                            "sleep_mapping.duckdb_sleep_id WHERE " + where;
     service.executeWithConnection([&](DuckDbConnection& c) {
       const int64_t t0 = sampleStoreNow();
+      // Rows of one night mostly come together: the last night found is tried first.
+      int64_t currentSource = -1;
+      std::string currentId;
+      SleepSamplesData* current = nullptr;
+      std::string sourceName;
       c.forEachRow(sql, params, [&](const DuckDbRow& row) {
-        const std::string source = intToSource(row.integer(1).value_or(-1));
-        auto found = index.find(SleepSampleKey{source, *row.text(0)});
-        if (found == index.end()) return;
-        SleepSamplesData& data = out[found->second].second;
+        const int64_t source = row.integer(1).value_or(-1);
+        const std::string_view id = *row.textView(0);
+        if (!current || source != currentSource || id != currentId) {
+          current = nullptr;
+          currentSource = source;
+          currentId = std::string(id);
+          sourceName = intToSource(source);
+          const auto group = wanted.find(source);
+          if (group == wanted.end()) return;
+          const auto found = group->second.find(currentId);
+          if (found == group->second.end()) return;
+          current = &out[found->second].second;
+        }
         const DateTime time = localTime(row, 2);
-        for (size_t i = 0; i < selected.size(); ++i) fill(data, selected[i], row, 3 + i, time, source);
+        for (size_t i = 0; i < selected.size(); ++i) fill(*current, selected[i], row, 3 + i, time, sourceName);
       });
       log.debug("[Multiple Sleep Samples] DuckDB: " + std::to_string(elapsedMilliseconds(t0)) + "ms (" +
                 std::to_string(out.size()) + " sleeps, " + std::to_string(selected.size()) + " columns)");

@@ -56,6 +56,12 @@ struct SleepSamplesData {
   std::map<DateTime, int> spo2Samples;
   std::map<DateTime, int> stressSamples;
   std::map<DateTime, double> movementSamples;
+  // True when all seven series are empty.
+  bool isEmpty() const {
+    return hrSamples.empty() && hrvSamples.empty() && breathingSamples.empty() && sleepPhaseSamples.empty() &&
+           spo2Samples.empty() && stressSamples.empty() && movementSamples.empty();
+  }
+  bool isNotEmpty() const { return !isEmpty(); }
   bool operator==(const SleepSamplesData&) const = default;
 };
 

@@ -118,10 +118,12 @@ std::string sleepCalendarDateString(const DateTime& dateTime) {
   return buf;
 }
 
-std::string Sleep::providerKey() const { return providerKeyOverride.value_or(buildSleepProviderKey(integration)); }
+std::string Sleep::providerKey() const {
+  return providerKeyOverride ? *providerKeyOverride : buildSleepProviderKey(integration);
+}
 
 std::string Sleep::providerLabel() const {
-  return providerLabelOverride.value_or(buildSleepProviderLabel(integration));
+  return providerLabelOverride ? *providerLabelOverride : buildSleepProviderLabel(integration);
 }
 
 bool Sleep::operator==(const Sleep& o) const {

@@ -88,6 +88,26 @@ struct Sleep {
   std::string providerKey() const;
   std::string providerLabel() const;
 
+  // Map forms. Date-times are integer epoch milliseconds, sample maps {ISO time text: value}, the hypnogram
+  // {ISO time text: phase position}, the device its integer id (null without a device; `deviceId` is not
+  // written); absent values are present keys holding null.
+  // The plain form: 57 snake-case keys without a domain ("hr_average", "stress_avg", "integration_data", ...).
+  Json toMap() const;
+  // The JSON text of toMap(); FormatError for a NaN or infinite number.
+  std::string toJson() const;
+  // "domainType": "sleep", then "sleep."-prefixed keys (the metric query form). Differs from the plain form
+  // in "sleep.stress_average", the seven "sleep.garmin_sleep_score_*" qualifiers, the entries of
+  // `integrationData` spread as "sleep.<key>" (replacing a fixed key of the same name) instead of one key,
+  // and "sleep.calendar_date" as the last key.
+  Json toMapDomainPrefixed() const;
+  // The reverse of toMapDomainPrefixed for every field but `integrationData` (not rebuilt) and `deviceId`
+  // (the text of "sleep.device_id", which also rebuilds a bare Device of that id). Date values: epoch
+  // milliseconds (integer or digit text) or ISO text; absent or null is the current time. Sample entries
+  // whose key is no date-time are dropped. Throws TypeError for a value of the wrong kind (a required
+  // from-midnight field missing, a sample value that is no integer, a phase position outside 0-3, a device
+  // id that is no integer) and FormatError for a date text that does not parse.
+  static Sleep fromDomainPrefixedMap(const Json& map);
+
   // Every field by value; maps by content; reals numerically.
   bool operator==(const Sleep& other) const;
   size_t hash() const;
