@@ -202,12 +202,14 @@ Sample sampleOf(const Record& r, const DateTime& time) {
   s.time = time;
   s.hr = r.heartRate();
   s.power = asReal(r.power());
-  s.altitude = r.enhancedAltitude() ? r.enhancedAltitude() : r.altitude();
+  const auto enhancedAltitude = r.enhancedAltitude();
+  s.altitude = enhancedAltitude ? enhancedAltitude : r.altitude();
   const auto lat = r.positionLat();
   const auto lon = r.positionLong();
   if (lat && lon) s.position = GeoPoint{*lat, *lon};
   s.distance = r.distance();
-  s.speed = r.enhancedSpeed() ? r.enhancedSpeed() : r.speed();
+  const auto enhancedSpeed = r.enhancedSpeed();
+  s.speed = enhancedSpeed ? enhancedSpeed : r.speed();
   s.cadence = asReal(r.cadence());
   s.verticalOscillation = r.verticalOscillation();
   s.groundContact = r.stanceTime();
