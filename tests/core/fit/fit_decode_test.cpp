@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/features/training/fit/decode/flat_field_reader.h"
 #include "core/features/training/fit/fit_crc.h"
 #include "core/features/training/fit/fit_errors.h"
 #include "core/features/training/fit/fit_file.h"
@@ -270,6 +271,45 @@ TEST(FitDecode, FieldsOfAFlatMessageAreBuiltOnceFromAnyThread) {
   const RecordMessage copy(*rec);
   EXPECT_DOUBLE_EQ(*copy.speed(), 3.25);
   EXPECT_EQ(copy.size(), rec->size());
+}
+
+
+TEST(FitDecode, AFlatFieldReaderReadsWhatTheGettersRead) {
+  using test::le;
+  // Two layouts of the record (little and big endian, signed and scaled fields, one invalid value) and an
+  // event whose data field reads through the sub-field its event selects.
+  Bytes records = test::concat({
+      test::definition(0, 20, {{253, 4, 0x86}, {0, 4, 0x85}, {3, 1, 0x02}, {6, 2, 0x84}, {2, 2, 0x84}}),
+      test::dataRecord(0x00, test::concat({le(1000000000, 4), le(0xF0000000, 4), {142}, le(3250, 2), le(2600, 2)})),
+      test::dataRecord(0x00, test::concat({le(1000000001, 4), le(0x10000000, 4), {0xFF}, le(0xFFFF, 2), le(2500, 2)})),
+      test::definition(1, 20, {{6, 2, 0x84}, {3, 1, 0x02}}, 1),
+      test::dataRecord(0x01, {0x0B, 0xB8, 150}),
+      test::definition(2, 21, {{0, 1, 0x00}, {1, 1, 0x00}, {3, 4, 0x86}}),
+      test::dataRecord(0x02, test::concat({{0}, {0}, le(2, 4)})),
+  });
+  const FitFile file = FitFile::fromBytes(test::fitFile(records));
+  const std::vector<uint8_t> ids = {253, 0, 3, 6, 2, 5, 0, 1};  // 5 and 1 absent; 0 twice
+  FlatFieldReader reader{253, 0, 3, 6, 2, 5, 0, 1};
+  FlatFieldReader eventReader{3, 0};
+  size_t read = 0;
+  for (const FitRecord& r : file.records) {
+    if (!r.data) continue;
+    const DataMessage& m = *r.data;
+    FlatFieldReader& fields = m.globalId() == 21 ? eventReader : reader;
+    const std::vector<uint8_t> own = m.globalId() == 21 ? std::vector<uint8_t>{3, 0} : ids;
+    ASSERT_TRUE(fields.bind(m));
+    for (size_t k = 0; k < own.size(); ++k) {
+      EXPECT_EQ(fields.integer(k), m.fieldInt(own[k])) << read << " " << int(own[k]);
+      EXPECT_EQ(fields.real(k), m.fieldReal(own[k])) << read << " " << int(own[k]);
+    }
+    ++read;
+  }
+  EXPECT_EQ(read, 4u);
+  EXPECT_EQ(eventReader.integer(0), file.messagesOf<EventMessage>().at(0)->fieldInt(3));
+  // Once a message's fields are built it is no longer read from its bytes: the getters answer.
+  const RecordMessage* rec = file.messagesOf<RecordMessage>().at(0);
+  ASSERT_NE(rec->getField(3), nullptr);
+  EXPECT_FALSE(reader.bind(*rec));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "core/features/training/fit/fit_data_message.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/features/training/fit/decode/decoded_layout.h"
 #include "core/features/training/fit/fields/fit_field_spec.h"
@@ -11,40 +10,9 @@ namespace kestrun::fit {
 
 namespace {
 
-// One value slot as Field::readAllFromBytes stores it: sign-extended for signed types.
-inline uint64_t readBits(const uint8_t* p, uint32_t width, unsigned signShift, Endian endian) {
-  uint64_t v = 0;
-  if (endian == Endian::little) {
-    switch (width) {
-      case 1:
-        v = p[0];
-        break;
-      case 2: {
-        uint16_t x;
-        std::memcpy(&x, p, 2);
-        v = x;
-        break;
-      }
-      case 4: {
-        uint32_t x;
-        std::memcpy(&x, p, 4);
-        v = x;
-        break;
-      }
-      default:
-        std::memcpy(&v, p, 8);
-        break;
-    }
-  } else {
-    for (uint32_t i = 0; i < width; ++i) v = (v << 8) | p[i];
-  }
-  if (signShift) v = static_cast<uint64_t>(static_cast<int64_t>(v << signShift) >> signShift);
-  return v;
-}
-
 inline uint64_t readBits(const uint8_t* p, BaseType type, Endian endian) {
   const uint32_t width = baseTypeSize(type);
-  return readBits(p, width, isSignedType(type) && width < 8 ? 64 - 8 * width : 0, endian);
+  return readSlotBits(p, width, isSignedType(type) && width < 8 ? 64 - 8 * width : 0, endian);
 }
 
 // Getters of a flat message: the same answers as the built fields would give, read from the content.
@@ -86,7 +54,7 @@ struct FlatReader {
     if (!slot) return std::nullopt;
     const DecodedLayout::FlatField& flat = layout.flatFields[slot - 1u];
     if (!flat.width) return std::nullopt;
-    const uint64_t bits = readBits(content + flat.offset, flat.width, flat.signShift, endian);
+    const uint64_t bits = flat.bitsIn(content, endian);
     if (bits == flat.invalid) return std::nullopt;
     if (!flat.hasSubFields) return as(flat.decoding, bits);
     const Field& f = layout.fields[slot - 1u];

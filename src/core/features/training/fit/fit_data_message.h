@@ -81,6 +81,11 @@ class DataMessage : public Message {
   void setFieldValue(uint8_t id, const FitValue& value);
   void clearField(uint8_t id);
 
+  // The layout and content bytes of a decoded message still read straight from its bytes, else null:
+  // for readers that look their fields up once per layout (FlatFieldReader).
+  const DecodedLayout* decodedLayout() const { return flatLayout(); }
+  const uint8_t* decodedContent() const { return content(); }
+
   // Time rebuilt from a compressed-timestamp record header, in Unix milliseconds; none for normal
   // headers and for a compressed header before any full timestamp.
   std::optional<int64_t> headerTimestamp() const;

@@ -10,6 +10,7 @@
 #include "core/common/data_points.h"
 #include "core/common/date_helpers.h"
 #include "core/common/numeric_helpers.h"
+#include "core/features/training/fit/decode/flat_field_reader.h"
 #include "core/features/training/fit/fit_file.h"
 #include "core/features/training/fit/profile/fit_messages.h"
 #include "core/features/training/fit/profile/fit_types.h"
@@ -194,17 +195,21 @@ std::optional<double> divided(std::optional<double> v, double by) {
   return v ? std::optional<double>(*v / by) : std::nullopt;
 }
 
-Sample sampleOf(const fit::RecordMessage& r) {
+// One record's readings through `r` (the record itself, or a FlatRecord view of it) at its time.
+template <class Record>
+Sample sampleOf(const Record& r, const DateTime& time) {
   Sample s;
-  s.time = utcMillis(r.timestamp().value_or(0));
+  s.time = time;
   s.hr = r.heartRate();
   s.power = asReal(r.power());
-  s.altitude = r.enhancedAltitude() ? r.enhancedAltitude() : r.altitude();
+  const auto enhancedAltitude = r.enhancedAltitude();
+  s.altitude = enhancedAltitude ? enhancedAltitude : r.altitude();
   const auto lat = r.positionLat();
   const auto lon = r.positionLong();
   if (lat && lon) s.position = GeoPoint{*lat, *lon};
   s.distance = r.distance();
-  s.speed = r.enhancedSpeed() ? r.enhancedSpeed() : r.speed();
+  const auto enhancedSpeed = r.enhancedSpeed();
+  s.speed = enhancedSpeed ? enhancedSpeed : r.speed();
   s.cadence = asReal(r.cadence());
   s.verticalOscillation = r.verticalOscillation();
   s.groundContact = r.stanceTime();
@@ -218,9 +223,70 @@ Sample sampleOf(const fit::RecordMessage& r) {
   return s;
 }
 
+// The record getters sampleOf uses, read through a FlatFieldReader: the fields' places are looked up
+// once per record definition rather than on every read.
+class FlatRecord {
+ public:
+  FlatRecord(const fit::FlatFieldReader& fields, const fit::RecordMessage& record) : f_(fields), r_(record) {}
+  // The fields in reader order (field numbers of the record profile message).
+  static fit::FlatFieldReader reader() {
+    return {253, 3, 7, 78, 2, 0, 1, 5, 73, 6, 4, 39, 41, 85, 84, 30, 43, 44, 45, 46};
+  }
+
+  std::optional<int64_t> timestamp() const {
+    if (auto t = f_.integer(kTimestamp)) return t;
+    return r_.headerTimestamp();
+  }
+  std::optional<int64_t> heartRate() const { return f_.integer(kHeartRate); }
+  std::optional<int64_t> power() const { return f_.integer(kPower); }
+  std::optional<double> enhancedAltitude() const { return f_.real(kEnhancedAltitude); }
+  std::optional<double> altitude() const { return f_.real(kAltitude); }
+  std::optional<double> positionLat() const { return f_.real(kPositionLat); }
+  std::optional<double> positionLong() const { return f_.real(kPositionLong); }
+  std::optional<double> distance() const { return f_.real(kDistance); }
+  std::optional<double> enhancedSpeed() const { return f_.real(kEnhancedSpeed); }
+  std::optional<double> speed() const { return f_.real(kSpeed); }
+  std::optional<int64_t> cadence() const { return f_.integer(kCadence); }
+  std::optional<double> verticalOscillation() const { return f_.real(kVerticalOscillation); }
+  std::optional<double> stanceTime() const { return f_.real(kStanceTime); }
+  std::optional<double> stepLength() const { return f_.real(kStepLength); }
+  std::optional<double> stanceTimeBalance() const { return f_.real(kStanceTimeBalance); }
+  std::optional<int64_t> leftRightBalance() const { return f_.integer(kLeftRightBalance); }
+  std::optional<double> leftTorqueEffectiveness() const { return f_.real(kLeftTorque); }
+  std::optional<double> rightTorqueEffectiveness() const { return f_.real(kRightTorque); }
+  std::optional<double> leftPedalSmoothness() const { return f_.real(kLeftSmoothness); }
+  std::optional<double> rightPedalSmoothness() const { return f_.real(kRightSmoothness); }
+
+ private:
+  enum : size_t {
+    kTimestamp, kHeartRate, kPower, kEnhancedAltitude, kAltitude, kPositionLat, kPositionLong, kDistance,
+    kEnhancedSpeed, kSpeed, kCadence, kVerticalOscillation, kStanceTime, kStepLength, kStanceTimeBalance,
+    kLeftRightBalance, kLeftTorque, kRightTorque, kLeftSmoothness, kRightSmoothness
+  };
+  const fit::FlatFieldReader& f_;
+  const fit::RecordMessage& r_;
+};
+
+// Reads records as their getters would, through the flat reader whenever a record is still flat.
+class RecordSampler {
+ public:
+  // `time`: the record's timeOf, read once.
+  Sample operator()(const fit::RecordMessage& r, const DateTime& time) {
+    if (fields_.bind(r)) return sampleOf(FlatRecord(fields_, r), time);
+    return sampleOf(r, time);
+  }
+  DateTime timeOf(const fit::RecordMessage& r) {
+    if (fields_.bind(r)) return utcMillis(FlatRecord(fields_, r).timestamp().value_or(0));
+    return utcMillis(r.timestamp().value_or(0));
+  }
+
+ private:
+  fit::FlatFieldReader fields_ = FlatRecord::reader();
+};
+
 // `records`: how many records the lap takes, so a series is sized once, when it gets its first value.
 template <class T>
-void put(SampleSeries<T>& series, const DateTime& t, const std::optional<T>& v, size_t records) {
+[[gnu::always_inline]] inline void put(SampleSeries<T>& series, const DateTime& t, const std::optional<T>& v, size_t records) {
   if (!v) return;
   if (series.empty()) series.reserve(records);
   series.insert(t, *v);
@@ -297,7 +363,7 @@ void forEachRecordLaps(const std::vector<Lap>& laps, const std::vector<DateTime>
       if (hasRight && right == nearest)
         for (size_t j = upper; j < n && starts[j] == starts[upper]; ++j) members.push_back(order[j]);
     }
-    std::sort(members.begin(), members.end());
+    if (members.size() > 1) std::sort(members.begin(), members.end());
     emit(r, members);
   }
 }
@@ -313,14 +379,13 @@ std::vector<std::vector<size_t>> recordLaps(const std::vector<Lap>& laps, const 
 namespace {
 
 // Gives every lap its records (see recordLaps) and aggregates; each series keeps the records' file order.
-std::vector<Lap> fillLaps(std::vector<Lap> laps, const std::vector<Sample>& samples) {
-  std::vector<DateTime> times;
-  times.reserve(samples.size());
-  for (const Sample& s : samples) times.push_back(s.time);
+// Each record is read once, when it is handed to its laps.
+std::vector<Lap> fillLaps(std::vector<Lap> laps, const std::vector<const fit::RecordMessage*>& records,
+                          const std::vector<DateTime>& times, RecordSampler& sampler) {
   // Each record's laps, one list after the other, and the number of records of each lap.
-  std::vector<uint32_t> firstMember(samples.size() + 1, 0);
+  std::vector<uint32_t> firstMember(records.size() + 1, 0);
   std::vector<uint32_t> members;
-  members.reserve(samples.size() + laps.size());
+  members.reserve(records.size() + laps.size());
   std::vector<size_t> recordsOfLap(laps.size(), 0);
   forEachRecordLaps(laps, times, [&](size_t r, const std::vector<size_t>& lapsOfRecord) {
     for (size_t i : lapsOfRecord) {
@@ -329,9 +394,12 @@ std::vector<Lap> fillLaps(std::vector<Lap> laps, const std::vector<Sample>& samp
     }
     firstMember[r + 1] = static_cast<uint32_t>(members.size());
   });
-  for (size_t r = 0; r < samples.size(); ++r)
+  for (size_t r = 0; r < records.size(); ++r) {
+    if (firstMember[r] == firstMember[r + 1]) continue;
+    const Sample sample = sampler(*records[r], times[r]);
     for (uint32_t k = firstMember[r]; k < firstMember[r + 1]; ++k)
-      addSample(laps[members[k]], samples[r], recordsOfLap[members[k]]);
+      addSample(laps[members[k]], sample, recordsOfLap[members[k]]);
+  }
   for (Lap& lap : laps) {
     RealListAggregate altitudes;
     for (const auto& [t, v] : lap.altitudeSamples) altitudes.add(v);
@@ -432,14 +500,20 @@ std::optional<TrainingSession> parseFit(std::span<const uint8_t> bytes, const Pa
     id = *made;
   }
 
-  std::vector<Sample> samples;
-  samples.reserve(file.records.size());
+  RecordSampler sampler;
+  std::vector<const fit::RecordMessage*> records;
+  std::vector<DateTime> recordTimes;
+  records.reserve(file.records.size());
+  recordTimes.reserve(file.records.size());
   std::vector<Lap> laps;
   for (const fit::FitRecord& r : file.records) {
     if (!r.data) continue;
     switch (r.data->globalId()) {
       case fit::RecordMessage::kGlobalId:
-        if (auto* rec = messageAs<fit::RecordMessage>(*r.data)) samples.push_back(sampleOf(*rec));
+        if (auto* rec = messageAs<fit::RecordMessage>(*r.data)) {
+          records.push_back(rec);
+          recordTimes.push_back(sampler.timeOf(*rec));
+        }
         break;
       case fit::LapMessage::kGlobalId:
         if (auto* lap = messageAs<fit::LapMessage>(*r.data)) laps.push_back(fromLapMessage(*lap));
@@ -459,8 +533,7 @@ std::optional<TrainingSession> parseFit(std::span<const uint8_t> bytes, const Pa
   }
   if (laps.empty()) laps.push_back(defaultLapFrom(segments.front()));
 
-  laps = fillLaps(std::move(laps), samples);
-  samples.clear();
+  laps = fillLaps(std::move(laps), records, recordTimes, sampler);
 
   std::vector<TrainingSubSession> completed;
   completed.reserve(segments.size());

@@ -5,6 +5,7 @@
 // decoding a record is a copy of its content bytes.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -12,6 +13,37 @@
 #include "core/features/training/fit/fit_data_message.h"
 
 namespace kestrun::fit {
+
+// One value slot of `width` bytes; `signShift` sign-extends a narrow signed slot.
+inline uint64_t readSlotBits(const uint8_t* p, uint32_t width, unsigned signShift, Endian endian) {
+  uint64_t v = 0;
+  if (endian == Endian::little) {
+    switch (width) {
+      case 1:
+        v = p[0];
+        break;
+      case 2: {
+        uint16_t x;
+        std::memcpy(&x, p, 2);
+        v = x;
+        break;
+      }
+      case 4: {
+        uint32_t x;
+        std::memcpy(&x, p, 4);
+        v = x;
+        break;
+      }
+      default:
+        std::memcpy(&v, p, 8);
+        break;
+    }
+  } else {
+    for (uint32_t i = 0; i < width; ++i) v = (v << 8) | p[i];
+  }
+  if (signShift) v = static_cast<uint64_t>(static_cast<int64_t>(v << signShift) >> signShift);
+  return v;
+}
 
 struct DecodedLayout {
   const MessageSpec* spec = nullptr;
@@ -38,6 +70,11 @@ struct DecodedLayout {
     bool hasSubFields = false;
     uint64_t invalid = 0;
     NumericDecoding decoding{BaseType::ENUM};
+
+    // The first slot's bits as Field::readAllFromBytes stores them: sign-extended for signed types.
+    uint64_t bitsIn(const uint8_t* content, Endian endian) const {
+      return readSlotBits(content + offset, width, signShift, endian);
+    }
   };
   // Field ids are unique, so each field's bytes have one place: getters read them without building fields.
   bool flat = false;
