@@ -23,6 +23,8 @@
 #include "core/metric_query/metric_query_services.h"
 #include "core/settings/app_directory.h"
 #include "core/settings/settings_registrations.h"
+#include "core/account/auth_notifier.h"
+#include "ui/features/home/home_page_controller.h"
 #include "ui/navigation/windows/kestrun_window_manager_controller.h"
 #include "ui/shared/notifications/notification_controller.h"
 
@@ -34,6 +36,27 @@ namespace {
 template <class T, class Lender>
 std::shared_ptr<T> borrowing(T* object, std::shared_ptr<Lender> lender) {
   return std::shared_ptr<T>(object, [lender](T* o) { delete o; });
+}
+
+// The home page reads the account state registered by the start sequence (none in local-only runs).
+HomePageControllerServices homePageServices(ServiceContainer& c) {
+  HomePageControllerServices services;
+  if (auto auth = c.tryFind<AuthNotifier>()) {
+    services.account = auth;
+    std::weak_ptr<AuthNotifier> weak = auth;
+    services.idToken = [weak]() -> std::optional<std::string> {
+      auto a = weak.lock();
+      return a ? a->idToken() : std::nullopt;
+    };
+    services.connectedIntegrations = [weak] {
+      std::vector<std::string> names;
+      if (auto a = weak.lock())
+        if (auto user = a->getActiveUser())
+          for (const auto& integration : user->integrations) names.push_back(integration.name);
+      return names;
+    };
+  }
+  return services;
 }
 
 }  // namespace
@@ -89,6 +112,7 @@ void initializeDependencies(const DependencyOptions& options) {
   // 47: the agent configuration (the prompt catalogue registers just before it with the agent transport).
   registerAgentConfigService(c, {.backgroundRefresh = options.isMainWindow, .refreshDelay = options.agentConfigRefreshDelay});
   // 48-57: the widget generation use cases, page controllers and integrations, as they land.
+  c.lazyPut<HomePageController>([&c] { return std::make_shared<HomePageController>(homePageServices(c)); });
   c.put(std::make_shared<KestrunWindowManagerController>());  // 58, started: registers Ctrl+W
   // 59-64: the integration info controllers, the deep-link block and the sync function, as they land.
   // 65: the local-only repository keys (no custom-metric or custom-script repository exists yet).
