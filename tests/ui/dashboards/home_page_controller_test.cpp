@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QScrollArea>
 #include <deque>
 
 #include "core/account/account_state.h"
@@ -14,6 +15,7 @@
 #include "support/log_capture.h"
 #include "support/manual_timer.h"
 #include "ui/features/home/home_page_controller.h"
+#include "ui/kestrun_ui_library/common/scroll_controller.h"
 
 namespace kestrun::test {
 namespace {
@@ -459,6 +461,35 @@ TEST_F(HomePageControllerTest, ChartsReachTheHoverBusAndInspectModeCountsCharts)
   ASSERT_EQ(bus->subscribers().size(), 1u);
   EXPECT_EQ(bus->subscribers()[0].chartId, "chart-2");
   EXPECT_EQ(sqlite_->getDashboardByName("default")->widgets.size(), 1u);
+}
+
+TEST_F(HomePageControllerTest, ScrollsANewWidgetIntoViewClampedToTheContent) {
+  kestrun::testing::LogCapture log;
+  auto& c = start();
+  auto fireTimers = [this] {
+    for (int round = 0; round < 20; ++round)
+      for (auto* t : timers_) t->fire();
+  };
+  c.scrollToWidget(widgetAt("w", 0, 10, 4, 2), false);
+  fireTimers();
+  EXPECT_TRUE(log.contains("scrollToWidget: gridScrollController has no clients, skipping scroll"));
+
+  QScrollArea area;
+  area.resize(400, 500);
+  auto* content = new QWidget;
+  content->resize(380, 3000);
+  area.setWidget(content);
+  c.gridScrollController().attach(&area);
+  auto near = c.scrollToWidget(widgetAt("w", 0, 10, 4, 2), false);
+  fireTimers();
+  ASSERT_TRUE(near.isFinished());
+  const double middle = c.gridScrollController().offset();
+  EXPECT_GT(middle, 0);
+  EXPECT_LT(middle, c.gridScrollController().maxScrollExtent());
+
+  c.scrollToWidget(widgetAt("w", 0, 99, 4, 2), false);
+  fireTimers();
+  EXPECT_DOUBLE_EQ(c.gridScrollController().offset(), c.gridScrollController().maxScrollExtent());
 }
 
 }  // namespace

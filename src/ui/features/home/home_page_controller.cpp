@@ -20,6 +20,7 @@
 #include "core/features/dashboard/data/abstract_dashboard_repository.h"
 #include "core/features/home/usecases/add_widget_to_dashboard.h"
 #include "core/kernel/clock.h"
+#include "core/kernel/errors.h"
 #include "core/kernel/restartable_timer.h"
 #include "core/kernel/worker_pool.h"
 #include "core/logging/kestrun_logger.h"
@@ -37,16 +38,6 @@ namespace kestrun {
 namespace {
 
 Logger& homeLog() { return LogManager::logger(); }
-
-std::string describeError(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
@@ -331,7 +322,7 @@ void HomePageController::loadDashboardsThen(bool preserveEditMode, std::function
         switchThen(target, preserveEditMode, finish);
       },
       [this, finish](std::exception_ptr error) {
-        homeLog().error("Error loading dashboards: " + describeError(error), describeError(error));
+        homeLog().error("Error loading dashboards: " + exceptionMessage(error), exceptionMessage(error));
         // Nothing is written after a failed read: the default lives in memory until the next save.
         createDefaultDashboard(false, finish);
       });
@@ -365,7 +356,7 @@ void HomePageController::createDefaultDashboard(bool persist, std::function<void
         else
           done();
       },
-      [failedWith](std::exception_ptr error) { failedWith(describeError(error)); });
+      [failedWith](std::exception_ptr error) { failedWith(exceptionMessage(error)); });
 }
 
 // --- Switching, saving, editing ------------------------------------------------------------------------
@@ -395,7 +386,7 @@ void HomePageController::switchThen(const std::string& name, bool preserveEditMo
         done();
       },
       [name, done](std::exception_ptr error) {
-        homeLog().error("Error switching to dashboard " + name + ": " + describeError(error), describeError(error));
+        homeLog().error("Error switching to dashboard " + name + ": " + exceptionMessage(error), exceptionMessage(error));
         done();
       });
 }
@@ -445,7 +436,7 @@ void HomePageController::saveThen(std::function<bool()> isStillValid, std::funct
         setUnsaved(false);
         done(true);
       },
-      [failedWith](std::exception_ptr error) { failedWith(describeError(error)); });
+      [failedWith](std::exception_ptr error) { failedWith(exceptionMessage(error)); });
 }
 
 void HomePageController::saveOrMarkThen(std::function<void()> done) {
@@ -511,7 +502,7 @@ void HomePageController::addDashboardThen(const std::string& name, std::vector<K
         if (failure) return failedWith(*failure);
         switchThen(name, false, done);
       },
-      [failedWith](std::exception_ptr error) { failedWith(describeError(error)); });
+      [failedWith](std::exception_ptr error) { failedWith(exceptionMessage(error)); });
 }
 
 QFuture<void> HomePageController::addDashboards(
@@ -550,7 +541,7 @@ QFuture<void> HomePageController::addDashboards(
       addAll,
       [promise](std::exception_ptr error) {
         homeLog().error("HomePageController.addDashboards: could not read the stored dashboards",
-                        describeError(error));
+                        exceptionMessage(error));
         promise->finish();
       });
   return promise->future();
@@ -602,11 +593,11 @@ QFuture<void> HomePageController::renameDashboard(const std::string& oldName, co
               if (failure) return failedWith(*failure);
               done();
             },
-            [failedWith](std::exception_ptr error) { failedWith(describeError(error)); });
+            [failedWith](std::exception_ptr error) { failedWith(exceptionMessage(error)); });
       },
       [oldName, done](std::exception_ptr error) {
         homeLog().error("HomePageController.renameDashboard: rename " + inQuotes(oldName) + " failed",
-                        describeError(error));
+                        exceptionMessage(error));
         done();
       });
   return promise->future();
@@ -649,10 +640,10 @@ QFuture<void> HomePageController::removeDashboard(const std::string& name) {
                 if (failure) return failedWith(*failure);
                 done();
               },
-              [failedWith](std::exception_ptr error) { failedWith(describeError(error)); });
+              [failedWith](std::exception_ptr error) { failedWith(exceptionMessage(error)); });
         },
         [name, done](std::exception_ptr error) {
-          homeLog().error("HomePageController.removeDashboard: delete failed for " + inQuotes(name), describeError(error));
+          homeLog().error("HomePageController.removeDashboard: delete failed for " + inQuotes(name), exceptionMessage(error));
           done();
         });
   };
@@ -807,26 +798,34 @@ std::vector<KestrunWidgetSpecV2> HomePageController::insertIntoSection(std::vect
   return widgets;
 }
 
-void HomePageController::copyWidget(const KestrunWidgetSpecV2& source) {
+KestrunWidgetSpecV2 HomePageController::placeInLayout(KestrunWidgetSpecV2 widget, int lane, int section,
+                                                      const std::string& what) {
   auto list = currentDashboardWidgets();
-  KestrunWidgetSpecV2 copy = source.copyWith({.id = uuids_->v4(), .title = "Copy of " + source.title()});
   if (selected_ && selected_->layoutType == DashboardLayoutType::lane) {
-    copy = copy.copyWithLayout({.z = source.layout().z + 1});
-    list = insertIntoSection(std::move(list), copy, static_cast<int>(source.layout().x),
-                             static_cast<int>(source.layout().y));
+    list = insertIntoSection(std::move(list), widget, lane, section);
   } else {
-    const auto at = findBestPositionForNewWidget(source, getCurrentGridColumnCount());
-    copy = copy.copyWithLayout({.x = at.x, .y = at.y});
+    const auto at = findBestPositionForNewWidget(widget, getCurrentGridColumnCount());
+    widget = widget.copyWithLayout({.x = at.x, .y = at.y});
   }
-  if (usesMobileGridListLayout()) copy = normalizeForMobileList(copy, nextMobileListOrderIndex());
-  list.push_back(copy);
+  if (usesMobileGridListLayout()) widget = normalizeForMobileList(widget, nextMobileListOrderIndex());
+  list.push_back(widget);
   applyWidgets(std::move(list));
-  homeLog().debug("copyWidget: Widget copied, triggering auto-scroll to " + copy.title() + " at (" +
-                  std::to_string(copy.layout().x) + ", " + std::to_string(copy.layout().y) + ")");
+  homeLog().debug(what + ", triggering auto-scroll to " + widget.title() + " at (" + std::to_string(widget.layout().x) +
+                  ", " + std::to_string(widget.layout().y) + ")");
   if (services_.windowWidth())
-    scrollToWidget(copy, phoneSized());
+    scrollToWidget(widget, phoneSized());
   else
-    homeLog().warning("copyWidget: no navigation context, cannot scroll to the copy");
+    homeLog().warning(what + ", but there is no navigation context to scroll to " + widget.title());
+  return widget;
+}
+
+void HomePageController::copyWidget(const KestrunWidgetSpecV2& source) {
+  // In a lane the copy goes right after its source; on a grid it keeps the source's z.
+  const bool lanes = selected_ && selected_->layoutType == DashboardLayoutType::lane;
+  const auto copy = placeInLayout(
+      source.copyWith({.id = uuids_->v4(), .title = "Copy of " + source.title()})
+          .copyWithLayout({.z = source.layout().z + (lanes ? 1 : 0)}),
+      static_cast<int>(source.layout().x), static_cast<int>(source.layout().y), "copyWidget: Widget copied");
   // Kept like an added widget: saved at once, or marked in edit mode.
   saveOrMarkThen([] {});
   refreshWidgetDataThen(copy, false, [] {});
@@ -834,23 +833,7 @@ void HomePageController::copyWidget(const KestrunWidgetSpecV2& source) {
 
 QFuture<void> HomePageController::addWidgetToLayout(const KestrunWidgetSpecV2& widget, int laneIndex,
                                                     int sectionIndex) {
-  auto list = currentDashboardWidgets();
-  KestrunWidgetSpecV2 placed = widget;
-  if (selected_ && selected_->layoutType == DashboardLayoutType::lane) {
-    list = insertIntoSection(std::move(list), placed, laneIndex, sectionIndex);
-  } else {
-    const auto at = findBestPositionForNewWidget(widget, getCurrentGridColumnCount());
-    placed = placed.copyWithLayout({.x = at.x, .y = at.y});
-  }
-  if (usesMobileGridListLayout()) placed = normalizeForMobileList(placed, nextMobileListOrderIndex());
-  list.push_back(placed);
-  applyWidgets(std::move(list));
-  homeLog().debug("addWidgetToLayout: AI widget created, triggering auto-scroll to " + placed.title() + " at (" +
-                  std::to_string(placed.layout().x) + ", " + std::to_string(placed.layout().y) + ")");
-  if (services_.windowWidth())
-    scrollToWidget(placed, phoneSized());
-  else
-    homeLog().warning("addWidgetToLayout: no navigation context, cannot scroll to the widget");
+  const auto placed = placeInLayout(widget, laneIndex, sectionIndex, "addWidgetToLayout: AI widget created");
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
   refreshWidgetDataThen(placed, false, [promise] { promise->finish(); });
@@ -1168,9 +1151,11 @@ void HomePageController::setChartActive(const std::string& widgetId, bool active
 }
 
 void HomePageController::setChartInspectActiveFor(const std::string& widgetId, bool active) {
-  const bool changed = active ? inspectIds_.insert(widgetId).second : inspectIds_.erase(widgetId) > 0;
+  if (active)
+    inspectIds_.insert(widgetId);
+  else
+    inspectIds_.erase(widgetId);
   const bool now = !inspectIds_.empty();
-  if (!changed && now == inspectActive_) return;
   if (now == inspectActive_) return;
   inspectActive_ = now;
   emit isChartInspectActiveChanged(now);
@@ -1210,7 +1195,7 @@ QFuture<void> HomePageController::refreshEnabledIntegrationNames() {
         promise->finish();
       },
       [this, promise](std::exception_ptr error) {
-        homeLog().warning("Failed to refresh enabled integration names", describeError(error));
+        homeLog().warning("Failed to refresh enabled integration names", exceptionMessage(error));
         enabledIntegrationNamesLoaded_ = true;
         emit enabledIntegrationNamesChanged();
         promise->finish();
@@ -1239,7 +1224,7 @@ QFuture<void> HomePageController::refreshIntegrations() {
         },
         [promise](bool) { promise->finish(); },
         [promise](std::exception_ptr error) {
-          homeLog().warning("HomePageController.refreshIntegrations failed", describeError(error));
+          homeLog().warning("HomePageController.refreshIntegrations failed", exceptionMessage(error));
           promise->finish();
         });
   });
@@ -1278,8 +1263,18 @@ QFuture<void> HomePageController::addWidgetToDashboardFromJson(const Json& widge
             saveThen({}, [promise](bool) { promise->finish(); });
             return;
           }
-          // The shown dashboard changed meanwhile: the widget goes into the stored one.
-          homeLog().warning("addWidgetToDashboardFromJson: " + dashboardName + " is no longer shown");
+          // The dashboard was switched away meanwhile: the widget goes into its stored row instead.
+          onStore<bool>(
+              [repository = repository_, widget = (*chosen)->toMap(), dashboardName] {
+                AddWidgetToDashboardUseCase(repository, {}, {}, {}).call(widget, dashboardName);
+                return true;
+              },
+              [promise](bool) { promise->finish(); },
+              [promise](std::exception_ptr error) {
+                promise->setException(error);
+                promise->finish();
+              });
+          return;
         }
         promise->finish();
       },

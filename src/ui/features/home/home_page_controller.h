@@ -222,6 +222,8 @@ class HomePageController : public DashboardHost, public Lifecycle {
   KestrunWidgetSpecV2 normalizeForMobileList(const KestrunWidgetSpecV2& widget, int index) const;
   std::vector<KestrunWidgetSpecV2> insertIntoSection(std::vector<KestrunWidgetSpecV2> widgets,
                                                      KestrunWidgetSpecV2& widget, int lane, int section) const;
+  // Lanes: into that lane and section at the widget's z; grid: the best free cell. Appended and scrolled to.
+  KestrunWidgetSpecV2 placeInLayout(KestrunWidgetSpecV2 widget, int lane, int section, const std::string& what);
   void startScroll(const KestrunWidgetSpecV2& widget);
   std::shared_ptr<AbstractKestrunWidgetController> widgetController(const std::string& id) const;
   std::shared_ptr<ChartHoverBus> hoverBus() const;
