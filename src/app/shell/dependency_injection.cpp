@@ -26,6 +26,12 @@
 #include "core/metric_query/metric_query_services.h"
 #include "core/settings/app_directory.h"
 #include "core/settings/settings_registrations.h"
+#include "core/account/auth_notifier.h"
+#include "core/integrations/available_integration.h"
+#include "core/integrations/connected_integrations_sync.h"
+#include "core/integrations/integration_connection.h"
+#include "core/integrations/guarded_sync_runner.h"
+#include "ui/features/home/home_page_controller.h"
 #include "ui/navigation/commands/global_command_service.h"
 #include "ui/navigation/commands/global_menu_action_coordinator.h"
 #include "ui/navigation/windows/kestrun_window_manager_controller.h"
@@ -39,6 +45,43 @@ namespace {
 template <class T, class Lender>
 std::shared_ptr<T> borrowing(T* object, std::shared_ptr<Lender> lender) {
   return std::shared_ptr<T>(object, [lender](T* o) { delete o; });
+}
+
+// The home page reads the account state registered by the start sequence (none in local-only runs).
+// The home page's integrations refresh over the integration framework; called on a worker.
+class FrameworkHomeIntegrations final : public HomeIntegrations {
+ public:
+  std::vector<std::string> activeIntegrationNames() override { return getActiveIntegrationNames(); }
+  void syncIntegration(const std::string& name, DateTime start, DateTime end) override {
+    const auto runner = ServiceContainer::instance().tryFind<SyncFunction>(kSyncFunctionTag);
+    const auto integration = availableIntegrationNamed(name);
+    if (runner && integration) (*runner)(*integration, {start, end}, {});
+  }
+  void syncLocallyActiveIntegrations(DateTime start, DateTime end) override {
+    if (const auto runner = ServiceContainer::instance().tryFind<SyncFunction>(kSyncFunctionTag))
+      kestrun::syncLocallyActiveIntegrations(*runner, {start, end});
+  }
+};
+
+HomePageControllerServices homePageServices(ServiceContainer& c) {
+  HomePageControllerServices services;
+  services.integrations = std::make_shared<FrameworkHomeIntegrations>();
+  if (auto auth = c.tryFind<AuthNotifier>()) {
+    services.account = auth;
+    std::weak_ptr<AuthNotifier> weak = auth;
+    services.idToken = [weak]() -> std::optional<std::string> {
+      auto a = weak.lock();
+      return a ? a->idToken() : std::nullopt;
+    };
+    services.connectedIntegrations = [weak] {
+      std::vector<std::string> names;
+      if (auto a = weak.lock())
+        if (auto user = a->getActiveUser())
+          for (const auto& integration : user->integrations) names.push_back(integration.name);
+      return names;
+    };
+  }
+  return services;
 }
 
 }  // namespace
@@ -99,6 +142,7 @@ void initializeDependencies(const DependencyOptions& options) {
   registerAgentConfigService(c, {.backgroundRefresh = options.isMainWindow, .refreshDelay = options.agentConfigRefreshDelay});
   // 48-54: the widget generation use cases and page controllers, as they land.
   registerSessionPage(c);
+  c.lazyPut<HomePageController>([&c] { return std::make_shared<HomePageController>(homePageServices(c)); });
   registerSyncLoadingController(c);  // 55, started: loads the last sync times
   // 56-57: the sign-up view controller and the integration type converter, as they land.
   c.put(std::make_shared<KestrunWindowManagerController>());  // 58, started: registers Ctrl+W

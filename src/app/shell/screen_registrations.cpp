@@ -21,14 +21,6 @@
 namespace kestrun {
 namespace {
 
-// The record of an integration key ("polar", "apple_health", ...), none for an unknown key.
-std::optional<AvailableIntegration> integrationNamed(const std::string& name) {
-  for (const auto& [key, record] : getAvailableIntegrationsMap())
-    if (key == name) return record;
-  if (AppleHealthIntegration apple; apple.name == name) return apple;
-  return std::nullopt;
-}
-
 // The integration framework as the refresh commands, the palette and the top bar use it. The runner and
 // the connection checks block, so they run on workers.
 void registerIntegrations(IntegrationHooks& hooks) {
@@ -36,7 +28,7 @@ void registerIntegrations(IntegrationHooks& hooks) {
   hooks.syncProgress = c.tryFind<SyncLoadingController>();
   hooks.isIntegrationActive = [](const std::string& name) {
     return QtConcurrent::run([name] {
-      const auto integration = integrationNamed(name);
+      const auto integration = availableIntegrationNamed(name);
       return integration && isIntegrationActive(*integration);
     });
   };
@@ -44,7 +36,7 @@ void registerIntegrations(IntegrationHooks& hooks) {
   if (!runner) return;
   hooks.syncFunction = [runner](const std::string& name, const DateTimeRange& range) {
     return QtConcurrent::run([runner, name, range] {
-      const auto integration = integrationNamed(name);
+      const auto integration = availableIntegrationNamed(name);
       if (!integration) return SyncRunOutcome{false, "Unknown integration: " + name};
       const SyncOutcome outcome = (*runner)(*integration, range, {});
       const SyncError* error = syncError(outcome);

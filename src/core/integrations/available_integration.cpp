@@ -77,6 +77,13 @@ std::vector<std::pair<std::string, AvailableIntegration>> getAvailableIntegratio
   return map;
 }
 
+std::optional<AvailableIntegration> availableIntegrationNamed(const std::string& name) {
+  for (auto& [key, record] : getAvailableIntegrationsMap())
+    if (key == name) return std::move(record);
+  if (AppleHealthIntegration apple; apple.name == name) return apple;
+  return std::nullopt;
+}
+
 std::string localizedIntegrationDescription(const AvailableIntegration& integration,
                                             const AppLocalizations& localizations) {
   const KindRow* row = rowNamed(integration.name);

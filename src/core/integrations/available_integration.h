@@ -4,6 +4,7 @@
 // records of one kind are equal and interchangeable as map keys.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,8 @@ using KestrunIntegration = IntegrationOfKind<IntegrationKind::kestrun>;
 std::vector<AvailableIntegration> getAvailableIntegrations();
 // Key to record in the order "polar", "oura", "garmin", "intervals", "kestrun" (no Apple Health).
 std::vector<std::pair<std::string, AvailableIntegration>> getAvailableIntegrationsMap();
+// The record of an integration key ("polar", "apple_health", ...), Apple Health included; none for an unknown key.
+std::optional<AvailableIntegration> availableIntegrationNamed(const std::string& name);
 // The description in the active language (Finnish or English); the record's own for `kestrun`.
 std::string localizedIntegrationDescription(const AvailableIntegration& integration,
                                             const AppLocalizations& localizations);

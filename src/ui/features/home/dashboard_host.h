@@ -113,6 +113,8 @@ class DashboardHost : public QObject {
   // Subscribes the chart's cursor to the hover bus; a later call for the same id replaces the earlier.
   virtual void addChartHoverController(const std::string& widgetId, ChartHoverController* controller) = 0;
   virtual void setChartInspectActiveFor(const std::string& widgetId, bool active) = 0;
+  // The pointer entered (true) or left (false) a chart: only the active chart's moves reach the others.
+  virtual void setChartActive(const std::string& /*widgetId*/, bool /*active*/) {}
 
  signals:
   void isEditingDashboardChanged(bool editing);
