@@ -41,6 +41,7 @@ QWidget* hbox(QList<QWidget*> items, int spacing = 8, bool apart = false) {
     if (apart && i == items.size() - 1) l->addStretch(1);
     l->addWidget(items[i]);
   }
+  if (!apart) l->addStretch(1);
   return w;
 }
 
@@ -49,6 +50,7 @@ enum class Keyboard { number, decimal, text };
 
 KestrunDenseTextField* denseField(const QString& label, const QString& hint, Keyboard keyboard) {
   auto* f = new KestrunDenseTextField(label, hint);
+  f->setToolTip(label);  // a dense field shows its label only while empty
   if (keyboard == Keyboard::number) {
     f->setInputFilter([](const QString& t) {
       QString out;
@@ -101,7 +103,7 @@ AthleteSettingsView::AthleteSettingsView(std::shared_ptr<AthleteSettingsControll
   };
   auto alone = [](KestrunDenseTextField* f) {
     f->setFixedWidth(200);
-    return hbox({f}, 0, true);
+    return hbox({f}, 0);
   };
 
   // Heart rate.
@@ -184,7 +186,7 @@ AthleteSettingsView::AthleteSettingsView(std::shared_ptr<AthleteSettingsControll
                                            });
   speedUnit_->setObjectName(QStringLiteral("speedUnitSelector"));
   speedUnit_->setFixedWidth(200);
-  col->addWidget(hbox({speedUnit_}, 0, true));
+  col->addWidget(hbox({speedUnit_}, 0));
   gap(32);
   col->addWidget(heading(QStringLiteral("Pace Zones")));
   gap(8);
@@ -207,16 +209,18 @@ AthleteSettingsView::AthleteSettingsView(std::shared_ptr<AthleteSettingsControll
                       "lthrField");
     auto* vo2 = bind(denseField(QStringLiteral("VO2 Max (mL/kg/min)"), QStringLiteral("52.0"), Keyboard::decimal),
                      c.vo2maxText, false, "vo2maxField");
-    auto* row = hbox({ftpa, lthr, vo2});
-    for (auto* f : {ftpa, lthr, vo2}) static_cast<QHBoxLayout*>(row->layout())->setStretchFactor(f, 1);
+    auto* row = new QWidget();
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+    for (auto* f : {ftpa, lthr, vo2}) l->addWidget(f, 1);
     col->addWidget(row);
   }
   gap(16);
   {
     auto* save = new KestrunButton(QStringLiteral("Save"), [this, messages] { controller_->saveSettings(messages); });
     save->setObjectName(QStringLiteral("saveButton"));
-    col->addWidget(hbox({save}, 0, false));
-    static_cast<QHBoxLayout*>(col->itemAt(col->count() - 1)->widget()->layout())->addStretch(1);
+    col->addWidget(hbox({save}, 0));
   }
   // Divider, 48 px high.
   gap(24);

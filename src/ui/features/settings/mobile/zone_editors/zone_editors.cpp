@@ -271,10 +271,21 @@ QWidget* ZoneEditorBase::calculateRow(const QString& label, std::string& text, b
 
 namespace {
 
+// The outlined icon button across the editor's width.
+class FullWidthOutlinedIconButton : public KestrunOutlinedIconButton {
+ public:
+  using KestrunOutlinedIconButton::KestrunOutlinedIconButton;
+
+ protected:
+  void applyMetrics() override {
+    KestrunOutlinedIconButton::applyMetrics();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+};
+
 KestrunOutlinedIconButton* addButton(const QString& label, std::function<void()> onPressed) {
-  auto* b = new KestrunOutlinedIconButton(glyph::plus, label, std::move(onPressed));
+  auto* b = new FullWidthOutlinedIconButton(glyph::plus, label, std::move(onPressed));
   b->setObjectName(QStringLiteral("addZoneButton"));
-  b->setShrinkWrap(false);
   b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   return b;
 }
