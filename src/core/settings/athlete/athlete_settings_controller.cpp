@@ -14,7 +14,10 @@ namespace {
 
 std::vector<ZoneRowText> paceRowsOf(const std::vector<PaceZone>& zones) {
   std::vector<ZoneRowText> rows;
-  for (const auto& z : zones) rows.push_back({z.name, formatPace(z.lowerBound), formatPace(z.upperBound)});
+  for (const auto& z : zones) {
+    const std::string lower = formatPace(z.lowerBound), upper = formatPace(z.upperBound);
+    rows.push_back({z.name, lower, upper, z.lowerBound, z.upperBound, lower, upper});
+  }
   return rows;
 }
 
@@ -127,17 +130,9 @@ void AthleteSettingsController::calculateAutomaticZones(const MessageSink& messa
     tell(messages, UserMessageType::error, "Please enter a valid maximum heart rate");
     return;
   }
-  const int64_t m = *maxHr;
-  // Rounded half away from zero, in double precision (0.7 × 175 is just below 122.5).
-  auto at = [m](double share) { return static_cast<int64_t>(std::llround(share * static_cast<double>(m))); };
-  const int64_t b1 = at(0.6), b2 = at(0.7), b3 = at(0.8), b4 = at(0.9);
-  heartRateRows = {
-      {"Zone 1", "0", std::to_string(b1)},
-      {"Zone 2", std::to_string(b1 + 1), std::to_string(b2)},
-      {"Zone 3", std::to_string(b2 + 1), std::to_string(b3)},
-      {"Zone 4", std::to_string(b3 + 1), std::to_string(b4)},
-      {"Zone 5", std::to_string(b4 + 1), std::to_string(m)},
-  };
+  heartRateRows.clear();
+  for (const auto& z : automaticHeartRateZones(*maxHr))
+    heartRateRows.push_back({z.name, std::to_string(z.lowerBound), std::to_string(z.upperBound)});
   emit changed();
 }
 
@@ -160,7 +155,8 @@ AthleteSettings AthleteSettingsController::buildProfile() const {
   for (const auto& r : heartRateRows)
     p.heartRateZones.push_back({r.name, parseWholeNumber(r.lower), parseWholeNumber(r.upper), kDefaultHeartRateZoneColor});
   for (const auto& r : paceRows)
-    p.paceZones.push_back({r.name, parsePace(r.lower), parsePace(r.upper), kDefaultPaceZoneColor});
+    p.paceZones.push_back({r.name, readPaceBound(r.lower, r.filledLower, r.storedLower),
+                           readPaceBound(r.upper, r.filledUpper, r.storedUpper), kDefaultPaceZoneColor});
   for (const auto& r : powerRows)
     p.powerZones.push_back({r.name, parseRealNumber(r.lower), parseRealNumber(r.upper), kDefaultPowerZoneColor});
   p.ftpa = parseFtpa(ftpaText);

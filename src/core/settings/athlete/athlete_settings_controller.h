@@ -22,7 +22,11 @@ struct ZoneRowText {
   std::string name;
   std::string lower;
   std::string upper;
-  bool operator==(const ZoneRowText&) const = default;
+  // Pace rows filled from the store: the values and the texts they were shown as. A bound whose text is
+  // unchanged saves its stored value back, so an unedited 7.47 does not become 7.4667.
+  std::optional<double> storedLower{}, storedUpper{};
+  std::string filledLower{}, filledUpper{};
+  bool operator==(const ZoneRowText& o) const { return name == o.name && lower == o.lower && upper == o.upper; }
 };
 
 class AthleteSettingsController : public QObject, public Lifecycle {

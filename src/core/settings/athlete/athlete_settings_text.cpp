@@ -80,4 +80,29 @@ std::optional<int64_t> parseFtpa(const std::string& text) {
   return *m * 60 + *s;
 }
 
+int64_t parsePaceInput(const std::string& text, const std::string& errorMessage) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos) throw FormatError(errorMessage);
+  const auto minutes = tryParseWholeNumber(text.substr(0, colon));
+  const auto seconds = tryParseWholeNumber(text.substr(colon + 1));
+  if (!minutes || !seconds) throw FormatError(errorMessage);
+  return *minutes * 60 + *seconds;
+}
+
+double readPaceBound(const std::string& text, const std::string& filledText, std::optional<double> filledValue) {
+  if (filledValue && text == filledText) return *filledValue;
+  return parsePace(text);
+}
+
+std::vector<HeartRateZone> automaticHeartRateZones(int64_t m) {
+  // Rounded half away from zero, in double precision (0.7 × 175 is just below 122.5).
+  auto at = [m](double share) { return static_cast<int64_t>(std::llround(share * static_cast<double>(m))); };
+  const int64_t b1 = at(0.6), b2 = at(0.7), b3 = at(0.8), b4 = at(0.9);
+  return {
+      {"Zone 1", 0, b1, kDefaultHeartRateZoneColor},      {"Zone 2", b1 + 1, b2, kDefaultHeartRateZoneColor},
+      {"Zone 3", b2 + 1, b3, kDefaultHeartRateZoneColor}, {"Zone 4", b3 + 1, b4, kDefaultHeartRateZoneColor},
+      {"Zone 5", b4 + 1, m, kDefaultHeartRateZoneColor},
+  };
+}
+
 }  // namespace kestrun

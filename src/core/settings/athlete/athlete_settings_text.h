@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/athlete/athlete_zones.h"
 #include "core/common/text.h"  // oneDecimal
 
 namespace kestrun {
@@ -26,5 +28,16 @@ double parseRealNumber(const std::string& text);
 std::optional<int64_t> tryParseWholeNumber(const std::string& text);
 std::optional<double> tryParseRealNumber(const std::string& text);
 
+// The phone threshold-pace dialog's reading: exactly two whole numbers around one colon, minutes × 60 +
+// seconds (seconds not limited to 0-59); FormatError carrying `errorMessage` otherwise.
+int64_t parsePaceInput(const std::string& text, const std::string& errorMessage);
+
+// A pace bound as typed, or its stored value while the text is still the one the value was shown as
+// (formatPace loses precision: 7.47 is shown as 7:28, which reads back as 7.4667).
+double readPaceBound(const std::string& text, const std::string& filledText, std::optional<double> filledValue);
+
+// Five heart-rate zones from the maximum: upper bounds at 60, 70, 80 and 90 % (half away from zero) and the
+// maximum, each zone starting one above the previous one's upper bound.
+std::vector<HeartRateZone> automaticHeartRateZones(int64_t maxHeartRate);
 
 }  // namespace kestrun
