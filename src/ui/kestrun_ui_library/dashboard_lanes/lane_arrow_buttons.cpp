@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "ui/kestrun_ui_library/button/kestrun_buttons.h"
+
 namespace kestrun {
 
 LaneArrowButtons::LaneArrowButtons(Options options, const LaneDashboardBuilders& builders, QWidget* parent)
@@ -16,8 +18,13 @@ LaneArrowButtons::LaneArrowButtons(Options options, const LaneDashboardBuilders&
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(4, 4, 4, 4);
   row->setSpacing(2);
+  // Light icons: the toolbar is dark in both themes.
   const auto add = [&](char32_t glyph, const QString& tooltip, void (LaneArrowButtons::*action)(), double size) {
-    row->addWidget(builders.iconButton(this, glyph, [this, action] { (this->*action)(); }, tooltip, size));
+    KestrunIconButton::Options o;
+    o.tooltip = tooltip;
+    o.size = size;
+    o.color = QColor(Qt::white);
+    row->addWidget(new KestrunIconButton(glyph, [this, action] { (this->*action)(); }, o));
   };
   if (o_.isMobile) {
     add(lane_glyph::moveUp, QStringLiteral("Move up"), &LaneArrowButtons::moveUp, 16);

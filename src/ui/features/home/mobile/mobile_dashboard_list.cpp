@@ -47,8 +47,9 @@ class MobileWidgetFrame : public QWidget {
   int heightForWidth(int width) const override {
     const auto size = mobileFrameSize(widget_, width);
     if (size.fixed()) return static_cast<int>(size.minHeight);
-    const int wanted = layout()->itemAt(0)->widget()->heightForWidth(width);
-    return static_cast<int>(std::clamp(wanted > 0 ? wanted : size.minHeight, size.minHeight, size.maxHeight));
+    const QWidget* tile = layout()->itemAt(0)->widget();
+    const int wanted = std::max(tile->heightForWidth(width), tile->minimumSizeHint().height());
+    return static_cast<int>(std::clamp<double>(wanted, size.minHeight, size.maxHeight));
   }
   QSize sizeHint() const override { return {width(), heightForWidth(std::max(width(), 320))}; }
 
@@ -61,6 +62,20 @@ class MobileWidgetFrame : public QWidget {
 
  private:
   KestrunWidgetSpecV2 widget_;
+};
+
+// The edit outline and the AI highlight, drawn over the tile and letting every press through.
+class FrameDecoration : public QWidget {
+ public:
+  explicit FrameDecoration(MobileDashboardListItem* item) : QWidget(item), item_(item) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { item_->paintDecoration(this); }
+
+ private:
+  MobileDashboardListItem* item_;
 };
 
 }  // namespace
@@ -125,6 +140,7 @@ MobileDashboardListItem::MobileDashboardListItem(const KestrunWidgetSpecV2& widg
     }
     col->addLayout(row);
   }
+  decoration_ = new FrameDecoration(this);
   if (isHighlighted) {
     if (shouldReduceMotion(parent)) {
       highlight_ = 1;
@@ -135,18 +151,24 @@ MobileDashboardListItem::MobileDashboardListItem(const KestrunWidgetSpecV2& widg
       a->setEndValue(1.0);
       connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         highlight_ = v.toDouble();
-        update();
+        decoration_->update();
       });
       a->start(QAbstractAnimation::DeleteWhenStopped);
     }
   }
 }
 
-void MobileDashboardListItem::paintEvent(QPaintEvent*) {
+void MobileDashboardListItem::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  decoration_->setGeometry(frame_->geometry());
+  decoration_->raise();
+}
+
+void MobileDashboardListItem::paintDecoration(QWidget* surface) const {
   if (!editing_ && !highlighted_) return;
-  QPainter p(this);
+  QPainter p(surface);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF r = QRectF(frame_->geometry()).adjusted(1, 1, -1, -1);
+  const QRectF r = QRectF(surface->rect()).adjusted(1, 1, -1, -1);
   if (highlighted_) {
     QColor accent = argb(aiAccentColor(ThemeManager::instance().brightness()));
     QColor glow = accent;

@@ -47,9 +47,10 @@ class MobileDashboardListItem : public QWidget {
   MobileResizeHandle* resizeHandle() const { return resize_; }
   QWidget* frame() const { return frame_; }
   bool isHighlighted() const { return highlighted_; }
+  void paintDecoration(QWidget* surface) const;
 
  protected:
-  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
 
  private:
   std::string id_;
@@ -59,6 +60,7 @@ class MobileDashboardListItem : public QWidget {
   QWidget* frame_ = nullptr;
   QWidget* reorder_ = nullptr;
   MobileResizeHandle* resize_ = nullptr;
+  QWidget* decoration_ = nullptr;
 };
 
 class MobileDashboardList : public QWidget {
