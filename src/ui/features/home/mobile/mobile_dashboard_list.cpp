@@ -34,34 +34,29 @@ QString text(const QWidget* context, const char* en, const char* fi) {
   return QString::fromUtf8(isFinnish(context) ? fi : en);
 }
 
-// The tile at its preset's height for the list's width.
+// The tile at its preset's height for the list's width; the list sets that width.
 class MobileWidgetFrame : public QWidget {
  public:
-  MobileWidgetFrame(const KestrunWidgetSpecV2& widget, QWidget* tile) : widget_(widget) {
+  MobileWidgetFrame(const KestrunWidgetSpecV2& widget, QWidget* tile) : widget_(widget), tile_(tile) {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(tile);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    applyWidth(358);
   }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override {
+  void applyWidth(int width) {
     const auto size = mobileFrameSize(widget_, width);
-    if (size.fixed()) return static_cast<int>(size.minHeight);
-    const QWidget* tile = layout()->itemAt(0)->widget();
-    const int wanted = std::max(tile->heightForWidth(width), tile->minimumSizeHint().height());
-    return static_cast<int>(std::clamp<double>(wanted, size.minHeight, size.maxHeight));
-  }
-  QSize sizeHint() const override { return {width(), heightForWidth(std::max(width(), 320))}; }
-
- protected:
-  void resizeEvent(QResizeEvent* e) override {
-    QWidget::resizeEvent(e);
-    const int h = heightForWidth(width());
-    if (h != height()) setFixedHeight(h);
+    double h = size.minHeight;
+    if (!size.fixed()) {
+      const int wanted = std::max(tile_->heightForWidth(width), tile_->minimumSizeHint().height());
+      h = std::clamp<double>(wanted, size.minHeight, size.maxHeight);
+    }
+    setFixedHeight(static_cast<int>(h));
   }
 
  private:
   KestrunWidgetSpecV2 widget_;
+  QWidget* tile_;
 };
 
 // The edit outline and the AI highlight, drawn over the tile and letting every press through.
@@ -157,6 +152,8 @@ MobileDashboardListItem::MobileDashboardListItem(const KestrunWidgetSpecV2& widg
     }
   }
 }
+
+void MobileDashboardListItem::applyWidth(int width) { static_cast<MobileWidgetFrame*>(frame_)->applyWidth(width); }
 
 void MobileDashboardListItem::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
@@ -282,8 +279,19 @@ void MobileDashboardList::rebuild() {
   }
   listLayout_->addStretch(1);
   scroll_->setWidget(content);
+  applyItemWidths();
   scroll_->verticalScrollBar()->setValue(offset);
   stack_->setCurrentWidget(scroll_);
+}
+
+void MobileDashboardList::applyItemWidths() {
+  const int width = std::max(1, scroll_->viewport()->width() - 24);
+  for (auto* item : items()) item->applyWidth(width);
+}
+
+void MobileDashboardList::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  applyItemWidths();
 }
 
 bool MobileDashboardList::eventFilter(QObject* watched, QEvent* event) {

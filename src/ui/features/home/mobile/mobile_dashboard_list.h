@@ -48,6 +48,8 @@ class MobileDashboardListItem : public QWidget {
   QWidget* frame() const { return frame_; }
   bool isHighlighted() const { return highlighted_; }
   void paintDecoration(QWidget* surface) const;
+  // The frame's height for the list's inner width.
+  void applyWidth(int width);
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -78,9 +80,11 @@ class MobileDashboardList : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent*) override;
 
  private:
   void rebuild();
+  void applyItemWidths();
   void finishReorder();
 
   QPointer<DashboardHost> host_;
