@@ -67,17 +67,12 @@ void DashboardLaneWidget::showDeleteLaneConfirmation() {
 }
 
 void DashboardLaneWidget::deleteLane() {
-  std::vector<std::string> ids;
-  for (const auto& w : o_.widgets)
-    if (w.layout().x == o_.lane.laneIndex) ids.push_back(w.id());
-  if (ids.empty()) {
-    if (builders_.onRemoveEmptyLane) builders_.onRemoveEmptyLane(o_.lane.laneIndex);
-    return;
-  }
-  // A copy: removing a widget may rebuild the view around this one.
-  const auto remove = builders_.onRemoveWidget;
-  for (const auto& id : ids)
-    if (remove) remove(id);
+  const int lane = o_.lane.laneIndex;
+  removeLaneWidgets(
+      o_.widgets, [lane](const KestrunWidgetSpecV2& w) { return w.layout().x == lane; }, builders_.onRemoveWidget,
+      [remove = builders_.onRemoveEmptyLane, lane] {
+        if (remove) remove(lane);
+      });
 }
 
 void DashboardLaneWidget::paintEvent(QPaintEvent*) {

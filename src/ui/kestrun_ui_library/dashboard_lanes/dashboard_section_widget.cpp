@@ -106,17 +106,12 @@ void DashboardSectionWidgetUI::showDeleteSectionConfirmation() {
 }
 
 void DashboardSectionWidgetUI::deleteSection() {
-  std::vector<std::string> ids;
-  for (const auto& w : o_.widgets)
-    if (w.layout().x == o_.laneIndex && w.layout().y == o_.section.index) ids.push_back(w.id());
-  if (ids.empty()) {
-    if (builders_.onRemoveEmptySection) builders_.onRemoveEmptySection(o_.laneIndex, o_.section.index);
-    return;
-  }
-  // A copy: removing a widget may rebuild the view around this one.
-  const auto remove = builders_.onRemoveWidget;
-  for (const auto& id : ids)
-    if (remove) remove(id);
+  const int lane = o_.laneIndex, section = o_.section.index;
+  removeLaneWidgets(
+      o_.widgets, [lane, section](const KestrunWidgetSpecV2& w) { return w.layout().x == lane && w.layout().y == section; },
+      builders_.onRemoveWidget, [remove = builders_.onRemoveEmptySection, lane, section] {
+        if (remove) remove(lane, section);
+      });
 }
 
 void DashboardSectionWidgetUI::paintEvent(QPaintEvent*) {
