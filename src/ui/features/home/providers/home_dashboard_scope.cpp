@@ -13,9 +13,17 @@ namespace {
 // the controller to show it, beside `anchor` when given.
 void openCopyWithChanges(const QPointer<DashboardHost>& host, const QPointer<QWidget>& context,
                          const KestrunWidgetSpecV2& source, std::optional<MenuPosition> anchor) {
+  openCopyWithChangesChat(host, context, source, static_cast<int>(source.layout().x),
+                          static_cast<int>(source.layout().y), anchor);
+}
+
+}  // namespace
+
+void openCopyWithChangesChat(DashboardHost* rawHost, QWidget* rawContext, const KestrunWidgetSpecV2& source, int lane,
+                             int section, std::optional<MenuPosition> anchor) {
+  const QPointer<DashboardHost> host(rawHost);
+  const QPointer<QWidget> context(rawContext);
   if (!host) return;
-  const int lane = static_cast<int>(source.layout().x);
-  const int section = static_cast<int>(source.layout().y);
   auto onWidgetCreated = [host, lane, section](const KestrunWidgetSpecV2& made) {
     if (host) host->addAiGeneratedWidgetToLayout(made, lane, section);
   };
@@ -30,8 +38,6 @@ void openCopyWithChanges(const QPointer<DashboardHost>& host, const QPointer<QWi
   host->showCopyWithAdditionsOverlay(context, new CopyWithAdditionsChatInterface(std::move(options)), lane, section,
                                      source, anchor);
 }
-
-}  // namespace
 
 const HomeDashboardActions* HomeDashboardActions::of(const QWidget* context) {
   HomeDashboardScope* scope = HomeDashboardScope::of(context);

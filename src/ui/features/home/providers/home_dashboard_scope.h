@@ -57,6 +57,11 @@ struct HomeDashboardActions {
   static const HomeDashboardActions* of(const QWidget* context);
 };
 
+// The copy-with-changes chat for a widget, whose made widget goes to that lane and section; beside the
+// anchor when one is given.
+void openCopyWithChangesChat(DashboardHost* host, QWidget* context, const KestrunWidgetSpecV2& source, int laneIndex,
+                             int sectionIndex, std::optional<MenuPosition> anchor = std::nullopt);
+
 // Removes the first widget of the shown dashboard with that id; nothing when none has it (any more).
 void removeDashboardWidgetById(DashboardHost& host, const std::string& widgetId);
 
