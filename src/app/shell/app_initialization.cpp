@@ -131,6 +131,7 @@ AppInitializationData initializeApp(bool isMainWindow) {
     // here with their subsystems.
     data.athleteSettingsNotifier = std::make_shared<AthleteSettingsNotifier>(AthleteSettings::defaultSettings());
     data.athleteSettingsNotifier->initialize();
+    c.put<AthleteSettingsNotifier>(data.athleteSettingsNotifier);  // the settings views and session pages read it
     // The workout-kit notifier is looked up here once the scheduling subsystem registers it.
     data.authNotifier = initializeAuthentication(c, *data.settingsNotifier);
     // The local REST server and the agent's tool host start here with their subsystems (main window only:

@@ -94,6 +94,7 @@ TEST_F(AppInitializationTest, FirstStartRunsTheMainPathAndOpensBothStores) {
   EXPECT_FALSE(log.contains("Critical error"));
   ASSERT_TRUE(data.authNotifier);
   EXPECT_EQ(c.find<AuthNotifier>(), data.authNotifier);
+  EXPECT_EQ(c.find<AthleteSettingsNotifier>(), data.athleteSettingsNotifier);  // settings views and session pages read it
   ASSERT_TRUE(data.athleteSettingsNotifier);
   EXPECT_TRUE(data.athleteSettingsNotifier->isLoaded());
   EXPECT_TRUE(c.isRegistered<AbstractDuckDbService>());
