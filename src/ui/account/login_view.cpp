@@ -304,7 +304,7 @@ void showLoginView(QWidget* context) {
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
-        return frame;
+        return new KestrunDialogChrome(true, frame, {}, {}, {}, 600);
       });
       return;
     }

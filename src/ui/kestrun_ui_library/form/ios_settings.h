@@ -95,3 +95,27 @@ QColor iosSecondaryLabelColor();
 QColor iosGroupFill();
 
 }  // namespace kestrun
+
+namespace kestrun {
+
+// On tablet-sized screens holds its child at most `maxWidth` wide at `alignment`; elsewhere the child
+// fills it as it would alone.
+class KestrunTabletWidthConstraint : public QWidget {
+  Q_OBJECT
+ public:
+  KestrunTabletWidthConstraint(QWidget* child, double maxWidth, Qt::Alignment alignment = Qt::AlignTop | Qt::AlignHCenter,
+                               QWidget* parent = nullptr);
+  QWidget* child() const { return child_; }
+
+ protected:
+  void showEvent(QShowEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  void apply();
+  QWidget* child_;
+  double maxWidth_;
+  Qt::Alignment alignment_;
+};
+
+}  // namespace kestrun
