@@ -31,6 +31,7 @@ class FeedbackDialog : public QWidget {
 
   // Shows the dialog (at most 520 wide); completes when it closes.
   static QFuture<void> show(QWidget* context);
+  using QWidget::show;
 
   void setType(const std::string& type);
   void setMessage(const QString& text);
