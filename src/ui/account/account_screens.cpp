@@ -107,7 +107,9 @@ UserInfoCard::UserInfoCard(const KestrunUserInfo& info, QWidget* parent) : QWidg
   }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new KestrunAdaptiveCard(body, {}));
+  KestrunAdaptiveCard::Options card;
+  card.padding = 16;
+  layout->addWidget(new KestrunAdaptiveCard(body, card));
 }
 
 AccountSettingsMobile::AccountSettingsMobile(std::shared_ptr<AccountState> account, std::function<void()> deleteAccount,
@@ -182,12 +184,10 @@ void AccountSettingsMobile::rebuild() {
     del.title = accountText(fi, "Delete account", "Poista tili");
     del.type = IosSettingsListTileType::action;
     del.minHeight = 44;
+    del.titleColor = QColor(ThemeManager::instance().isDark() ? 0xFF453A : 0xFF3B30);  // the system red
     del.onTap = [this] { confirmDeletion(); };
     auto* deleteRow = new IosSettingsListTile(del);
     deleteRow->setObjectName(QStringLiteral("deleteAccountRow"));
-    QPalette palette = deleteRow->palette();
-    palette.setColor(QPalette::WindowText, getRed(this));
-    deleteRow->setPalette(palette);
     IosSettingsSectionOptions danger;
     danger.footer = accountText(fi,
                                 "Deleting your account removes your cloud data. Your local dashboards, widgets, training "

@@ -99,7 +99,7 @@ IosSettingsListTile::IosSettingsListTile(IosSettingsListTileOptions o, QWidget* 
   }
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  auto* title = plainLabel(o_.title, 17, 400, iosLabelColor());
+  auto* title = plainLabel(o_.title, 17, 400, o_.titleColor.value_or(iosLabelColor()));
   title->setObjectName(QStringLiteral("tileTitle"));
   texts->addWidget(title);
   if (!o_.subtitle.isEmpty()) texts->addWidget(plainLabel(o_.subtitle, 15, 400, iosSecondaryLabelColor()));

@@ -44,6 +44,7 @@ struct IosSettingsListTileOptions {
   QMargins padding{16, 8, 16, 8};
   double minHeight = 44;
   double leadingSize = 28;
+  std::optional<QColor> titleColor;  // the label colour when unset; destructive rows pass the system red
 };
 
 class IosSettingsListTile : public QWidget {
