@@ -25,6 +25,7 @@
 #include "ui/kestrun_ui_library/utils/device_class.h"
 #include "ui/shared/data_display/small_data_pieces.h"
 #include "ui/shared/notifications/notification_controller.h"
+#include "ui/shared/utils/url_launcher.h"
 
 namespace kestrun {
 namespace {
@@ -114,6 +115,32 @@ TEST_F(AccountScreensTest, LoginViewShowsTheRefusalUnderBothFieldsUntilTyping) {
   view->form()->emailField()->setText(QStringLiteral("mika@example.co"));
   EXPECT_TRUE(view->form()->emailField()->errorText().isEmpty());
   EXPECT_TRUE(view->form()->passwordField()->errorText().isEmpty());
+
+  // Enter signs in with the sign-in form's fields, also while the registration form is shown.
+  view->controller()->setShowRegister(true);
+  view->form()->emailField()->setText(QString::fromStdString(test::FakeHostedAuthService::kEmail));
+  view->form()->passwordField()->setText(QString::fromStdString(test::FakeHostedAuthService::kPassword));
+  QTest::keyClick(view->registerView()->confirmField()->lineEdit(), Qt::Key_Return);
+  EXPECT_TRUE(view->controller()->isLoading());
+  awaitAccountUi([&] { return view->controller()->email().isEmpty(); });
+  EXPECT_TRUE(auth->isSignedIn());
+
+  // "Forgot password?" opens the web site's sign-in page.
+  struct RecordingLauncher : UrlLauncher {
+    bool canLaunch(const QString&) override { return true; }
+    bool launch(const QString& url) override {
+      opened << url;
+      return true;
+    }
+    QStringList opened;
+  };
+  auto launcher = std::make_shared<RecordingLauncher>();
+  setUrlLauncher(launcher);
+  view->controller()->setShowRegister(false);
+  test::click(view->findChild<QWidget*>(QStringLiteral("forgot_password_button")));
+  setUrlLauncher(nullptr);
+  ASSERT_EQ(launcher->opened.size(), 1);
+  EXPECT_TRUE(launcher->opened[0].endsWith(QStringLiteral("/sign-in")));
   auth->dispose();
 }
 
