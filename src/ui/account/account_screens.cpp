@@ -26,7 +26,7 @@
 namespace kestrun {
 namespace {
 
-// A round avatar with one white letter on the primary colour.
+// A round avatar with one white letter; the blue of the phone account header reads in both themes.
 class AvatarLetter final : public QWidget {
  public:
   explicit AvatarLetter(QString letter) : letter_(std::move(letter)) {
@@ -39,7 +39,7 @@ class AvatarLetter final : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(argb(appTheme().scheme.primary));
+    p.setBrush(QColor(ThemeManager::instance().isDark() ? 0x0A84FF : 0x007AFF));
     p.drawEllipse(rect());
     QFont f = appTheme().text.titleLarge.font();
     f.setWeight(QFont::DemiBold);
