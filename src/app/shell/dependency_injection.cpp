@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/account/register_view_controller.h"
 #include "core/chart_sync/chart_hover_bus.h"
 #include "core/common/uuid.h"
 #include "core/data/data_frame.h"
@@ -144,7 +145,8 @@ void initializeDependencies(const DependencyOptions& options) {
   registerSessionPage(c);
   c.lazyPut<HomePageController>([&c] { return std::make_shared<HomePageController>(homePageServices(c)); });
   registerSyncLoadingController(c);  // 55, started: loads the last sync times
-  // 56-57: the sign-up view controller and the integration type converter, as they land.
+  c.lazyPut<RegisterViewController>([] { return std::make_shared<RegisterViewController>(); });  // 56
+  // 57: the integration type converter is static, nothing to register.
   c.put(std::make_shared<KestrunWindowManagerController>());  // 58, started: registers Ctrl+W
   // 59-63: the integration info controllers and the deep-link block, as they land.
   registerSyncFunction(c);  // 64, "syncFunction"

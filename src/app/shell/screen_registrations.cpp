@@ -11,6 +11,7 @@
 #include "core/integrations/integration_connection.h"
 #include "core/integrations/sync_loading_controller.h"
 #include "core/kernel/service_container.h"
+#include "ui/account/login_view.h"
 #include "ui/features/dashboard/screens/dialogs/dashboard_delete_dialog.h"
 #include "ui/features/dashboard/screens/dialogs/dashboard_rename_dialog.h"
 #include "ui/features/home/export/export_dialogs.h"
@@ -75,6 +76,11 @@ void registerScreens(NavigationRegistry& registry) {
   };
 
   registerIntegrations(registry.integrations);
+
+  // The sign-in view: the sidebar's account section, the welcome dialog, the start-up notice and the phone
+  // account button reach it here.
+  registry.openers.showLoginView = [](QWidget* context) { showLoginView(context); };
+  registry.openers.loginView = []() -> QWidget* { return makeLoginPage(); };
 
   // Dashboards.
   registry.home.showDashboardRenameDialog = [](QWidget* context, const std::string& currentName,

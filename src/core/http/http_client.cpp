@@ -305,8 +305,9 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
   auto* timer = new QTimer(reply);
   timer->setSingleShot(true);
   const bool hasBody = !body.isEmpty();
-  auto arm = [timer, timing, connect = options_.connectTimeout, send = options_.sendTimeout,
-              receive = options_.receiveTimeout](Phase phase) {
+  const std::chrono::milliseconds sendLimit = request.sendTimeout.value_or(options_.sendTimeout);
+  const std::chrono::milliseconds receiveLimit = request.receiveTimeout.value_or(options_.receiveTimeout);
+  auto arm = [timer, timing, connect = options_.connectTimeout, send = sendLimit, receive = receiveLimit](Phase phase) {
     timing->phase = phase;
     const std::chrono::milliseconds limit = phase == Phase::connecting ? connect
                                             : phase == Phase::sending  ? send
@@ -377,7 +378,7 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
   QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, received);
   QObject::connect(reply, &QNetworkReply::readyRead, reply, received);
   arm(Phase::connecting);
-  if (plain && (options_.sendTimeout.count() > 0 || options_.receiveTimeout.count() > 0)) probeConnection();
+  if (plain && (sendLimit.count() > 0 || receiveLimit.count() > 0)) probeConnection();
 
   QObject::connect(reply, &QNetworkReply::finished, reply, [self, call, reply, request, timing, timer, partFile]() mutable {
     timing->phase = Phase::done;
@@ -416,9 +417,9 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
         case HttpError::Kind::connectionTimeout:
           return toErrorChain(*timing->timedOut, "The connection took longer than " + millis(o.connectTimeout));
         case HttpError::Kind::sendTimeout:
-          return toErrorChain(*timing->timedOut, "Sending the request took longer than " + millis(o.sendTimeout));
+          return toErrorChain(*timing->timedOut, "Sending the request took longer than " + millis(request.sendTimeout.value_or(o.sendTimeout)));
         default:
-          return toErrorChain(*timing->timedOut, "Receiving the answer took longer than " + millis(o.receiveTimeout));
+          return toErrorChain(*timing->timedOut, "Receiving the answer took longer than " + millis(request.receiveTimeout.value_or(o.receiveTimeout)));
       }
     }
     if (!status.isValid() || transportFailed(reply->error()))

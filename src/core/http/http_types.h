@@ -54,6 +54,9 @@ struct HttpRequest {
   std::string saveToPath;
   std::function<void(int64_t received, int64_t total)> onReceiveProgress;  // total -1 when unknown
   std::shared_ptr<CancelToken> cancelToken;
+  // This request's own send and receive time-outs, instead of the client's.
+  std::optional<std::chrono::milliseconds> sendTimeout;
+  std::optional<std::chrono::milliseconds> receiveTimeout;
 
   bool extraFlag(const char* key) const;
 };

@@ -26,11 +26,12 @@ TEST(ScreenRegistrationsTest, ExistingScreensAreRegisteredAndAbsentViewsStayEmpt
   EXPECT_TRUE(registry.account.getActiveIntegrations);
   EXPECT_TRUE(registry.openers.manualImportTrainingSession);
   EXPECT_TRUE(registry.openers.openTrainingSessionDetailsById);
+  EXPECT_TRUE(registry.openers.showLoginView);
+  EXPECT_TRUE(registry.openers.loginView);
 
   // Views of areas still to come: their pages are empty pages and their openers are absent.
   for (int page = MainPage::home; page <= MainPage::agentChat; ++page) EXPECT_FALSE(registry.pages.has(page)) << page;
   EXPECT_FALSE(registry.openers.showSettingsNavigation);
-  EXPECT_FALSE(registry.openers.showLoginView);
   EXPECT_FALSE(registry.openers.agentChat);
   EXPECT_FALSE(registry.integrations.syncFunction);
 

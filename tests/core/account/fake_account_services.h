@@ -171,7 +171,7 @@ class FakeKestrunCloud {
     s.Post("/api/user", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex_);
       createBodies.push_back(req.body);
-      res.status = 201;
+      res.status = createStatus;
     });
     s.Delete("/api/users/me", [this](const httplib::Request&, httplib::Response& res) {
       std::lock_guard lock(mutex_);
@@ -190,6 +190,7 @@ class FakeKestrunCloud {
   int meCalls = 0;
   int deleteCalls = 0;
   int deleteStatus = 204;
+  int createStatus = 201;
   std::vector<std::string> createBodies;
   std::vector<std::string> authorizations;
 

@@ -12,6 +12,7 @@
 #include "ui/kestrun_ui_library/common/surface_frame.h"
 #include "ui/kestrun_ui_library/kestrun_icon/kestrun_icons.h"
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
+#include "ui/kestrun_ui_library/utils/device_class.h"
 
 namespace kestrun {
 
@@ -98,7 +99,7 @@ IosSettingsListTile::IosSettingsListTile(IosSettingsListTileOptions o, QWidget* 
   }
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  auto* title = plainLabel(o_.title, 17, 400, iosLabelColor());
+  auto* title = plainLabel(o_.title, 17, 400, o_.titleColor.value_or(iosLabelColor()));
   title->setObjectName(QStringLiteral("tileTitle"));
   texts->addWidget(title);
   if (!o_.subtitle.isEmpty()) texts->addWidget(plainLabel(o_.subtitle, 15, 400, iosSecondaryLabelColor()));
@@ -214,6 +215,35 @@ void FormRow::paintEvent(QPaintEvent*) {
 
 void FormRow::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
+}
+
+}  // namespace kestrun
+
+namespace kestrun {
+
+KestrunTabletWidthConstraint::KestrunTabletWidthConstraint(QWidget* child, double maxWidth, Qt::Alignment alignment,
+                                                           QWidget* parent)
+    : QWidget(parent), child_(child), maxWidth_(maxWidth), alignment_(alignment) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(child_);
+  apply();
+}
+
+void KestrunTabletWidthConstraint::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  apply();
+}
+
+void KestrunTabletWidthConstraint::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  apply();
+}
+
+void KestrunTabletWidthConstraint::apply() {
+  const bool tablet = isTablet(this);
+  child_->setMaximumWidth(tablet ? static_cast<int>(maxWidth_) : QWIDGETSIZE_MAX);
+  layout()->setAlignment(child_, tablet ? alignment_ : Qt::Alignment());
 }
 
 }  // namespace kestrun

@@ -44,6 +44,7 @@ struct IosSettingsListTileOptions {
   QMargins padding{16, 8, 16, 8};
   double minHeight = 44;
   double leadingSize = 28;
+  std::optional<QColor> titleColor;  // the label colour when unset; destructive rows pass the system red
 };
 
 class IosSettingsListTile : public QWidget {
@@ -93,5 +94,29 @@ class FormRow : public QWidget {
 QColor iosLabelColor();
 QColor iosSecondaryLabelColor();
 QColor iosGroupFill();
+
+}  // namespace kestrun
+
+namespace kestrun {
+
+// On tablet-sized screens holds its child at most `maxWidth` wide at `alignment`; elsewhere the child
+// fills it as it would alone.
+class KestrunTabletWidthConstraint : public QWidget {
+  Q_OBJECT
+ public:
+  KestrunTabletWidthConstraint(QWidget* child, double maxWidth, Qt::Alignment alignment = Qt::AlignTop | Qt::AlignHCenter,
+                               QWidget* parent = nullptr);
+  QWidget* child() const { return child_; }
+
+ protected:
+  void showEvent(QShowEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  void apply();
+  QWidget* child_;
+  double maxWidth_;
+  Qt::Alignment alignment_;
+};
 
 }  // namespace kestrun
