@@ -15,6 +15,7 @@
 
 #include "core/graph/plot/axis/chart_axis_label_adapter.h"
 #include "core/graph/plot/axis/chart_axis_scale.h"
+#include "core/graph/plot/chart_bar_slots.h"
 #include "core/graph/plot/chart_data_utils.h"
 #include "core/graph/plot/chart_hover_controller.h"
 #include "core/graph/plot/chart_overlays.h"
@@ -101,33 +102,13 @@ struct ChartOptions {
   bool showDots = false;
 };
 
-// Slots for bars on date-like axes: every x of every series once, ascending; bars and lines move onto them,
-// and a slot without a bar gets a transparent placeholder.
+// Bars and lines on date-like axes moved onto common slots, as the general chart does.
 inline std::vector<double> reindexOntoSlots(ChartSeriesBundle& bars, ChartSeriesBundle& lines,
-                                            std::set<double> xs = {}) {
-  for (const auto& g : bars.barGroups) xs.insert(static_cast<double>(g.x));
-  for (const auto& l : lines.lines)
-    for (const auto& p : l.points)
-      if (std::isfinite(p.x)) xs.insert(std::round(p.x));
-  std::vector<double> slotXs(xs.begin(), xs.end());
-  auto slotOf = [&](double x) {
-    return static_cast<double>(std::lower_bound(slotXs.begin(), slotXs.end(), std::round(x)) - slotXs.begin());
-  };
-  std::map<int64_t, BarGroup> bySlot;
-  for (auto g : bars.barGroups) {
-    g.x = static_cast<int64_t>(slotOf(static_cast<double>(g.x)));
-    bySlot[g.x] = std::move(g);
-  }
-  bars.barGroups.clear();
-  for (size_t i = 0; i < slotXs.size(); ++i) {
-    auto it = bySlot.find(static_cast<int64_t>(i));
-    if (it != bySlot.end()) bars.barGroups.push_back(std::move(it->second));
-    else bars.barGroups.push_back({static_cast<int64_t>(i), {BarRod{0, 0, kChartTransparent, 12, {}}}, 2, {}});
-  }
-  for (auto& l : lines.lines)
-    for (auto& p : l.points)
-      if (std::isfinite(p.x)) p.x = slotOf(p.x);
-  return slotXs;
+                                            const std::set<double>& xs = {}) {
+  auto moved = reindexForBars(lines, bars, xs);
+  bars = std::move(moved.bars);
+  lines = std::move(moved.lines);
+  return std::move(moved.slotXs);
 }
 
 inline BuiltChart buildChart(const std::vector<SeriesRows>& input, ChartHoverController& hover,
@@ -171,7 +152,7 @@ inline BuiltChart buildChart(const std::vector<SeriesRows>& input, ChartHoverCon
   if (!lines.lines.empty()) all.push_back(lines);
   out.axis = ChartAxisScale::compute(all, nullptr, mapper, false, std::nullopt, std::nullopt, options.startYFromZero,
                                      options.axisType);
-  if (reindex) out.axis = out.axis.copyWith({}, static_cast<double>(out.reindexed.size()) - 0.5, -0.5);
+  if (reindex) out.axis = axisForSlots(out.axis, out.reindexed.size());
 
   const QtTextMeasurer measurer;
   ChartAxisLabelAdapter::TitleInputs titleInputs{options.width, out.axis, ChartTextStyle{"", 11, 400},
