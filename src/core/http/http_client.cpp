@@ -288,6 +288,17 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
                                                               body.isEmpty() ? QByteArray() : body);
   if (partFile)
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, partFile] { partFile->write(reply->readAll()); });
+  auto streamsBody = [reply, streaming = !partFile && request.onData != nullptr] {
+    if (!streaming) return false;
+    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return code >= 200 && code < 300;
+  };
+  if (!partFile && request.onData)
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, call, streamsBody, onData = request.onData] {
+      if (!streamsBody()) return;  // an error answer is kept whole for the error chain
+      QByteArray piece = reply->readAll();
+      if (!piece.isEmpty()) call->deliver([onData, piece = std::move(piece)] { onData(piece); });
+    });
   if (request.onReceiveProgress)
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [call, progress = request.onReceiveProgress](qint64 received, qint64 total) {
@@ -380,7 +391,8 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
   arm(Phase::connecting);
   if (plain && (sendLimit.count() > 0 || receiveLimit.count() > 0)) probeConnection();
 
-  QObject::connect(reply, &QNetworkReply::finished, reply, [self, call, reply, request, timing, timer, partFile]() mutable {
+  QObject::connect(reply, &QNetworkReply::finished, reply,
+                   [self, call, reply, request, timing, timer, partFile, streamsBody]() mutable {
     timing->phase = Phase::done;
     timer->stop();
     reply->deleteLater();
@@ -431,7 +443,12 @@ void HttpClient::perform(std::shared_ptr<Call> call, HttpRequest request) {
     response.request = request;
     for (const auto& pair : reply->rawHeaderPairs())
       response.headers.emplace_back(pair.first.toStdString(), pair.second.toStdString());
-    if (!partFile) response.body = reply->readAll();
+    if (streamsBody()) {
+      QByteArray rest = reply->readAll();
+      if (!rest.isEmpty()) call->deliver([onData = request.onData, rest = std::move(rest)] { onData(rest); });
+    } else if (!partFile) {
+      response.body = reply->readAll();
+    }
 
     auto deliver = [self, call](HttpResponse r) {
       if (self->options_.validateStatus(r.statusCode)) {

@@ -53,6 +53,9 @@ struct HttpRequest {
   // Downloads: the body goes to this file instead of memory; the file appears only for a 2xx answer.
   std::string saveToPath;
   std::function<void(int64_t received, int64_t total)> onReceiveProgress;  // total -1 when unknown
+  // Streaming: the pieces of a successful (2xx) answer as they arrive, in order, on the caller's thread,
+  // before the completion; that answer then carries an empty body. Other answers are read whole.
+  std::function<void(QByteArray piece)> onData;
   std::shared_ptr<CancelToken> cancelToken;
   // This request's own send and receive time-outs, instead of the client's.
   std::optional<std::chrono::milliseconds> sendTimeout;
