@@ -23,20 +23,10 @@ struct TypeError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A plain failure with a message, the kind a caught error shows as "Exception: " + message.
-struct Exception : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // Readable name of a dynamic type ("kestrun::FormatError").
 std::string demangledTypeName(const char* mangled);
 
 // The message of a caught error: what() of a std::exception, "unknown error" for anything else.
 std::string exceptionMessage(const std::exception_ptr& error);
-
-// The text form of a caught error as tools and the assistant report it: "Invalid argument(s): " + message
-// for an ArgumentError, "Bad state: " + message for a StateError, "Exception: " + message for an Exception,
-// else the error's own message.
-std::string errorTextForm(const std::exception_ptr& error);
 
 }  // namespace kestrun

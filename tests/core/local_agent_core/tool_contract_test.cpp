@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/features/agent/tools/tool_execution_result.h"
-#include "core/kernel/errors.h"
+#include "core/kernel/error_text.h"
 
 namespace kestrun::agent {
 namespace {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/common/json_text.h"
+#include "core/common/text.h"
 #include "core/features/agent/tools/tool_execution_result.h"
 #include "core/local_agent_core/log_summary.h"
 #include "core/logging/kestrun_logger.h"
@@ -21,8 +22,7 @@ constexpr std::array<const char*, 19> kKnownArgumentKeys = {
 constexpr std::array<const char*, 6> kKnownResultKeys = {"count", "total", "rows", "data", "results", "error"};
 
 bool isVerboseKey(const std::string& key) {
-  std::string lower = key;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  const std::string lower = asciiLower(key);
   return lower.find("verbose") != std::string::npos || lower.find("debug") != std::string::npos;
 }
 

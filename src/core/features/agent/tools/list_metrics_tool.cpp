@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/common/enum_names.h"
+#include "core/common/text.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/metric_catalogue/metric_units.h"
@@ -21,17 +22,6 @@ std::optional<std::string> listMetricsTextArg(const Json& args, const char* key)
   if (it == args.end() || it->is_null()) return std::nullopt;
   if (!it->is_string()) throw TypeError(std::string("\"") + key + "\" must be a text, got " + it->type_name());
   return it->get<std::string>();
-}
-
-std::string lowerText(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
-
-std::string trimmedText(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::string domainOf(const std::string& variable) { return variable.substr(0, variable.find('.')); }
@@ -84,10 +74,10 @@ Json metricDetail(const MetricCatalogueView& catalogue, const std::string& key) 
 
 Json listMetricsToolWith(const MetricCatalogueView& catalogue, const Json& arguments) {
   const Json& args = arguments.is_object() ? arguments : Json::object();
-  const auto domain = lowerText(listMetricsTextArg(args, "domain").value_or(""));
-  const auto integration = lowerText(listMetricsTextArg(args, "integration").value_or(""));
-  const auto search = lowerText(listMetricsTextArg(args, "search").value_or(""));
-  const auto metric = trimmedText(listMetricsTextArg(args, "metric").value_or(""));
+  const auto domain = asciiLower(listMetricsTextArg(args, "domain").value_or(""));
+  const auto integration = asciiLower(listMetricsTextArg(args, "integration").value_or(""));
+  const auto search = asciiLower(listMetricsTextArg(args, "search").value_or(""));
+  const auto metric = trimmed(listMetricsTextArg(args, "metric").value_or(""));
   bool onlyAvailable = true;
   if (auto it = args.find("onlyAvailable"); it != args.end() && !it->is_null()) {
     if (!it->is_boolean()) throw TypeError(std::string("\"onlyAvailable\" must be a boolean, got ") + it->type_name());
@@ -97,13 +87,13 @@ Json listMetricsToolWith(const MetricCatalogueView& catalogue, const Json& argum
 
   std::vector<const KestrunQuerableMetric*> listed;
   for (const auto& m : onlyAvailable ? catalogue.availableMetrics : catalogue.allMetrics) {
-    if (!domain.empty() && lowerText(domainOf(m.variable)) != domain) continue;
+    if (!domain.empty() && asciiLower(domainOf(m.variable)) != domain) continue;
     if (!integration.empty() &&
         std::none_of(m.supportedIntegrations.begin(), m.supportedIntegrations.end(),
-                     [&](const auto& i) { return lowerText(i) == integration; }))
+                     [&](const auto& i) { return asciiLower(i) == integration; }))
       continue;
-    if (!search.empty() && lowerText(m.variable).find(search) == std::string::npos &&
-        lowerText(m.description).find(search) == std::string::npos)
+    if (!search.empty() && asciiLower(m.variable).find(search) == std::string::npos &&
+        asciiLower(m.description).find(search) == std::string::npos)
       continue;
     listed.push_back(&m);
   }

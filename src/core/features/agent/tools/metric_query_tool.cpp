@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/common/enum_names.h"
+#include "core/common/text.h"
 #include "core/kernel/errors.h"
 #include "core/local_agent_core/tools/date_range_args.h"
 #include "core/logging/kestrun_logger.h"
@@ -28,24 +29,13 @@ struct IntegrationSet {
   }
 };
 
-std::string trimmedQueryText(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-}
-
-std::string lowerQueryText(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
-
 struct NormalizedMetric {
   std::string path;
   std::optional<std::string> integration;
 };
 
 NormalizedMetric normalizeMetricPath(std::string_view text) {
-  auto path = trimmedQueryText(text);
+  auto path = trimmed(text);
   const auto dot = path.find('.');
   // Only three or more parts carry a prefix: "garmin.hrv" stays as it is.
   if (dot != std::string::npos && path.find('.', dot + 1) != std::string::npos) {
@@ -78,7 +68,7 @@ std::vector<std::string> readMetricList(const Json& args) {
     size_t start = 0;
     while (start <= text.size()) {
       const auto comma = std::min(text.find(',', start), text.size());
-      auto piece = trimmedQueryText(std::string_view(text).substr(start, comma - start));
+      auto piece = trimmed(std::string_view(text).substr(start, comma - start));
       if (!piece.empty()) out.push_back(std::move(piece));
       start = comma + 1;
     }
@@ -156,7 +146,7 @@ bool filtersAbsent(const Json& args) {
   auto it = args.find("filters");
   if (it == args.end() || it->is_null()) return true;
   if (!it->is_string()) return false;
-  const auto text = trimmedQueryText(it->get<std::string>());
+  const auto text = trimmed(it->get<std::string>());
   return text.empty() || text == "{}";
 }
 
@@ -178,7 +168,7 @@ RollupTimeframe parseRollupTimeframe(const std::string& text) {
       {"hour", RollupTimeframe::hour}, {"day", RollupTimeframe::day},
       {"week", RollupTimeframe::week}, {"month", RollupTimeframe::month},
       {"year", RollupTimeframe::year}};
-  const auto lower = lowerQueryText(text);
+  const auto lower = asciiLower(text);
   for (const auto& [name, value] : names)
     if (name == lower) return value;
   throw ArgumentError("Invalid rollup timeframe: " + text +
@@ -190,14 +180,14 @@ RollupType parseRollupType(const std::string& text) {
       {"avg", RollupType::avg}, {"average", RollupType::avg}, {"min", RollupType::min},
       {"minimum", RollupType::min}, {"max", RollupType::max}, {"maximum", RollupType::max},
       {"sum", RollupType::sum}, {"count", RollupType::count}};
-  const auto lower = lowerQueryText(text);
+  const auto lower = asciiLower(text);
   for (const auto& [name, value] : names)
     if (name == lower) return value;
   throw ArgumentError("Invalid rollup type: " + text + ". Supported types: avg, min, max, sum, count");
 }
 
 OrderType parseOrderDirection(const std::string& text) {
-  const auto lower = lowerQueryText(text);
+  const auto lower = asciiLower(text);
   if (lower == "asc" || lower == "ascending") return OrderType::ascending;
   if (lower == "desc" || lower == "descending") return OrderType::descending;
   throw ArgumentError("Invalid orderDirection: " + text + ". Supported: asc, desc");
@@ -214,7 +204,7 @@ bool isLongDateRange(const DateTimeRange& range, const Json& rangeMap) {
 }
 
 bool isDateTimeField(const std::string& name) {
-  const auto lower = lowerQueryText(name);
+  const auto lower = asciiLower(name);
   auto endsWith = [&](std::string_view suffix) {
     return lower.size() >= suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
   };

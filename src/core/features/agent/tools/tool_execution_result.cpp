@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/kernel/errors.h"
+#include "core/kernel/error_text.h"
 #include "core/logging/kestrun_logger.h"
 
 namespace kestrun::agent {
