@@ -25,7 +25,8 @@ TEST(AgentToolCallLogger, SummariesStayBounded) {
   const auto deep = Json::parse(AgentToolCallLogger::summarizeResult(
       Json{{"count", 2}, {"data", {{"rows", {{{"a", {1, 2}}}}}}}}));
   EXPECT_EQ(deep["keys"], (Json{"count", "data"}));
-  EXPECT_EQ(deep["data"]["rows"], "List(length=1)");
+  // Values two levels down are never written in full.
+  EXPECT_EQ(deep["data"]["rows"], (Json{{"length", 1}, {"items", {"Map(keys=[a])"}}}));
 }
 
 TEST(AgentToolCallLogger, ArgumentsListKnownKeysFirst) {
