@@ -16,11 +16,7 @@ const char* const kEllipsis = "\u2026";
 
 Json summarize(const Json& value, int depth);
 
-Json summarizeText(const std::string& text) {
-  QString line = QString::fromStdString(text).simplified();
-  if (line.size() > kMaxTextLength) return line.left(kMaxTextLength).toStdString() + kEllipsis;
-  return line.toStdString();
-}
+Json summarizeText(const std::string& text) { return LogSummary::truncate(text); }
 
 Json summarizeList(const Json& list, int depth) {
   if (list.empty()) return "[]";
@@ -61,6 +57,14 @@ Json summarize(const Json& value, int depth) {
 }
 
 }  // namespace
+
+std::string LogSummary::truncate(std::string_view text) {
+  const QString line = QString::fromUtf8(text.data(), qsizetype(text.size())).simplified();
+  if (line.size() > kMaxTextLength) return line.left(kMaxTextLength).toStdString() + kEllipsis;
+  return line.toStdString();
+}
+
+Json LogSummary::summarize(const Json& value, int depth) { return agent::summarize(value, depth); }
 
 std::string LogSummary::summarizeToolResult(const Json& result) {
   Json summary = Json::object();
