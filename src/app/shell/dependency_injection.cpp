@@ -11,6 +11,7 @@
 #include "core/common/uuid.h"
 #include "core/data/data_frame.h"
 #include "core/data/database/kestrun_database.h"
+#include "core/features/custom_metrics/custom_metric_registrations.h"
 #include "core/features/dashboard/dashboard_use_cases.h"
 #include "core/features/dashboard/data/sqlite_dashboard_repository.h"
 #include "core/features/sleep/data/queries/get_sleep_for_range_map.h"
@@ -111,7 +112,8 @@ void initializeDependencies(const DependencyOptions& options) {
     c.put(std::make_shared<DeleteDashboardUseCase>(dashboards));
   }
   // 9: the worker pool is taken here by the custom scripts when their repository lands.
-  // 10-17: custom metrics, saved filters, custom scripts, saved views, templates and planned sessions
+  registerCustomMetricStore(c, database, settingsFolder);  // 10-11
+  // 12-17: saved filters, custom scripts, saved views, templates and planned sessions
   // register here as their repositories land.
   registerMetricQueryServices(c, database);  // 19, with the training source of the domain-query table
   registerSleepMetricRows(c, database);       // and the sleep source
@@ -131,7 +133,7 @@ void initializeDependencies(const DependencyOptions& options) {
   c.lazyPut<SaveTrainingSessionUseCase>([database] {                                                   // 28
     return borrowing(new SaveTrainingSessionUseCase(*database), database);
   });
-  // 29: the custom-metric evaluator.
+  registerCustomMetricEvaluator(c);  // 29
   c.put(DataFrame::instance());  // 30
   // 31-32: the remaining services, as they land.
   c.lazyPut<GlobalCommandService>([] { return std::make_shared<GlobalCommandService>(); });                // 33
@@ -150,7 +152,7 @@ void initializeDependencies(const DependencyOptions& options) {
   c.put(std::make_shared<KestrunWindowManagerController>());  // 58, started: registers Ctrl+W
   // 59-63: the integration info controllers and the deep-link block, as they land.
   registerSyncFunction(c);  // 64, "syncFunction"
-  // 65: the local-only repository keys (no custom-metric or custom-script repository exists yet).
+  registerLocalOnlyCustomMetricStore(c, database, settingsFolder);  // 65 (no custom-script repository exists yet)
 }
 
 }  // namespace kestrun

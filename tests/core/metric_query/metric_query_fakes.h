@@ -99,6 +99,9 @@ class FakeCustomMetrics : public AbstractCustomMetricRepository {
  public:
   std::vector<CustomMetric> metrics;
   std::vector<CustomMetric> getCustomMetrics() override { return metrics; }
+  void saveCustomMetric(const CustomMetric& metric) override { metrics.push_back(metric); }
+  void updateCustomMetric(const CustomMetric&, const CustomMetric&) override {}
+  void deleteCustomMetric(const CustomMetric&) override {}
 };
 
 class FakeCustomScripts : public AbstractCustomScriptRepository {

@@ -24,6 +24,15 @@ struct CustomMetric {
   CustomMetricType type = CustomMetricType::calculation;
   std::optional<std::string> valueType;  // "number" or "text"
   std::optional<std::string> scriptId;
+  std::optional<std::string> fileVersion;
+  std::optional<DateTime> updatedAt;
+  std::optional<DateTime> createdAt;
+
+  // Map form: "type" as "CustomMetricType.<name>", "variables" written as a list even when absent.
+  Json toMap() const;
+  // A missing "id" gets a new random UUID; a value of the wrong type throws.
+  static CustomMetric fromMap(const Json& map);
+  std::string displayName() const;
 };
 
 // True when the name, trimmed and lower-cased, starts with "custom.".
@@ -31,12 +40,19 @@ bool isCustomMetric(std::string_view name);
 
 struct CustomMetricNameUtils {
   static bool isCustomMetric(std::string_view name) { return kestrun::isCustomMetric(name); }
+  // Trimmed, with every leading "custom." (any case, blanks between) removed.
+  static std::string withoutPrefix(std::string_view name);
+  // The name with exactly one lower-case "custom." in front.
+  static std::string withPrefix(std::string_view name);
 };
 
 class AbstractCustomMetricRepository {
  public:
   virtual ~AbstractCustomMetricRepository() = default;
   virtual std::vector<CustomMetric> getCustomMetrics() = 0;
+  virtual void saveCustomMetric(const CustomMetric& metric) = 0;
+  virtual void updateCustomMetric(const CustomMetric& oldMetric, const CustomMetric& newMetric) = 0;
+  virtual void deleteCustomMetric(const CustomMetric& metric) = 0;
 };
 
 // The evaluation side of custom metrics as the metric query calls it. Registered in the service container by
