@@ -23,7 +23,9 @@ TEST_P(FilterTextTable, ValidityEnterAndReading) {
   const auto& c = GetParam();
   EXPECT_EQ(isValidFilter(c.text), c.valid) << c.text;
   EXPECT_EQ(decideFilterEnter(c.text, false), c.enter) << c.text;
-  if (c.enter == Enter::addFilter) EXPECT_EQ(parseFilterText(c.text), c.parsed) << c.text;
+  if (c.enter == Enter::addFilter) {
+    EXPECT_EQ(parseFilterText(c.text), c.parsed) << c.text;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
