@@ -101,4 +101,22 @@ size_t hashJson(const Json& value) {
   }
 }
 
+bool jsonEqualsIgnoringKeyOrder(const Json& a, const Json& b) {
+  if (a.is_object() && b.is_object()) {
+    if (a.size() != b.size()) return false;
+    for (const auto& [key, value] : a.items()) {
+      const auto other = b.find(key);
+      if (other == b.end() || !jsonEqualsIgnoringKeyOrder(value, *other)) return false;
+    }
+    return true;
+  }
+  if (a.is_array() && b.is_array()) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!jsonEqualsIgnoringKeyOrder(a[i], b[i])) return false;
+    return true;
+  }
+  return a == b;
+}
+
 }  // namespace kestrun

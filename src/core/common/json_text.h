@@ -18,6 +18,9 @@ std::string valueToText(const Json& value);
 // Hash of a stored value that agrees with Json equality: 5 and 5.0 are equal and hash alike.
 size_t hashJson(const Json& value);
 
+// Equality of stored values where maps compare by their keys, not their key order (lists keep their order).
+bool jsonEqualsIgnoringKeyOrder(const Json& a, const Json& b);
+
 inline size_t hashCombine(size_t seed, size_t value) {
   return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }

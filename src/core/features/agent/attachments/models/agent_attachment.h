@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/common/enum_names.h"
+#include "core/kernel/date_time.h"
 #include "core/kernel/json.h"
 
 namespace kestrun {
@@ -44,6 +45,10 @@ class AgentAttachment {
   virtual std::string getDisplayName() const = 0;
   // `dateFormat` is the user's date pattern, for the kinds that show a date.
   virtual std::string getPreviewText(const std::string& dateFormat) const = 0;
+
+  // The kind "type" names, read by that kind. An unknown wire name throws ArgumentError, a missing or
+  // non-text one TypeError; missing required fields and unreadable date-times fail too.
+  static std::shared_ptr<const AgentAttachment> fromJson(const Json& map);
 
  protected:
   AgentAttachment(std::string id, AgentAttachmentType type) : id_(std::move(id)), type_(type) {}
@@ -82,6 +87,129 @@ class WidgetAttachment final : public AgentAttachment {
   std::string widgetName_;
   std::optional<std::string> widgetType_;
   std::shared_ptr<const Json> widgetConfig_;
+};
+
+// The record's tags as its maker passed them: a JSON list of maps (null when not known), not interpreted here.
+using AttachmentTags = std::shared_ptr<const Json>;
+
+class TrainingSessionAttachment final : public AgentAttachment {
+ public:
+  struct Fields {
+    std::string trainingSessionId;
+    std::optional<std::string> sportType{};
+    DateTime startTime{};
+    std::optional<DateTime> endTime{};
+    std::optional<double> distance{};  // metres
+    std::optional<int64_t> durationMinutes{};
+    std::optional<std::string> integration{};
+    AttachmentTags tags{};
+  };
+  explicit TrainingSessionAttachment(Fields fields);
+  static std::shared_ptr<const TrainingSessionAttachment> fromJson(const Json& map);
+  const Fields& fields() const { return f_; }
+
+  Json toJson() const override;
+  Json toContextJson() const override;
+  std::string getDisplayName() const override;
+  std::string getPreviewText(const std::string& dateFormat) const override;
+
+ private:
+  Fields f_;
+};
+
+class SleepDataAttachment final : public AgentAttachment {
+ public:
+  struct Fields {
+    std::string sleepSessionId;
+    DateTime sleepStart{};
+    DateTime sleepEnd{};
+    std::optional<int64_t> totalSleepMinutes{};
+    std::optional<std::string> sleepQuality{};
+    std::optional<int64_t> sleepScore{};
+    std::optional<std::string> integration{};
+    AttachmentTags tags{};
+  };
+  explicit SleepDataAttachment(Fields fields);
+  static std::shared_ptr<const SleepDataAttachment> fromJson(const Json& map);
+  const Fields& fields() const { return f_; }
+
+  Json toJson() const override;
+  Json toContextJson() const override;
+  std::string getDisplayName() const override;
+  std::string getPreviewText(const std::string& dateFormat) const override;
+
+ private:
+  Fields f_;
+};
+
+// Its id is "daily_activity_" and the day's date (2025-03-07).
+class DailyActivityAttachment final : public AgentAttachment {
+ public:
+  struct Fields {
+    DateTime date{};
+    std::optional<int64_t> steps{};
+    std::optional<int64_t> caloriesBurned{};
+    std::optional<int64_t> activeMinutes{};
+    std::optional<std::string> integration{};
+    AttachmentTags tags{};
+  };
+  explicit DailyActivityAttachment(Fields fields);
+  static std::shared_ptr<const DailyActivityAttachment> fromJson(const Json& map);
+  const Fields& fields() const { return f_; }
+
+  Json toJson() const override;
+  Json toContextJson() const override;
+  std::string getDisplayName() const override;
+  std::string getPreviewText(const std::string& dateFormat) const override;
+
+ private:
+  Fields f_;
+};
+
+class TrainingSessionTemplateAttachment final : public AgentAttachment {
+ public:
+  struct Fields {
+    std::string templateId;
+    std::string templateName;
+    std::optional<std::string> workoutType{};
+    std::optional<int64_t> phaseCount{};
+    std::optional<std::string> description{};
+  };
+  explicit TrainingSessionTemplateAttachment(Fields fields);
+  static std::shared_ptr<const TrainingSessionTemplateAttachment> fromJson(const Json& map);
+  const Fields& fields() const { return f_; }
+
+  Json toJson() const override;
+  Json toContextJson() const override;
+  std::string getDisplayName() const override;
+  std::string getPreviewText(const std::string& dateFormat) const override;
+
+ private:
+  Fields f_;
+};
+
+class PlannedTrainingSessionAttachment final : public AgentAttachment {
+ public:
+  struct Fields {
+    std::string plannedSessionId;
+    std::string sessionName;
+    DateTime scheduledDate{};
+    std::optional<std::string> templateId{};
+    std::optional<std::string> status{};
+    std::optional<int64_t> estimatedDurationMinutes{};
+    std::optional<std::string> workoutType{};
+  };
+  explicit PlannedTrainingSessionAttachment(Fields fields);
+  static std::shared_ptr<const PlannedTrainingSessionAttachment> fromJson(const Json& map);
+  const Fields& fields() const { return f_; }
+
+  Json toJson() const override;
+  Json toContextJson() const override;
+  std::string getDisplayName() const override;
+  std::string getPreviewText(const std::string& dateFormat) const override;
+
+ private:
+  Fields f_;
 };
 
 }  // namespace kestrun
