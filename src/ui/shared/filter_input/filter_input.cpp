@@ -134,6 +134,14 @@ QWidget* FilterInput::buildTextInput(bool phone) {
 
 void FilterInput::rebuild() {
   // Everything below is rebuilt from the state; the old widgets go once the current event is done.
+  // The chip row outlives the rest, so chips keep their animations across mode switches.
+  if (chipBox_ && chipBoxPhone_ == phone_) {
+    chipBox_->setParent(this);
+  } else if (chipBox_) {
+    chipBox_->hide();
+    chipBox_->deleteLater();
+    chipBox_ = nullptr;
+  }
   if (content_) {
     if (field_) field_->lineEdit()->removeEventFilter(this);
     content_->hide();
@@ -147,7 +155,6 @@ void FilterInput::rebuild() {
   menuButton_ = nullptr;
   panel_ = nullptr;
   visual_ = nullptr;
-  addChip_ = nullptr;
   fieldFocused_ = false;
 
   content_ = new QWidget(this);
@@ -156,10 +163,14 @@ void FilterInput::rebuild() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
 
-  chipBox_ = new QWidget(content_);
-  chipBox_->setObjectName("filterChips");
-  // A desktop chip keeps room around itself to swell under the pointer, so its row needs no further spacing.
-  new FlowLayout(chipBox_, 0, phone_ ? 8 : 0, phone_ ? 8 : 2);
+  if (!chipBox_) {
+    chipBox_ = new QWidget(this);
+    chipBox_->setObjectName("filterChips");
+    chipBoxPhone_ = phone_;
+    addChip_ = nullptr;
+    // A desktop chip keeps room around itself to swell under the pointer, so its row needs no further spacing.
+    new FlowLayout(chipBox_, 0, phone_ ? 8 : 0, phone_ ? 8 : 2);
+  }
 
   const double available = width() > 0 ? width() : 600;
   if (!phone_) {
@@ -264,7 +275,8 @@ void FilterInput::rebuildChips() {
       chip->deleteLater();
     }
   if (phone_) {
-    addChip_ = new FilterAddChip([this] { toggleMobileInput(); }, showMobileInput_, chipBox_);
+    if (!addChip_) addChip_ = new FilterAddChip([this] { toggleMobileInput(); }, showMobileInput_, chipBox_);
+    addChip_->setActive(showMobileInput_);
     flow->addWidget(addChip_);
     addChip_->show();
   }
@@ -272,8 +284,11 @@ void FilterInput::rebuildChips() {
   chipBox_->updateGeometry();
 }
 
-void FilterInput::notify() {
+bool FilterInput::notifyAlive() {
+  // The receiver may close the screen that holds this editor.
+  auto alive = alive_;
   if (onFiltersChanged_) onFiltersChanged_(filters_);
+  return *alive;
 }
 
 void FilterInput::setFieldText(const QString& text, bool focus) {
@@ -376,7 +391,7 @@ void FilterInput::addFilter(const QString& text) {
   editing_.reset();
   setFieldText({}, false);
   if (field_) field_->lineEdit()->clearFocus();
-  notify();
+  if (!notifyAlive()) return;
   if (phone_ && showMobileInput_) {
     showMobileInput_ = false;
     rebuild();
@@ -404,7 +419,7 @@ void FilterInput::removeFilter(const std::string& id) {
     setFieldText({}, false);
     if (visual_) visual_->setFilter(std::nullopt);
   }
-  notify();
+  if (!notifyAlive()) return;
   refreshSaveButton();
   rebuildChips();
 }
@@ -416,7 +431,7 @@ void FilterInput::handleVisualFilterCreated(const KestrunFilter& filter) {
   else filters_.push_back(filter);  // a new filter, or a carried-over draft that is in no chip
   editing_.reset();
   if (visual_) visual_->setFilter(std::nullopt);
-  notify();
+  if (!notifyAlive()) return;
   if (phone_ && showMobileInput_) {
     showMobileInput_ = false;
     rebuild();
@@ -465,7 +480,7 @@ void FilterInput::showSavedFilters() {
         if (!*alive || !chosen) return;
         // No check for repeats: importing the same saved filter twice lists its filters twice.
         filters_.insert(filters_.end(), chosen->begin(), chosen->end());
-        notify();
+        if (!notifyAlive()) return;
         rebuildChips();
       },
       [](std::exception_ptr) {});

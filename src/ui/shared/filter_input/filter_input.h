@@ -77,7 +77,8 @@ class FilterInput : public QWidget {
   void addFilter(const QString& text);
   void handleVisualFilterCreated(const KestrunFilter& filter);
   void handleEnter();
-  void notify();
+  // Reports the list; false when the editor was destroyed meanwhile.
+  bool notifyAlive();
   void showSavedFilters();
 
   std::vector<KestrunFilter> filters_;
@@ -96,6 +97,7 @@ class FilterInput : public QWidget {
 
   QWidget* content_ = nullptr;
   QWidget* chipBox_ = nullptr;
+  bool chipBoxPhone_ = false;
   KestrunDenseTextField* field_ = nullptr;
   AnimatedReveal* saveReveal_ = nullptr;
   KestrunIconButton* saveIcon_ = nullptr;
