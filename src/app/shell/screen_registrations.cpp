@@ -17,6 +17,7 @@
 #include "ui/features/home/export/export_dialogs.h"
 #include "ui/features/home/import/import_dashboard_dialog.h"
 #include "ui/features/training/details/manual_session_import.h"
+#include "ui/shared/filter_input/filter_input.h"
 #include "ui/navigation/navigation_registry.h"
 
 namespace kestrun {
@@ -76,6 +77,9 @@ void registerScreens(NavigationRegistry& registry) {
   };
 
   registerIntegrations(registry.integrations);
+
+  // Every query editor's "Filters" section embeds the one filter editor.
+  registerFilterEditor();
 
   // The sign-in view: the sidebar's account section, the welcome dialog, the start-up notice and the phone
   // account button reach it here.

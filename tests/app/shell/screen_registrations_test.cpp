@@ -8,6 +8,7 @@
 #include "core/integrations/sync_loading_controller.h"
 #include "core/kernel/service_container.h"
 #include "ui/navigation/navigation_registry.h"
+#include "ui/shared/widget_editor/filter_input_factory.h"
 
 namespace kestrun {
 namespace {
@@ -28,6 +29,9 @@ TEST(ScreenRegistrationsTest, ExistingScreensAreRegisteredAndAbsentViewsStayEmpt
   EXPECT_TRUE(registry.openers.openTrainingSessionDetailsById);
   EXPECT_TRUE(registry.openers.showLoginView);
   EXPECT_TRUE(registry.openers.loginView);
+  // Query editors get their "Filters" section from the filter editor.
+  EXPECT_TRUE(hasFilterInput());
+  registerFilterInputFactory({});
 
   // Views of areas still to come: their pages are empty pages and their openers are absent.
   for (int page = MainPage::home; page <= MainPage::agentChat; ++page) EXPECT_FALSE(registry.pages.has(page)) << page;

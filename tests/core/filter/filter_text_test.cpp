@@ -17,6 +17,9 @@ struct FilterTextCase {
   std::optional<ParsedFilterText> parsed;
 };
 
+// Cases are named by their text in test listings.
+void PrintTo(const FilterTextCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class FilterTextTable : public ::testing::TestWithParam<FilterTextCase> {};
 
 TEST_P(FilterTextTable, ValidityEnterAndReading) {
