@@ -8,6 +8,7 @@
 #include "core/integrations/sync_loading_controller.h"
 #include "core/kernel/service_container.h"
 #include "ui/navigation/navigation_registry.h"
+#include "ui/navigation/tag_openers.h"
 
 namespace kestrun {
 namespace {
@@ -28,6 +29,10 @@ TEST(ScreenRegistrationsTest, ExistingScreensAreRegisteredAndAbsentViewsStayEmpt
   EXPECT_TRUE(registry.openers.openTrainingSessionDetailsById);
   EXPECT_TRUE(registry.openers.showLoginView);
   EXPECT_TRUE(registry.openers.loginView);
+  EXPECT_TRUE(registry.openers.showTagListDialog);
+  EXPECT_TRUE(tagOpeners().showAssignTagDialog);
+  EXPECT_TRUE(tagOpeners().showSimilarSessionsTaggingFlow);
+  tagOpeners().reset();
 
   // Views of areas still to come: their pages are empty pages and their openers are absent.
   for (int page = MainPage::home; page <= MainPage::agentChat; ++page) EXPECT_FALSE(registry.pages.has(page)) << page;
