@@ -161,7 +161,7 @@ SimilarSessionsDialogContent::SimilarSessionsDialogContent(std::vector<TrainingS
       texts_(SimilarSessionsTexts::forLanguage(isFinnish(parent))) {
   setObjectName(QStringLiteral("similarSessionsContent"));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(pageSheet ? 0 : 16, 12, pageSheet ? 0 : 16, 12);
+  column->setContentsMargins(16, 12, 16, 12);
   column->setSpacing(10);
   auto* selector = new QWidget();
   selectorBox_ = new QVBoxLayout(selector);
