@@ -217,7 +217,7 @@ TagListDialog::TagListDialog(bool asDialog, QWidget* parent)
     : QWidget(parent), asDialog_(asDialog), texts_(TagListTexts::forLanguage(isFinnish(parent))) {
   setObjectName(QStringLiteral("tagListDialog"));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(asDialog ? 20 : 0, asDialog ? 16 : 0, asDialog ? 20 : 0, asDialog ? 16 : 0);
+  column->setContentsMargins(asDialog ? 20 : 16, asDialog ? 16 : 0, asDialog ? 20 : 16, asDialog ? 16 : 0);
   column->setSpacing(10);
   auto* header = new QHBoxLayout();
   auto* assign = new KestrunTextIconButton(glyph::tag, texts_.assignTags, [this] {
@@ -264,15 +264,12 @@ void TagListDialog::showList() {
   if (current_) current_->deleteLater();
   form_ = nullptr;
   list_ = new TagList([this](const AbstractTag& kind) { showForm(kind); }, {}, this);
-  current_ = list_;
-  if (asDialog_) {
-    // The dialog has a bounded height: its list scrolls by itself.
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(list_);
-    current_ = scroll;
-  }
+  // Both the dialog and the sheet's box have a bounded height: the list scrolls by itself.
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(list_);
+  current_ = scroll;
   body_->addWidget(current_);
   toggle_->setGlyph(glyph::plus);
 }
