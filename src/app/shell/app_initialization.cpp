@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "app/shell/dependency_injection.h"
+#include "app/shell/session_page_registration.h"
 #include "core/account/auth_notifier.h"
 #include "core/account/auth_repository.h"
 #include "core/account/onboarding_completion_store.h"
@@ -11,6 +12,8 @@
 #include "core/app_shell/app_runtime_disposables.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/data/duckdb/sample_store_startup.h"
+#include "core/features/tags/sql_tag_repository.h"
+#include "core/features/tags/tags_notifier.h"
 #include "core/kernel/service_container.h"
 #include "core/kernel/worker_pool.h"
 #include "core/logging/kestrun_logger.h"
@@ -67,6 +70,23 @@ void registerDisposers(const AppInitializationData& data) {
     if (settings) settings->dispose();
   });
   if (data.authNotifier) AppRuntimeDisposables::addSync([auth = data.authNotifier] { auth->dispose(); });
+  if (data.tagsNotifier) AppRuntimeDisposables::addSync([tags = data.tagsNotifier] { tags->dispose(); });
+}
+
+// The catalogue every tag view reads; the fallback registers it without starting it (the assign-tag dialog
+// starts it when it opens).
+std::shared_ptr<TagsNotifier> registerTagsNotifier(ServiceContainer& c, bool start) {
+  try {
+    auto notifier = makeTagsNotifier(c);
+    if (!notifier) return nullptr;
+    c.remove<TagsNotifier>();
+    c.put<TagsNotifier>(notifier);
+    if (start) notifier->initialize();
+    return notifier;
+  } catch (const std::exception& e) {
+    getLogger().error("Error initializing tags notifier", e.what());
+    return nullptr;
+  }
 }
 
 AppInitializationData fallback(const std::exception& error) {
@@ -89,6 +109,7 @@ AppInitializationData fallback(const std::exception& error) {
   } catch (...) {
     // The first that fails ends these; the state keeps what it has.
   }
+  if (c.isRegistered<AbstractTagRepository>()) data.tagsNotifier = registerTagsNotifier(c, false);
   registerDisposers(data);
   return data;
 }
@@ -132,6 +153,7 @@ AppInitializationData initializeApp(bool isMainWindow) {
     data.athleteSettingsNotifier = std::make_shared<AthleteSettingsNotifier>(AthleteSettings::defaultSettings());
     data.athleteSettingsNotifier->initialize();
     c.put<AthleteSettingsNotifier>(data.athleteSettingsNotifier);  // the settings views and session pages read it
+    data.tagsNotifier = registerTagsNotifier(c, true);
     // The workout-kit notifier is looked up here once the scheduling subsystem registers it.
     data.authNotifier = initializeAuthentication(c, *data.settingsNotifier);
     // The local REST server and the agent's tool host start here with their subsystems (main window only:
@@ -147,6 +169,7 @@ AppInitializationData initializeApp(bool isMainWindow) {
   toUiThread(data.athleteSettingsNotifier.get());
   toUiThread(data.themeNotifier.get());
   toUiThread(data.localeProvider.get());
+  toUiThread(data.tagsNotifier.get());
   return data;
 }
 

@@ -12,6 +12,7 @@ class KestrunThemeNotifier;
 class LocaleProvider;
 class AthleteSettingsNotifier;
 class AuthNotifier;
+class TagsNotifier;
 
 struct AppInitializationData {
   std::shared_ptr<SettingsNotifier> settingsNotifier;
@@ -19,6 +20,7 @@ struct AppInitializationData {
   std::shared_ptr<AuthNotifier> authNotifier;  // absent when the account set-up failed
   std::shared_ptr<AthleteSettingsNotifier> athleteSettingsNotifier;
   std::shared_ptr<LocaleProvider> localeProvider;
+  std::shared_ptr<TagsNotifier> tagsNotifier;  // started unless the fallback made it
   bool usedFallback = false;
 };
 

@@ -16,9 +16,13 @@
 #include "ui/features/dashboard/screens/dialogs/dashboard_rename_dialog.h"
 #include "ui/features/home/export/export_dialogs.h"
 #include "ui/features/home/import/import_dashboard_dialog.h"
+#include "ui/features/tags/assign_tag_dialog.h"
+#include "ui/features/tags/similar_sessions_tagging_flow.h"
+#include "ui/features/tags/tag_list_dialog.h"
 #include "ui/features/training/details/manual_session_import.h"
 #include "ui/shared/filter_input/filter_input.h"
 #include "ui/navigation/navigation_registry.h"
+#include "ui/navigation/tag_openers.h"
 
 namespace kestrun {
 namespace {
@@ -106,6 +110,19 @@ void registerScreens(NavigationRegistry& registry) {
   registry.openers.manualImportTrainingSession = [] { runImportTrainingSessionCommand(); };
   registry.openers.openTrainingSessionDetailsById = [](const std::string& id) {
     openTrainingSessionDetailsById(id, QStringLiteral("Training session"));
+  };
+
+  // Tags: the tag list (palette, home, settings), the assign-tag dialog and the similar-sessions flow
+  // (session page, tables, explorers).
+  registry.openers.showTagListDialog = [](QWidget* context) { showTagListDialog(context); };
+  tagOpeners().showAssignTagDialog = [](QWidget* context, const DateTime& date,
+                                            const std::optional<std::string>& sessionId,
+                                            std::function<void(const std::vector<TagModel>&)> onSave) {
+    AssignTagDialog::show(context, date, sessionId, std::move(onSave));
+  };
+  tagOpeners().showSimilarSessionsTaggingFlow = [](QWidget* context, const std::vector<TagModel>& tags,
+                                                       const std::string& sessionId) {
+    showSimilarSessionsTaggingFlow(context, tags, sessionId);
   };
 
   // Last: what depends on the registrations above. A start-up notice offers "Sign in" once a sign-in view exists.

@@ -25,6 +25,7 @@
 #include "core/chart_sync/chart_hover_bus.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/data/duckdb/abstract_duckdb_service.h"
+#include "core/features/tags/tags_notifier.h"
 #include "core/kernel/service_container.h"
 #include "core/settings/app_directory.h"
 #include "core/settings/athlete/athlete_settings_notifier.h"
@@ -97,6 +98,10 @@ TEST_F(AppInitializationTest, FirstStartRunsTheMainPathAndOpensBothStores) {
   EXPECT_EQ(c.find<AthleteSettingsNotifier>(), data.athleteSettingsNotifier);  // settings views and session pages read it
   ASSERT_TRUE(data.athleteSettingsNotifier);
   EXPECT_TRUE(data.athleteSettingsNotifier->isLoaded());
+  // The tag catalogue is registered and already following the store.
+  ASSERT_TRUE(data.tagsNotifier);
+  EXPECT_EQ(c.find<TagsNotifier>(), data.tagsNotifier);
+  EXPECT_TRUE(data.tagsNotifier->isInitialized());
   EXPECT_TRUE(c.isRegistered<AbstractDuckDbService>());
   const QDir folder(QString::fromStdString(dataFolder()));
   EXPECT_TRUE(folder.exists("kestrun.sqlite"));
@@ -284,7 +289,7 @@ TEST_F(AppInitializationTest, ObjectsMadeDuringStartUpLiveOnTheUiThreadAndNotifi
   const std::pair<const char*, QObject*> made[] = {
       {"settings", data.settingsNotifier.get()},   {"themes", data.themeNotifier.get()},
       {"account", data.authNotifier.get()},        {"athlete", data.athleteSettingsNotifier.get()},
-      {"locale", data.localeProvider.get()}};
+      {"locale", data.localeProvider.get()},       {"tags", data.tagsNotifier.get()}};
   for (const auto& [name, object] : made) {
     ASSERT_NE(object, nullptr) << name;
     EXPECT_EQ(object->thread(), ui) << name;

@@ -9,6 +9,7 @@
 #include "core/kernel/service_container.h"
 #include "ui/navigation/navigation_registry.h"
 #include "ui/shared/widget_editor/filter_input_factory.h"
+#include "ui/navigation/tag_openers.h"
 
 namespace kestrun {
 namespace {
@@ -32,6 +33,10 @@ TEST(ScreenRegistrationsTest, ExistingScreensAreRegisteredAndAbsentViewsStayEmpt
   // Query editors get their "Filters" section from the filter editor.
   EXPECT_TRUE(hasFilterInput());
   registerFilterInputFactory({});
+  EXPECT_TRUE(registry.openers.showTagListDialog);
+  EXPECT_TRUE(tagOpeners().showAssignTagDialog);
+  EXPECT_TRUE(tagOpeners().showSimilarSessionsTaggingFlow);
+  tagOpeners().reset();
 
   // Views of areas still to come: their pages are empty pages and their openers are absent.
   for (int page = MainPage::home; page <= MainPage::agentChat; ++page) EXPECT_FALSE(registry.pages.has(page)) << page;

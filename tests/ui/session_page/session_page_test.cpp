@@ -12,6 +12,8 @@
 #include "ui/features/training/details/training_session_details.h"
 #include "ui/features/training/details/training_session_details_with_query.h"
 #include "ui/kestrun_ui_library/common/kestrun_text.h"
+#include "ui/kestrun_ui_library/context_menu/kit_context_menu.h"
+#include "ui/navigation/tag_openers.h"
 
 namespace kestrun::session_page_test {
 namespace {
@@ -165,6 +167,42 @@ TEST_F(SessionPageBehaviour, ANameAddsACatalogueEntryAndATagSpanningTheSession) 
   EXPECT_EQ(row->tags()[0].tagTypeCode, "long_run");
   EXPECT_EQ(row->tags()[0].startTime, run.startTime);
   EXPECT_EQ(row->tags()[0].endTime, run.endTime);
+}
+
+// The tag options offer the registered tag dialogs for this session: assigning tags, and tagging similar
+// sessions once the session carries tags.
+TEST_F(SessionPageBehaviour, TagOptionsOpenTheRegisteredTagDialogs) {
+  const auto run = stored(realisticRun());
+  std::vector<std::string> opened;
+  tagOpeners().showAssignTagDialog = [&](QWidget*, const DateTime& date, const std::optional<std::string>& id,
+                                         std::function<void(const std::vector<TagModel>&)>) {
+    opened.push_back("assign " + id.value_or("-") + (date == run.startTime ? " at start" : ""));
+  };
+  tagOpeners().showSimilarSessionsTaggingFlow = [&](QWidget*, const std::vector<TagModel>& tags, const std::string& id) {
+    opened.push_back("similar " + id + " " + std::to_string(tags.size()));
+  };
+  auto* page = openPage(run);
+  auto* row = page->findChild<SessionTagRow*>();
+  actAndWait(row, &SessionTagRow::tagAddFinished, [&] { row->addTagToSession("Long Run"); });
+  waitUntil([row] { return !row->tags().empty(); });
+
+  page->showTagMenu();
+  KitContextMenu* menu = nullptr;
+  waitUntil([&] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<KitContextMenu*>(w); m && m->isVisible()) menu = m;
+    if (!menu) menu = window_->findChild<KitContextMenu*>();
+    return menu != nullptr;
+  });
+  QStringList labels;
+  for (const auto& item : menu->items()) {
+    labels << item.label;
+    if (item.label == "Assign tags…" || item.label == "Tag similar sessions") item.onTap();
+  }
+  menu->closeAll();
+  tagOpeners().reset();
+  EXPECT_TRUE(labels.contains("Long Run"));
+  EXPECT_EQ(opened, (std::vector<std::string>{"assign " + run.id + " at start", "similar " + run.id + " 1"}));
 }
 
 TEST_F(SessionPageBehaviour, AFailedCatalogueSaveStopsTheAdd) {

@@ -165,9 +165,18 @@ std::optional<AbstractTag> SqlTagRepository::findAbstractTagByName(const std::st
   return std::nullopt;
 }
 
-std::unique_ptr<LiveQuery> SqlTagRepository::watchAbstractTags(std::function<void(std::vector<AbstractTag>)> onList) {
-  return std::make_unique<LiveQuery>(database_, std::set<std::string>{"abstract_tags"},
-                                     [this, onList] { onList(getAbstractTags()); });
+std::unique_ptr<LiveQuery> SqlTagRepository::watchAbstractTags(std::function<void(std::vector<AbstractTag>)> onList,
+                                                                std::function<void(const std::string&)> onError) {
+  return std::make_unique<LiveQuery>(database_, std::set<std::string>{"abstract_tags"}, [this, onList, onError] {
+    if (!onError) return onList(getAbstractTags());
+    std::vector<AbstractTag> list;
+    try {
+      list = getAbstractTags();
+    } catch (...) {
+      return onError(exceptionMessage(std::current_exception()));
+    }
+    onList(std::move(list));
+  });
 }
 
 std::unique_ptr<LiveQuery> SqlTagRepository::watchTagsForSession(const std::string& sessionId,

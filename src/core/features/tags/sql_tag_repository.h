@@ -83,8 +83,10 @@ class SqlTagRepository : public AbstractTagRepository {
   void deleteAbstractTag(const std::string& id) override;
   std::optional<AbstractTag> findAbstractTagByName(const std::string& name) override;
 
-  // The whole catalogue now and after every change of `abstract_tags`.
-  std::unique_ptr<LiveQuery> watchAbstractTags(std::function<void(std::vector<AbstractTag>)> onList);
+  // The whole catalogue now and after every change of `abstract_tags`. Without `onError` a failed read
+  // throws (from the constructor on the first run); with it the error's text goes there instead.
+  std::unique_ptr<LiveQuery> watchAbstractTags(std::function<void(std::vector<AbstractTag>)> onList,
+                                               std::function<void(const std::string&)> onError = {});
   // The tags of one session (with their kinds) now and after every change of `tags` or `abstract_tags`.
   std::unique_ptr<LiveQuery> watchTagsForSession(const std::string& sessionId,
                                                  std::function<void(std::vector<TagModel>)> onList);

@@ -10,6 +10,7 @@
 namespace kestrun {
 
 class AbstractTagRepository;
+class KestrunDatabase;
 
 struct TagFailure {
   std::string message;
@@ -25,6 +26,21 @@ struct RemoveTagFromSessionParams {
 };
 struct SaveAbstractTagParams {
   AbstractTag tag;
+};
+struct UpdateAbstractTagParams {
+  std::string id;
+  AbstractTag tag;
+};
+struct DeleteAbstractTagParams {
+  std::string id;
+};
+struct AssignTagToTemplateParams {
+  std::string templateId;
+  std::string abstractTagId;
+};
+struct RemoveTagFromTemplateParams {
+  std::string templateId;
+  std::string abstractTagId;
 };
 
 class AssignTagToSessionUseCase {
@@ -53,5 +69,47 @@ class SaveAbstractTagUseCase {
  private:
   std::shared_ptr<AbstractTagRepository> repository_;
 };
+
+class UpdateAbstractTagUseCase {
+ public:
+  explicit UpdateAbstractTagUseCase(std::shared_ptr<AbstractTagRepository> repository);
+  TagResult call(const UpdateAbstractTagParams& params) const;
+
+ private:
+  std::shared_ptr<AbstractTagRepository> repository_;
+};
+
+// Removes the kind with its template links and every instance of it, in one transaction.
+class DeleteAbstractTagUseCase {
+ public:
+  explicit DeleteAbstractTagUseCase(std::shared_ptr<AbstractTagRepository> repository);
+  TagResult call(const DeleteAbstractTagParams& params) const;
+
+ private:
+  std::shared_ptr<AbstractTagRepository> repository_;
+};
+
+// The template link writes signal the cloud sync themselves.
+class AssignTagToTemplateUseCase {
+ public:
+  explicit AssignTagToTemplateUseCase(std::shared_ptr<KestrunDatabase> database);
+  TagResult call(const AssignTagToTemplateParams& params) const;
+
+ private:
+  std::shared_ptr<KestrunDatabase> database_;
+};
+
+class RemoveTagFromTemplateUseCase {
+ public:
+  explicit RemoveTagFromTemplateUseCase(std::shared_ptr<KestrunDatabase> database);
+  TagResult call(const RemoveTagFromTemplateParams& params) const;
+
+ private:
+  std::shared_ptr<KestrunDatabase> database_;
+};
+
+// Removes one instance through the registered RemoveTagFromSessionUseCase; a failure is thrown as a
+// runtime_error with its message ("Failed to remove tag" when it has none).
+void removeTag(const std::string& id);
 
 }  // namespace kestrun

@@ -12,6 +12,7 @@
 #include "ui/kestrun_ui_library/card/kestrun_card.h"
 #include "ui/kestrun_ui_library/layout/flow_layout.h"
 #include "ui/kestrun_ui_library/snackbar/kestrun_snackbar.h"
+#include "ui/features/tags/tags_notifier_suggestions.h"
 #include "ui/shared/tag_input/tag_input_field.h"
 
 namespace kestrun {
@@ -20,7 +21,7 @@ SessionTagRow::SessionTagRow(const TrainingSession& session, QWidget* parent)
     : QWidget(parent), session_(session), chips_(this), input_(nullptr) {
   setObjectName(QStringLiteral("sessionTagRow"));
   auto* flow = new FlowLayout(this, 0, 8, 6);
-  input_ = new TagInputField([this](const QString& name) { addTagToSession(name); }, 120, nullptr);
+  input_ = new TagInputField([this](const QString& name) { addTagToSession(name); }, 120, registeredTagSuggestions());
   flow->addWidget(input_);
   auto& c = ServiceContainer::instance();
   if (auto sql = std::dynamic_pointer_cast<SqlTagRepository>(c.tryFind<AbstractTagRepository>())) {

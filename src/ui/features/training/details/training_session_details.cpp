@@ -20,6 +20,7 @@
 #include "ui/features/training/details/session_laps_table.h"
 #include "ui/features/training/details/session_metadata_header.h"
 #include "ui/features/training/details/session_tag_row.h"
+#include "ui/navigation/tag_openers.h"
 #include "ui/features/training/details/training_session_details_controller.h"
 #include "ui/kestrun_ui_library/common/kestrun_text.h"
 #include "ui/kestrun_ui_library/context_menu/kit_context_menu.h"
@@ -229,6 +230,19 @@ void TrainingSessionDetails::showTagMenu() {
         }
         if (!actionAnchor_) return;
         std::vector<KestrunMenuItem> items;
+        // The tag dialogs, when they are registered: the assign-tag dialog for this session and the
+        // similar-sessions flow with the session's current tags.
+        const TagOpeners& openers = tagOpeners();
+        const TrainingSession& shown = controller_->session();
+        if (openers.showAssignTagDialog)
+          items.push_back({.icon = glyph::tag, .label = QStringLiteral("Assign tags…"), .onTap = [this, id = shown.id, start = shown.startTime] {
+                             if (auto open = tagOpeners().showAssignTagDialog) open(this, start, id, {});
+                           }});
+        const auto* tagRow = findChild<SessionTagRow*>();
+        if (openers.showSimilarSessionsTaggingFlow && tagRow && !tagRow->tags().empty())
+          items.push_back({.icon = glyph::copy, .label = QStringLiteral("Tag similar sessions"), .onTap = [this, id = shown.id, tags = tagRow->tags()] {
+                             if (auto open = tagOpeners().showSimilarSessionsTaggingFlow) open(this, tags, id);
+                           }});
         for (const auto& entry : catalogue) {
           const QString label = QString::fromStdString(entry.customName.value_or(entry.tagTypeCode));
           const QColor color = QColor::fromRgba(parseColor(entry.color).value_or(0xFF3B82F6));
