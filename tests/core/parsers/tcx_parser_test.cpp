@@ -1,6 +1,8 @@
 // TCX files to sessions: hand-written files, one converted by gpsbabel, and a table of broken documents.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/features/training/parsers/tcx_parser.h"
 #include "core/features/training/parsers/xml_document.h"
 #include "core/kernel/errors.h"
@@ -272,6 +274,70 @@ TEST(XmlDocument, DeepTextKeepsOrderAndWhiteSpace) {
   const auto doc = xml::Document::parse("<a>x <b>y<![CDATA[<z>]]></b> w</a>");
   EXPECT_EQ(doc.root()->text().toStdString(), "x y<z> w");
   EXPECT_EQ(doc.root()->children.at(0).text().toStdString(), "y<z>");
+}
+
+
+// The plain-document reader must build what the stream reader builds, and leave it every document it cannot.
+void expectSameTree(const xml::Element& a, const xml::Element& b, const std::string& where) {
+  EXPECT_EQ(a.prefix, b.prefix) << where;
+  EXPECT_EQ(a.localName, b.localName) << where;
+  EXPECT_EQ(a.namespaceUri, b.namespaceUri) << where;
+  EXPECT_EQ(a.attributes, b.attributes) << where;
+  EXPECT_EQ(a.textUtf8(), b.textUtf8()) << where;
+  ASSERT_EQ(a.children.size(), b.children.size()) << where;
+  for (size_t i = 0; i < a.children.size(); ++i)
+    expectSameTree(a.children[i], b.children[i], where + "/" + a.children[i].localName.toStdString());
+}
+
+void expectSameResult(const std::string& text) {
+  const QByteArray bytes = QByteArray::fromStdString(text);
+  std::optional<xml::Document> viaReader;
+  std::string readerError;
+  try {
+    viaReader.emplace(xml::Document::parseWithStreamReader(bytes));
+  } catch (const FormatError& e) {
+    readerError = e.what();
+  }
+  if (!viaReader) {
+    try {
+      xml::Document::parse(bytes);
+      ADD_FAILURE() << "accepted what the stream reader refuses: " << text;
+    } catch (const FormatError& e) {
+      EXPECT_EQ(std::string(e.what()), readerError) << text;
+    }
+    return;
+  }
+  const xml::Document doc = xml::Document::parse(bytes);
+  expectSameTree(*doc.root(), *viaReader->root(), text.substr(0, 60));
+}
+
+TEST(XmlDocument, PlainReaderBuildsWhatTheStreamReaderBuilds) {
+  for (const char* name : {"garmin_ns3.tcx", "gpsbabel_run.tcx", "no_namespace_ns3.tcx", "prefixed_namespaces.tcx"})
+    expectSameResult(readText(fixture(name)));
+  const std::vector<std::string> documents = {
+      "<a/>",
+      "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n<a>\r\n x\r y &lt;&amp;&gt;&quot;&apos; </a>\n",
+      "<?xml version='1.0'?><a xmlns='urn:d' xmlns:p=\"urn:p\"><p:b c = 'v' d=\"w\"/><b xmlns='urn:e'>t</b><c/></a>",
+      "<a><b>1</b> <b>2</b>tail<c/></a >",
+      "<a xmlns:q=\"urn:q\"><q:b><q:c xmlns:q=\"urn:r\">x</q:c></q:b><u:d>y</u:d></a>",
+      "<a x=\"1\" x=\"2\"/>",            // attribute given twice
+      "<a><b></a></b>",                  // crossed tags
+      "<a>x</a><b/>",                    // two roots
+      "<a>x",                            // unclosed
+      "<a:b:c/>",                        // two colons
+      "<a>&unknown;</a>",                // undefined entity
+      "<a>&#65;&#x42;</a>",              // character references
+      "<a><!-- note --><![CDATA[<z>]]></a>",
+      "<a b=\"x\ny\">\x01</a>",
+      "<a>caf\xC3\xA9</a>",
+      "<a>\xC3</a>",                     // broken UTF-8
+      " <?xml version=\"1.0\"?><a/>",   // declaration not first
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>",
+      "<a>]]></a>",
+      "",
+      "text",
+  };
+  for (const auto& text : documents) expectSameResult(text);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // A FIT activity parsed and saved: everything lands in both stores once, also when saved again.
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "core/data/database/tables/training_session_tables.h"
 #include "core/features/training/parsers/fit_activity_parser.h"
+#include "core/kernel/errors.h"
 #include "core/features/training/sessions/save_training_session_use_case.h"
+#include "core/features/training/sessions/session_file_import.h"
 #include "core/features/training/sessions/training_session_queries.h"
 #include "session_store_fixture.h"
 
@@ -76,6 +80,85 @@ TEST_F(FitImportSaveTest, AParsedFileIsStoredOnceInBothStores) {
     size_t readLaps = 0;
     for (const auto& seg : read->sessions) readLaps += seg.laps.size();
     EXPECT_EQ(readLaps, laps);
+  }
+}
+
+
+// A one-lap TCX run of two points starting `minute` minutes after 07:00 UTC on 2024-05-04.
+std::string tcxRun(int minute) {
+  char start[32], end[32];
+  std::snprintf(start, sizeof start, "2024-05-04T%02d:%02d:00Z", 7 + minute / 60, minute % 60);
+  std::snprintf(end, sizeof end, "2024-05-04T%02d:%02d:30Z", 7 + minute / 60, minute % 60);
+  return std::string("<TrainingCenterDatabase xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\">"
+                     "<Activities><Activity Sport=\"Running\"><Lap StartTime=\"") +
+         start + "\"><TotalTimeSeconds>30</TotalTimeSeconds><Track><Trackpoint><Time>" + start +
+         "</Time><HeartRateBpm><Value>120</Value></HeartRateBpm></Trackpoint><Trackpoint><Time>" + end +
+         "</Time><HeartRateBpm><Value>125</Value></HeartRateBpm></Trackpoint></Track></Lap></Activity></Activities>"
+         "</TrainingCenterDatabase>";
+}
+
+// A folder imported at once: every file gets the result it would get alone, in order, whatever fails beside it.
+TEST_F(FitImportSaveTest, ManyFilesAreParsedTogetherAndSavedInGroupsEachWithItsOwnResult) {
+  std::vector<std::string> paths;
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    paths.push_back(dir_.path().toStdString() + "/" + name);
+    std::ofstream(paths.back(), std::ios::binary) << bytes;
+  };
+  for (int k = 0; k < 70; ++k) write("run" + std::to_string(k) + ".tcx", tcxRun(k));  // more than one group
+  write("notes.txt", "hello");
+  write("broken.tcx", "<TrainingCenterDatabase>");
+  const size_t refusedSave = 65;  // in the second group
+
+  std::vector<size_t> groupSizes, parsed;
+  std::string refusedId;
+  auto saveMany = [&](const std::vector<SaveTrainingSessionParams>& sessions) {
+    groupSizes.push_back(sessions.size());
+    std::vector<SaveTrainingSessionResult> out;
+    for (const auto& p : sessions) {
+      EXPECT_FALSE(p.shouldOverride);  // TCX sessions are saved without flags
+      if (groupSizes.size() == 2 && out.size() == refusedSave - 64) {
+        refusedId = p.session.id;
+        out.push_back(SaveTrainingSessionResult::failure(
+            SaveTrainingSessionFailure::databaseError(std::make_exception_ptr(StateError("disk full")))));
+      } else {
+        out.push_back(SaveTrainingSessionResult::success(Unit{}));
+      }
+    }
+    return out;
+  };
+  QThreadPool pool;
+  pool.setMaxThreadCount(2);
+  const auto results = importTrainingSessionFiles(paths, saveMany, [&](size_t k) { parsed.push_back(k); }, &pool);
+
+  ASSERT_EQ(results.size(), paths.size());
+  EXPECT_EQ(groupSizes, (std::vector<size_t>{64, 6}));
+  std::vector<size_t> inOrder(paths.size());
+  for (size_t k = 0; k < inOrder.size(); ++k) inOrder[k] = k;
+  EXPECT_EQ(parsed, inOrder);
+  for (size_t k = 0; k < 70; ++k) {
+    const auto alone = importTrainingSessionFile(paths[k], [](const TrainingSession&, bool, bool) {});
+    EXPECT_EQ(results[k].fileName, "run" + std::to_string(k) + ".tcx");
+    if (k == refusedSave) {
+      EXPECT_FALSE(results[k].saved());
+      EXPECT_EQ(results[k].error, "disk full");
+      EXPECT_EQ(*alone.sessionId, refusedId);
+    } else {
+      EXPECT_EQ(results[k].sessionId, alone.sessionId) << k;
+      EXPECT_EQ(results[k].sessionType, alone.sessionType) << k;
+    }
+  }
+  EXPECT_EQ(results[70].error, kNotAnActivityFileText);
+  EXPECT_FALSE(results[71].saved());
+  EXPECT_EQ(results[71].error, importTrainingSessionFile(paths[71], {}).error);
+
+  // Through the save pipeline: the parsed sessions land in both stores.
+  const auto stored = importTrainingSessionFiles({paths[0], paths[71], paths[1]}, saveTrainingSessions(db(), &pool),
+                                                 {}, &pool);
+  ASSERT_TRUE(stored[0].saved() && stored[2].saved());
+  EXPECT_FALSE(stored[1].saved());
+  for (const auto* r : {&stored[0], &stored[2]}) {
+    EXPECT_EQ(count("SELECT COUNT(*) AS c FROM training_sessions WHERE id = ?", {*r->sessionId}), 1);
+    EXPECT_EQ(sampleRows(*r->sessionId), 2);
   }
 }
 

@@ -41,12 +41,7 @@ const Element* extension(const Element* e, QStringView name) {
   return nullptr;
 }
 
-std::optional<std::string> textOf(const Element* e) {
-  if (!e) return std::nullopt;
-  return e->text().toStdString();
-}
-
-std::string textOrEmpty(const Element* e) { return textOf(e).value_or(std::string()); }
+std::string textOrEmpty(const Element* e) { return e ? e->textUtf8() : std::string(); }
 
 std::string_view trimmed(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -108,14 +103,14 @@ int64_t floorMillis(const DateTime& t) {
 // A present element must read; a missing one counts as 0.
 double lapReal(const Element* lap, QStringView name, const char* what) {
   const Element* e = child(lap, name);
-  return e ? readReal(e->text().toStdString(), what) : 0.0;
+  return e ? readReal(e->textUtf8(), what) : 0.0;
 }
-int64_t lapInteger(const Element* e, const char* what) { return e ? readInteger(e->text().toStdString(), what) : 0; }
+int64_t lapInteger(const Element* e, const char* what) { return e ? readInteger(e->textUtf8(), what) : 0; }
 
 void readTrackpoint(const Element& tp, Lap& lap) {
   const Element* timeElement = child(&tp, u"Time");
   if (!timeElement) throw FormatError("Trackpoint without Time");
-  const DateTime t = readDateTime(timeElement->text().toStdString(), "Trackpoint Time");
+  const DateTime t = readDateTime(timeElement->textUtf8(), "Trackpoint Time");
 
   const Element* position = child(&tp, u"Position");
   const std::string lat = textOrEmpty(child(position, u"LatitudeDegrees"));
@@ -153,7 +148,7 @@ std::optional<Lap> readLap(const Element& lapElement) {
   if (!last) throw FormatError("Track without points");
   const Element* lastTime = child(last, u"Time");
   if (!lastTime) throw FormatError("Last track point without Time");
-  const DateTime end = readDateTime(lastTime->text().toStdString(), "Track end Time");
+  const DateTime end = readDateTime(lastTime->textUtf8(), "Track end Time");
 
   const double seconds = lapReal(&lapElement, u"TotalTimeSeconds", "TotalTimeSeconds");
   // Whole seconds must fit the duration type; beyond some 285,000 years the text cannot be a lap.

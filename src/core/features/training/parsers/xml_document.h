@@ -5,6 +5,7 @@
 // ever fetched; unresolved entity references contribute no text.
 #include <QString>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,13 +22,16 @@ struct Element {
   const QString* attribute(QStringView name) const;
   // Text and character data at any depth, in document order, white space kept.
   QString text() const;
+  // The same text as UTF-8.
+  std::string textUtf8() const;
   const Element* lastChild() const { return children.empty() ? nullptr : &children.back(); }
 
  private:
   friend class Document;
-  // Text pieces with the number of child elements that precede each.
-  std::vector<std::pair<size_t, QString>> texts_;
-  void appendText(QString& out) const;
+  friend class TreeBuilder;
+  // Text pieces (UTF-8) with the number of child elements that precede each.
+  std::vector<std::pair<size_t, std::string>> texts_;
+  void appendText(std::string& out) const;
 };
 
 class Document {
@@ -35,6 +39,9 @@ class Document {
   // Throws FormatError with the reader's message when the text is not well-formed XML, and when elements
   // nest deeper than 256 levels.
   static Document parse(const QByteArray& utf8);
+  // The same through QXmlStreamReader alone; parse reads the plain documents exporters write without it and
+  // hands everything else (and every fault) to this.
+  static Document parseWithStreamReader(const QByteArray& utf8);
   const Element* root() const { return root_.get(); }
 
  private:

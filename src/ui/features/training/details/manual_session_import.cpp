@@ -2,9 +2,11 @@
 
 #include <QFileDialog>
 #include <QPointer>
+#include <QThreadPool>
 
 #include "core/data/database/kestrun_database.h"
 #include "core/kernel/service_container.h"
+#include "core/kernel/worker_pool.h"
 #include "core/logging/kestrun_logger.h"
 #include "ui/features/training/details/run_off_ui_thread.h"
 #include "ui/features/training/details/training_session_details.h"
@@ -76,9 +78,15 @@ class SessionImportRunner {
     auto* run = new SessionImportRun();
     QPointer<QWidget> where(context ? context : kestrunRootWindow());
     if (where) QObject::connect(where, &QObject::destroyed, run, [run] { run->deleteLater(); });
-    if (!save) save = [](const TrainingSession& s, bool override, bool samples) {
-      saveTrainingSession(*locate<KestrunDatabase>())(s, override, samples);
-    };
+    // The files are parsed in parallel on the worker pool and saved in batches through the save pipeline.
+    QThreadPool* pool = nullptr;
+    if (auto workers = ServiceContainer::instance().tryFind<WorkerPool>(); workers && workers->isRunning())
+      pool = workers->pool();
+    SaveTrainingSessionsFunction saveMany =
+        save ? saveTrainingSessionsOneByOne(std::move(save))
+             : SaveTrainingSessionsFunction([pool](const std::vector<SaveTrainingSessionParams>& sessions) {
+                 return saveTrainingSessions(*locate<KestrunDatabase>(), pool)(sessions);
+               });
     const int total = int(paths.size());
     QObject::connect(run, &SessionImportRun::progress, run, [run, where](int done, int n) {
       run->progressText_ = progressText(done, n);
@@ -86,15 +94,17 @@ class SessionImportRunner {
     });
     emit run->progress(1, total);
     QPointer<SessionImportRun> target(run);
-    runOffUiThread([paths, save, total, target] {
-      std::vector<SessionFileImportResult> results;
-      for (int i = 0; i < total; ++i) {
+    runOffUiThread([paths, saveMany, total, target, pool] {
+      std::vector<std::string> files;
+      files.reserve(paths.size());
+      for (const QString& path : paths) files.push_back(path.toStdString());
+      const auto parsed = [target, total](size_t k) {
+        const int i = int(k);
         if (i > 0 && target)
           QMetaObject::invokeMethod(target, [target, i, total] { if (target) emit target->progress(i + 1, total); },
                                     Qt::QueuedConnection);
-        results.push_back(importTrainingSessionFile(paths[i].toStdString(), save));
-      }
-      return results;
+      };
+      return importTrainingSessionFiles(files, saveMany, parsed, pool);
     }).then(run, [run, where](QFuture<std::vector<SessionFileImportResult>> done) {
       try {
         run->results_ = futureResult(done);

@@ -1,6 +1,6 @@
 #pragma once
-// Importing workout files picked by the user, and opening a session's page. The files are read, parsed and
-// saved one after another on the worker pool; progress and one report come back to the UI thread.
+// Importing workout files picked by the user, and opening a session's page. The files are read and parsed in
+// parallel on the worker pool and saved in batches; progress and one report come back to the UI thread.
 #include <QObject>
 #include <QStringList>
 #include <functional>
