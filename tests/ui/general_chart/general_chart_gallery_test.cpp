@@ -50,14 +50,19 @@ PlotBasicGraphInputs dailyChart(size_t count, std::optional<QString> title = std
   return in;
 }
 
+std::vector<double> scaled(std::vector<double> values, double factor) {
+  for (auto& v : values) v = std::round(v * factor);
+  return values;
+}
+
 PlotBasicGraphInputs weeklyDistance() {
   PlotBasicGraphInputs in;
   in.configuration = chartOn(XAxisType::week);
   in.configuration.startYAxisFromZero = true;
-  auto km = series("training.distance", "Distance", GraphType::bar, 0xFF0EA5E9u, walk(16, 42, 14, 0.3, 45, 41), 7,
+  auto km = series("training.distance", "Distance", GraphType::bar, 0xFF0EA5E9u, scaled(walk(16, 42, 14, 0.3, 45, 41), 1000), 7,
                    DateTime::local(2024, 1, 1));
-  km.variable.limits = {GraphLimit{"goal", 60, 0xFF16A34Au, LimitType::moreThan},
-                        GraphLimit{"easy", 25, 0xFFF59E0Bu, LimitType::lessThan}};
+  km.variable.limits = {GraphLimit{"goal", 60000, 0xFF16A34Au, LimitType::moreThan},
+                        GraphLimit{"easy", 25000, 0xFFF59E0Bu, LimitType::lessThan}};
   auto hr = series("training.heart_rate_avg", "Average HR", GraphType::line, 0xFFE11D48u,
                    walk(16, 138, 3, 0.3, 140, 42), 7, DateTime::local(2024, 1, 1), CalculationType::average);
   hr.variable.yAxisSide = YAxisSide::right;
@@ -111,7 +116,7 @@ TEST_P(GeneralChartGallery, WritesEveryLayout) {
   }
   {
     // The table's last row counts the rows it has no room for.
-    RichLegendWidget legend(trainingWeek(6), GraphLegendStyle::classic, 3);
+    RichLegendWidget legend(processChartSeries(chartOn(XAxisType::date), trainingWeek(6)), GraphLegendStyle::classic, 3);
     legend.resize(560, legend.preferredHeight());
     legend.show();
     EXPECT_EQ(legend.moreText(), "+4 more");

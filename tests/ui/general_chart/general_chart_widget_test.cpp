@@ -11,6 +11,7 @@
 #include "core/graph/plot/chart_inspect_controller.h"
 #include "core/graph/plot/plot_composition.h"
 #include "general_chart_support.h"
+#include "ui/kestrun_ui_library/kestrun_icon/kestrun_icon_svg.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/general/chart_chrome_widgets.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/general/chart_legends.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/chart_trackball_overlay.h"
@@ -91,6 +92,7 @@ TEST(GeneralChartWidget, EmptyStates) {
   small.resize(200, 500);
   QApplication::processEvents();
   EXPECT_EQ(small.emptyState()->iconSide(), 80);
+  EXPECT_EQ(small.emptyState()->findChild<KestrunIconSvg*>()->width(), 80);  // the picture takes that side
   PlotBasicGraphInputs processedInputs = twoDailySeries();
   processedInputs.series[0].seriesData = {Json::object()};
   MultiTypeGraphWidget withRows(processedInputs);

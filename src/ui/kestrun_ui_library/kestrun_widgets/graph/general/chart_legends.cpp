@@ -156,7 +156,7 @@ void RichLegendWidget::paintEvent(QPaintEvent*) {
   const auto& theme = appTheme();
   const auto columns = legendStatColumns(width());
   const double colWidth = legendStatColumnWidth(width(), columns.size());
-  const double w = width();
+  const double w = width() - 4;  // glyph overhang of the last column's digits
   double y = 4;
   // Header: the column names right-aligned at the end of the row.
   p.setFont(statFont(400));

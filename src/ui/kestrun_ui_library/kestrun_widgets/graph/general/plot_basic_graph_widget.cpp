@@ -53,8 +53,9 @@ void ChartEmptyState::resizeEvent(QResizeEvent* event) {
                                   label_->fontMetrics().lineSpacing() * 3);
   const double total = side + 8 + textHeight;
   const double top = inner.top() + std::max(0.0, (inner.height() - total) / 2);
-  icon_->setGeometry(static_cast<int>(inner.center().x() - side / 2), static_cast<int>(top), static_cast<int>(side),
-                     static_cast<int>(side));
+  // The picture widget keeps a fixed size of its own: fixed to the side here.
+  icon_->setFixedSize(static_cast<int>(side), static_cast<int>(side));
+  icon_->move(static_cast<int>(inner.center().x() - side / 2), static_cast<int>(top));
   label_->setGeometry(inner.left(), static_cast<int>(top + side + 8), inner.width(), textHeight);
 }
 
