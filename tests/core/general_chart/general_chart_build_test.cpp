@@ -49,7 +49,7 @@ Built buildOf(const GraphConfiguration& config, const std::vector<KestrunVariabl
   static const StaticChartThemeColors colors(Brightness::light);
   Built b;
   b.processed = processChartSeries(config, series);
-  b.build = buildGeneralChart({config, series, b.processed, std::nullopt, std::nullopt, colors});
+  b.build = buildGeneralChart({config, series, std::nullopt, std::nullopt, colors}, b.processed);
   return b;
 }
 

@@ -83,14 +83,14 @@ double toSlot(const std::vector<double>& slotXs, double x) {
 
 }  // namespace
 
-GeneralChartBuild buildGeneralChart(const GeneralChartInputs& in) {
+GeneralChartBuild buildGeneralChart(const GeneralChartInputs& in, std::vector<KestrunVariableWithData> processed) {
   GeneralChartBuild b;
   const auto& config = in.configuration;
   if (in.series.empty()) {
     b.emptyText = kChartNoSeriesText;
     return b;
   }
-  b.processed = in.processed;
+  b.processed = std::move(processed);
   const bool anyRows = std::any_of(b.processed.begin(), b.processed.end(),
                                    [](const auto& s) { return !s.seriesData.empty(); });
   if (!anyRows) {

@@ -44,15 +44,14 @@ struct GeneralChartBuild {
 
 struct GeneralChartInputs {
   const GraphConfiguration& configuration;
-  const std::vector<KestrunVariableWithData>& series;     // as given (step 1 reads it)
-  const std::vector<KestrunVariableWithData>& processed;  // processChartSeries of it
+  const std::vector<KestrunVariableWithData>& series;  // as given (step 1 reads it)
   std::optional<DateTime> startDate{};
   std::optional<DateTime> endDate{};
   const ChartThemeColors& colors;
 };
 
-// Steps 1 and 3 to 10 of a build.
-GeneralChartBuild buildGeneralChart(const GeneralChartInputs& inputs);
+// Steps 1 and 3 to 10 of a build; `processed` (processChartSeries of the series) moves into the result.
+GeneralChartBuild buildGeneralChart(const GeneralChartInputs& inputs, std::vector<KestrunVariableWithData> processed);
 
 // The metric an axis is titled by: the first series on that side; a series with children (not a 100 % stack)
 // gives its child of the lowest position.

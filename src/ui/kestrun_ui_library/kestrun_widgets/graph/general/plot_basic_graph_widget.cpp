@@ -133,10 +133,10 @@ void PlotBasicGraphWidget::rebuild() {
   clearChildren();
   colors_ = std::make_shared<const StaticChartThemeColors>(activeChartThemeColors(this));
   try {
-    const auto processed = processChartSeries(inputs_.configuration, inputs_.series);
+    auto processed = processChartSeries(inputs_.configuration, inputs_.series);
     ++processRuns_;
-    build_ = buildGeneralChart(
-        {inputs_.configuration, inputs_.series, processed, inputs_.startDate, inputs_.endDate, *colors_});
+    build_ = buildGeneralChart({inputs_.configuration, inputs_.series, inputs_.startDate, inputs_.endDate, *colors_},
+                               std::move(processed));
   } catch (const std::exception& e) {
     // Rows the processor cannot read: the chart shows nothing rather than half a plot.
     LogManager::logger().warning("Chart build failed", std::string(e.what()));
