@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QPromise>
-#include <QTest>
 
 #include "core/chart_sync/chart_hover_bus.h"
 #include "core/graph/plot/chart_hover_controller.h"
@@ -282,7 +281,8 @@ TEST(GeneralChartWidget, WeeklyBarsAndDailyLineStayInStepOnTheBus) {
   const QRectF barPlot = barCanvas->plotRect();
   mouse(barCanvas, QEvent::MouseMove, QPointF(barPlot.left() + barPlot.width() * (2.5 / 4), barPlot.bottom() - 4));
   EXPECT_EQ(bars->hoverController().highlightX(), 2.0);
-  QTRY_VERIFY(line->hoverController().highlightX().has_value());
+  QCoreApplication::processEvents();  // the bus forwards one event-loop turn later
+  ASSERT_TRUE(line->hoverController().highlightX().has_value());
   EXPECT_EQ(*line->hoverController().highlightX(),
             static_cast<double>(DateTime::local(2024, 3, 18).millisecondsSinceEpoch()));
 
@@ -291,7 +291,8 @@ TEST(GeneralChartWidget, WeeklyBarsAndDailyLineStayInStepOnTheBus) {
   const double wednesday = static_cast<double>(DateTime::local(2024, 3, 13).millisecondsSinceEpoch());
   line->hoverController().showAtX(wednesday);
   bus.publishHover({"line", ChartAxisType::dateTime, DateTime::fromMillisecondsSinceEpoch(static_cast<int64_t>(wednesday)), 0});
-  QTRY_COMPARE(bars->hoverController().highlightX().value_or(-1), 1.0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bars->hoverController().highlightX(), 1.0);
   const auto& groups = bars->chartStack()->canvas()->renderer().groupsOf(0);
   EXPECT_EQ(emphasizedBarGroupIndex(groups, bars->hoverController().highlightX()), 1u);
 }

@@ -267,8 +267,12 @@ void PlotBasicGraphWidget::layoutStack() {
   mixed.notifyHover = [self](double x, double y) {
     if (self) self->notifyHover(x, y);
   };
-  mixed.pointerFallback = [hover = hover_.get(), axis = build_.axis, w, L, R](double localX, double) {
-    return resolveHoverFallbackX(localX, w, L, R, axis.minX, axis.maxX, *hover);
+  // A pointer that hits no spot or rod still moves the cursor, and the charts in step with this one follow
+  // it: a bar chart under its own average line would otherwise never tell them.
+  mixed.pointerFallback = [self, hover = hover_.get(), axis = build_.axis, w, L, R](double localX, double) {
+    const auto x = resolveHoverFallbackX(localX, w, L, R, axis.minX, axis.maxX, *hover);
+    if (x && self) self->notifyHover(*x, 0);
+    return x;
   };
   PlotSpec spec = buildMixedPlot(mixed);
   if (!build_.limits.isEmpty() && !spec.layers.empty()) {
