@@ -132,6 +132,10 @@ TEST(GeneralChartWidget, ProcessesSeriesOnlyWhenInputsChange) {
   w->hoverController().showAtX(xs[4]);
   QApplication::processEvents();
   EXPECT_EQ(w->processRuns(), 1u);
+  ThemeManager::instance().setDarkMode(!ThemeManager::instance().isDark());
+  ThemeManager::instance().setDarkMode(!ThemeManager::instance().isDark());
+  EXPECT_EQ(w->processRuns(), 1u);
+  EXPECT_EQ(w->build().processed.size(), 2u);
   w->setInputs(twoDailySeries());
   EXPECT_EQ(w->processRuns(), 2u);
 }

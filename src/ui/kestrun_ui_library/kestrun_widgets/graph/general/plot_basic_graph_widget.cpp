@@ -65,7 +65,7 @@ PlotBasicGraphWidget::PlotBasicGraphWidget(PlotBasicGraphInputs inputs, QWidget*
     : QWidget(parent), inputs_(std::move(inputs)), hover_(std::make_unique<ChartHoverController>()) {
   setObjectName(QStringLiteral("plot-basic-graph"));
   if (inputs_.onHoverControllerCreated) inputs_.onHoverControllerCreated(*hover_);
-  connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { rebuild(); });
+  connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] { rebuild(false); });
   rebuild();
 }
 
@@ -129,12 +129,17 @@ void PlotBasicGraphWidget::clearChildren() {
   builtChrome_.reset();
 }
 
-void PlotBasicGraphWidget::rebuild() {
+void PlotBasicGraphWidget::rebuild(bool reprocess) {
   clearChildren();
   colors_ = std::make_shared<const StaticChartThemeColors>(activeChartThemeColors(this));
   try {
-    auto processed = processChartSeries(inputs_.configuration, inputs_.series);
-    ++processRuns_;
+    std::vector<KestrunVariableWithData> processed;
+    if (!reprocess && build_.processed.size() == inputs_.series.size()) {
+      processed = std::move(build_.processed);
+    } else {
+      processed = processChartSeries(inputs_.configuration, inputs_.series);
+      ++processRuns_;
+    }
     build_ = buildGeneralChart({inputs_.configuration, inputs_.series, inputs_.startDate, inputs_.endDate, *colors_},
                                std::move(processed));
   } catch (const std::exception& e) {

@@ -119,7 +119,8 @@ class PlotBasicGraphWidget : public QWidget, public ChartInspectScope {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void rebuild();
+  // A theme change keeps the processed series: only their colours and the plot change.
+  void rebuild(bool reprocess = true);
   void relayout();
   void layoutChrome(double width, double height);
   void layoutStack();
