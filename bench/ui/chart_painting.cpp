@@ -1,7 +1,10 @@
 // The chart canvas at 1200 × 400 offscreen with antialiasing: a five-hour ride recorded every second (a line
 // with its area, 18,000 points), ten years of days as a line and as 3,650 bars, each painted into the plot's
 // cached image; and one pointer move over the ride: the hit test, the cursor snap with the highlighted
-// spot, then the cached image and the highlights drawn as the widget does.
+// spot, then the cached image and the highlights drawn as the widget does. The general chart with four
+// series of 18,000 points: one pointer move through the widget (snap, hover notification, the plot's
+// highlights and the cursor layer with its card repainted), its build from processed series, and a
+// relayout at a new size.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +16,13 @@
 #include "core/graph/plot/axis/chart_axis_scale.h"
 #include "core/graph/plot/chart_hover_controller.h"
 #include "core/graph/plot/plot_composition.h"
+#include "core/graph/plot/general_chart_build.h"
+#include <QMouseEvent>
+#include <nlohmann/json.hpp>
+#include "ui/kestrun_ui_library/kestrun_widgets/graph/general/chart_legends.h"
+#include "ui/kestrun_ui_library/kestrun_widgets/graph/general/plot_basic_graph_widget.h"
+#include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/plot_canvas.h"
+#include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/plot_chart_stack.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/plot_renderer.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/qt_text_measurer.h"
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
@@ -156,5 +166,92 @@ BENCHMARK(BM_Ride18000LineWithArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenYearDailyLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenYearDailyBars)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RideHoverRepaint)->Unit(benchmark::kMillisecond);
+
+// Four series of a five-hour ride recorded every second, as raw query rows on the minute axis.
+PlotBasicGraphInputs generalChartInputs() {
+  PlotBasicGraphInputs in;
+  in.configuration.xAxisType = XAxisType::minute;
+  in.configuration.showLegend = false;
+  const char* metrics[] = {"sample.power", "sample.heart_rate", "sample.cadence", "sample.speed"};
+  const DateTime start = DateTime::local(2024, 6, 8, 9);
+  for (int s = 0; s < 4; ++s) {
+    KestrunVariableWithData v;
+    v.variable.key = metrics[s];
+    v.variable.metric = metrics[s];
+    v.variable.name = metrics[s];
+    v.variable.calculationType = CalculationType::average;
+    v.variable.showAverage = false;
+    v.variable.yAxisSide = s < 2 ? YAxisSide::left : YAxisSide::right;
+    v.data.reserve(18000);
+    for (int i = 0; i < 18000; ++i) {
+      Json row = Json::object();
+      row["time"] = start.add(std::chrono::seconds(i)).toIso8601String();
+      row[metrics[s]] = 100.0 + (i * (s + 3)) % 57 + 20 * std::sin(i / 300.0);
+      v.data.push_back(std::move(row));
+    }
+    in.series.push_back(std::move(v));
+  }
+  return in;
+}
+
+void BM_GeneralChartPointerMove(benchmark::State& state) {
+  ensureApp();
+  auto in = generalChartInputs();
+  size_t hovers = 0;
+  in.onHover = [&hovers](double, double) { ++hovers; };
+  PlotBasicGraphWidget chart(std::move(in));
+  chart.resize(static_cast<int>(kWidth), static_cast<int>(kHeight));
+  chart.show();
+  QApplication::processEvents();
+  auto* stack = chart.chartStack();
+  auto* canvas = stack->canvas();
+  const QRectF plot = canvas->plotRect();
+  QImage screen(stack->size(), QImage::Format_ARGB32_Premultiplied);
+  stack->render(&screen);  // the plot's cached image
+  double x = plot.left() + 10;
+  for (auto _ : state) {
+    x = x > plot.right() - 10 ? plot.left() + 10 : x + 7;
+    const QPointF at(x, plot.center().y());
+    QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    stack->render(&screen);
+    benchmark::DoNotOptimize(screen.constBits());
+  }
+  if (hovers == 0 || chart.processRuns() != 1) state.SkipWithError("the moves should only notify");
+}
+BENCHMARK(BM_GeneralChartPointerMove)->Unit(benchmark::kMillisecond);
+
+void BM_GeneralChartBuildFromProcessedSeries(benchmark::State& state) {
+  ensureApp();
+  const auto in = generalChartInputs();
+  const auto processed = processChartSeries(in.configuration, in.series);
+  const StaticChartThemeColors colors(Brightness::light);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto copy = processed;
+    state.ResumeTiming();
+    auto build = buildGeneralChart({in.configuration, in.series, std::nullopt, std::nullopt, colors}, std::move(copy));
+    benchmark::DoNotOptimize(build.axis.maxY);
+    state.PauseTiming();
+    build = {};
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GeneralChartBuildFromProcessedSeries)->Unit(benchmark::kMillisecond);
+
+void BM_GeneralChartRelayout(benchmark::State& state) {
+  ensureApp();
+  PlotBasicGraphWidget chart(generalChartInputs());
+  chart.resize(static_cast<int>(kWidth), static_cast<int>(kHeight));
+  chart.show();
+  QApplication::processEvents();
+  int step = 1;
+  for (auto _ : state) {
+    chart.resize(static_cast<int>(kWidth) - (step++ % 2) * 40, static_cast<int>(kHeight));
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(chart.plotSpec().layers.size());
+  }
+}
+BENCHMARK(BM_GeneralChartRelayout)->Unit(benchmark::kMillisecond);
 
 }  // namespace

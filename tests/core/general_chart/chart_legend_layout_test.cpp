@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace kestrun {
 namespace {
@@ -74,6 +75,46 @@ TEST(ChartLegendLayout, ShortNumberFormInTheLocale) {
   }
   EXPECT_EQ(formatLegendNumber(1234.567, QLocale(QLocale::German, QLocale::Germany)), "1.235");
   EXPECT_EQ(formatLegendNumber(0.5, QLocale(QLocale::German, QLocale::Germany)), "0,50");
+}
+
+TEST(ChartLegendLayout, RowsOfCompositeSeriesAndTheirStatistics) {
+  auto var = [](const char* metric, GraphType type) {
+    KestrunVariable v;
+    v.metric = metric;
+    v.type = type;
+    v.calculationType = CalculationType::sum;
+    return v;
+  };
+  KestrunVariableWithData zones;
+  zones.variable = var("training.zones", GraphType::stackedBar);
+  for (const char* child : {"training.z1", "training.z2", "training.z3"})
+    zones.variable.children.push_back(var(child, GraphType::bar));
+  zones.childMetricStatistics = std::map<std::string, MetricStatistics>{
+      {kestrunVariableSeriesValueKey(zones.variable.children[0], true), MetricStatistics{Number(5.0), Number(1), Number(9)}}};
+  for (double v : {-4.0, -2.5, -7.0}) {
+    Json row = Json::object();
+    row["training.z2.sum"] = v;
+    row["training.z3.sum"] = "n/a";
+    zones.seriesData.push_back(row);
+  }
+  KestrunVariableWithData plain;
+  plain.variable = var("training.distance", GraphType::stackedBar);  // composite without children: one row
+  const std::vector<KestrunVariableWithData> series{zones, plain};  // the rows point into it
+  const auto rows = flattenLegendRows(series);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].variable.metric, "training.z1");
+  EXPECT_EQ(rows[3].variable.metric, "training.distance");
+
+  const auto first = legendRowStatistics(rows[0]);  // from the parent's per-child map
+  EXPECT_EQ(first.average, Number(5.0));
+  const auto second = legendRowStatistics(rows[1]);  // computed: all negative, the least negative is max
+  EXPECT_EQ(second.max->toDouble(), -2.5);
+  EXPECT_EQ(second.min->toDouble(), -7.0);
+  EXPECT_NEAR(second.average->toDouble(), -4.5, 1e-9);
+  const auto third = legendRowStatistics(rows[2]);  // no numbers: zeros
+  EXPECT_EQ(third.min->toDouble(), 0);
+  EXPECT_EQ(third.max->toDouble(), 0);
+  EXPECT_EQ(legendValueText("training.z1", std::nullopt), "N/A");
 }
 
 }  // namespace

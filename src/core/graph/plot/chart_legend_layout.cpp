@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/graph/plot/series_builders/chart_series_factory.h"
+#include <nlohmann/json.hpp>
+
+#include "core/kernel/json.h"
+#include "core/ui_rules/value_formatters.h"
+
 namespace kestrun {
 
 LegendGlyph legendGlyphFor(GraphType type) {
@@ -62,6 +68,59 @@ std::string formatLegendNumber(double value, const QLocale& locale) {
   QLocale grouped = locale;
   grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
   return grouped.toString(value, 'f', decimals).toStdString();
+}
+
+std::vector<LegendRow> flattenLegendRows(const std::vector<KestrunVariableWithData>& series) {
+  std::vector<LegendRow> rows;
+  for (const auto& s : series) {
+    if (isComposite(s.variable.type) && !s.variable.children.empty()) {
+      for (const auto& child : s.variable.children) {
+        LegendRow row{child, &s.seriesData, std::nullopt};
+        if (s.childMetricStatistics) {
+          const auto it = s.childMetricStatistics->find(kestrunVariableSeriesValueKey(child, true));
+          if (it != s.childMetricStatistics->end()) row.statistics = it->second;
+        }
+        rows.push_back(std::move(row));
+      }
+      continue;
+    }
+    rows.push_back({s.variable, &s.seriesData, s.statistics});
+  }
+  return rows;
+}
+
+LegendRowStatistics legendRowStatistics(const LegendRow& row) {
+  if (row.statistics) return {row.statistics->min, row.statistics->average, row.statistics->max};
+  const std::string key = seriesYValueKey(row.variable);
+  double sum = 0, lo = 0, hi = 0;
+  size_t count = 0;
+  if (row.seriesData)
+    for (const auto& r : *row.seriesData) {
+      if (!r.is_object()) continue;
+      const auto it = r.find(key);
+      if (it == r.end() || !it->is_number()) continue;
+      const double v = it->get<double>();
+      if (!std::isfinite(v)) continue;
+      lo = count == 0 ? v : std::min(lo, v);
+      hi = count == 0 ? v : std::max(hi, v);
+      sum += v;
+      ++count;
+    }
+  if (count == 0) return {Number(0.0), Number(0.0), Number(0.0)};
+  return {Number(lo), Number(sum / static_cast<double>(count)), Number(hi)};
+}
+
+std::string legendValueText(std::string_view metricKey, const std::optional<Number>& value) {
+  if (!value) return "N/A";
+  const Json json = value->isInteger() ? Json(value->toInt()) : Json(value->toDouble());
+  std::string text = attemptToFormatVariableData(metricKey, json, false);
+  if (value->isReal() && text == QString::number(value->toDouble(), 'f', 2).toStdString())
+    text = formatLegendNumber(value->toDouble());
+  return text;
+}
+
+std::string legendDisplayName(const KestrunVariable& variable) {
+  return variable.name.empty() ? variable.metric : variable.name;
 }
 
 }  // namespace kestrun

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/common/enum_names.h"
+#include "core/widget_spec/kestrun_variable.h"
 #include "core/widget_spec/widget_enums.h"
 
 class QLocale;
@@ -40,5 +41,25 @@ size_t inlineLegendEntriesThatFit(const std::vector<double>& nameWidths, std::op
 // 0 decimals from 100, 1 from 10, else 2, grouped, in the locale's pattern ("1,235", "12.3", "0.50").
 std::string formatLegendNumber(double value);
 std::string formatLegendNumber(double value, const QLocale& locale);
+
+// One legend row: a plain series, or one child of a composite series with children (the parent's rows, its
+// statistics from the parent's per-child map).
+struct LegendRow {
+  KestrunVariable variable;
+  const std::vector<Json>* seriesData = nullptr;  // the series' rows; outlives the row
+  std::optional<MetricStatistics> statistics{};
+};
+std::vector<LegendRow> flattenLegendRows(const std::vector<KestrunVariableWithData>& series);
+
+// min, average, max: the statistics as they stand, else computed over the rows' numbers at the value key
+// (0 each without one).
+struct LegendRowStatistics {
+  std::optional<Number> min, average, max;
+};
+LegendRowStatistics legendRowStatistics(const LegendRow& row);
+
+// "N/A", the metric's formatted value, or the short number where the formatter only wrote two decimals.
+std::string legendValueText(std::string_view metricKey, const std::optional<Number>& value);
+std::string legendDisplayName(const KestrunVariable& variable);
 
 }  // namespace kestrun

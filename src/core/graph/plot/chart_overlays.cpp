@@ -76,6 +76,8 @@ std::vector<ChartLineSeries> ChartOverlays::build(Argb seriesColor, const std::v
     if (auto line = movingAverageLine(points, color)) out.push_back(std::move(*line));
   if (variable.showAverage && statistics)
     if (auto line = averageLine(points, color, statistics->average.toDouble())) out.push_back(std::move(*line));
+  // In the series' own unit: they count toward, and are drawn against, their series' axis.
+  for (auto& line : out) line.overlayOnSecondaryAxis = variable.yAxisSide == YAxisSide::right;
   return out;
 }
 
