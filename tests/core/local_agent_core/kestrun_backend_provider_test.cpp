@@ -10,6 +10,8 @@
 #include "core/features/agent/local/llm/kestrun_backend_provider.h"
 #include "core/features/agent/local/llm/llm_http_exception.h"
 #include "core/features/agent/local/llm/openai_compatible_provider.h"
+#include "core/local_agent_core/local_agent_logger.h"
+#include "core/logging/kestrun_logger.h"
 #include "core/settings/preferences.h"
 #include "provider_test_support.h"
 #include "support/fake_llm_server.h"
@@ -168,6 +170,11 @@ TEST_F(KestrunBackendProviderTest, An401RefreshesOnceAndRepeatsTheStreamWithTheN
                                                     {"splitAt", {10}}}},
                                                   Json::parse(R"([{"header":"Authorization","equals":"Bearer fresh-token"}])"))}}});
   server.start();
+  // Neither token reaches a log line, of the app or of the agent.
+  std::string logged;
+  LogManager::setConsoleSink([&](const std::string& line) { logged += line + "\n"; });
+  setLocalAgentLogFunction([&](LocalAgentLogLevel, const std::string& message, const std::optional<std::string>& error,
+                               const std::optional<std::string>&) { logged += message + error.value_or("") + "\n"; });
   auto account = std::make_shared<TokenAccount>("stale-token", "fresh-token");
   auto cloud = provider(server.baseUrl(), "auto", KestrunBackendFormat::openAI, account);
   EXPECT_EQ(describeAll(runStream(cloud->chatCompletion({LLMMessage::user("hi")}, {}, std::nullopt))),
@@ -175,6 +182,10 @@ TEST_F(KestrunBackendProviderTest, An401RefreshesOnceAndRepeatsTheStreamWithTheN
   EXPECT_EQ(account->refreshes, 1);
   ASSERT_EQ(server.requests().size(), 2u);
   EXPECT_EQ(server.requests()[1].header("Authorization"), "Bearer fresh-token");
+  setLocalAgentLogFunction(nullptr);
+  LogManager::setConsoleSink(nullptr);
+  EXPECT_EQ(logged.find("stale-token"), std::string::npos);
+  EXPECT_EQ(logged.find("fresh-token"), std::string::npos);
 }
 
 TEST_F(KestrunBackendProviderTest, OnlyARequiredToolChoiceIsDowngraded) {

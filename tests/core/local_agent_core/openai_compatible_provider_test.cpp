@@ -10,6 +10,7 @@
 #include "core/features/agent/local/llm/openai_compatible_provider.h"
 #include "core/http/http_client.h"
 #include "support/fake_http_server.h"
+#include "support/fake_llm_server.h"
 
 namespace kestrun::agent {
 namespace {
@@ -282,6 +283,21 @@ TEST_F(OpenAICompatibleProviderHttpTest, CancelEndsTheStreamWithOneError) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(describe(events[0]), "text:a");
   EXPECT_TRUE(std::holds_alternative<LLMErrorEvent>(events[1]));
+}
+
+
+TEST(OpenAICompatibleProviderTimeoutTest, AStreamThatFallsQuietEndsWithANetworkError) {
+  // The receive time-out runs between pieces: the first delta arrives, then nothing more.
+  test::FakeLlmServer server(Json{{"routes",
+                                   {{{"path", "/v1/chat/completions"},
+                                     {"answers", {{{"body", test::FakeLlmServer::sse({Json::parse(R"({"choices":[{"delta":{"content":"a"}}]})")}, false)},
+                                                   {"hang", true}}}}}}}});
+  server.start();
+  OpenAICompatibleProvider provider({server.baseUrl(), {}, "m", std::chrono::milliseconds(150)});
+  const Events events = runStream(provider.chatCompletion({LLMMessage::user("hi")}, {}, std::nullopt));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(describe(events[0]), "text:a");
+  EXPECT_EQ(errorAs<LLMHttpException>(events[1]).kind, LLMHttpErrorKind::network);
 }
 
 }  // namespace
