@@ -68,6 +68,7 @@ TEST(AnthropicProviderTest, StreamsBlocksUsageAndEndsOnce) {
       "event: message_delta\ndata: {\"delta\":{\"stop_reason\":\"tool_use\"},\"usage\":{\"output_tokens\":40}}\n"
       "event: message_stop\ndata: {}\n"
       "event: content_block_delta\ndata: {\"delta\":{\"type\":\"text_delta\",\"text\":\"after stop\"}}\n";
+  // The delta's usage brings no total, so the start's total (12 + 1) stays.
   const std::vector<std::string> expected{"think:hmm", "text:Grüße", "start:0:t1:list_tags", "start:1:t2:get_skill",
                                           "delta:1:{\"a\":", "end", "end", "end", "done:12/40/13"};
   EXPECT_EQ(describeAll(parseAnthropic(body)), expected);
@@ -75,7 +76,6 @@ TEST(AnthropicProviderTest, StreamsBlocksUsageAndEndsOnce) {
   for (size_t cut : {size_t(3), size_t(60), umlaut, body.size() - 2})
     EXPECT_EQ(describeAll(parseAnthropic(body, {cut})), expected) << cut;
 
-  // (The total is the start's until a delta brings one, as the format's usage counts go.)
   // Without message_stop the end events and the usage so far still come.
   EXPECT_EQ(describeAll(parseAnthropic(
                 "event: message_start\ndata: {\"message\":{\"usage\":{\"input_tokens\":3,\"output_tokens\":4}}}\n"
