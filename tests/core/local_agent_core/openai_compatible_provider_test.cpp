@@ -5,15 +5,17 @@
 #include <mutex>
 
 #include "agent_turn_harness.h"
+#include "provider_test_support.h"
 #include "core/features/agent/local/llm/llm_http_exception.h"
 #include "core/features/agent/local/llm/openai_compatible_provider.h"
 #include "core/http/http_client.h"
 #include "support/fake_http_server.h"
+#include "support/fake_llm_server.h"
 
 namespace kestrun::agent {
 namespace {
 
-using Events = std::vector<LLMStreamEvent>;
+using namespace provider_test;
 
 // Feeds the body cut at the given byte offsets and returns the events.
 Events parseOpenAi(const std::string& body, std::vector<size_t> cuts = {}, bool endOfBody = true) {
@@ -27,28 +29,6 @@ Events parseOpenAi(const std::string& body, std::vector<size_t> cuts = {}, bool 
   }
   if (endOfBody) parser.finish();
   return events;
-}
-
-std::string describe(const LLMStreamEvent& event) {
-  return std::visit(
-      [](const auto& e) -> std::string {
-        using T = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<T, LLMTextDeltaEvent>) return "text:" + e.text;
-        if constexpr (std::is_same_v<T, LLMThinkingDeltaEvent>) return "think:" + e.text;
-        if constexpr (std::is_same_v<T, LLMToolCallStartEvent>) return "start:" + std::to_string(e.index) + ":" + e.id + ":" + e.name;
-        if constexpr (std::is_same_v<T, LLMToolCallDeltaEvent>) return "delta:" + std::to_string(e.index) + ":" + e.argumentsDelta;
-        if constexpr (std::is_same_v<T, LLMToolCallEndEvent>) return "end";
-        if constexpr (std::is_same_v<T, LLMDoneEvent>)
-          return e.usage ? "done:" + std::to_string(e.usage->totalTokens.value_or(-1)) : "done";
-        if constexpr (std::is_same_v<T, LLMErrorEvent>) return "error:" + e.message();
-      },
-      event);
-}
-
-std::vector<std::string> describeAll(const Events& events) {
-  std::vector<std::string> out;
-  for (const auto& e : events) out.push_back(describe(e));
-  return out;
 }
 
 TEST(OpenAICompatibleProviderTest, BaseUrlsAreNormalised) {
@@ -104,7 +84,7 @@ TEST(OpenAICompatibleProviderTest, StreamsTextThinkingToolCallsAndUsage) {
       "data: [DONE]\n"
       "data: {\"choices\":[{\"delta\":{\"content\":\"after done\"}}]}\n";
   const std::vector<std::string> expected{"think:hmm", "text:Grüße ", "start:1:b:t2", "delta:1:", "start:0:a:t1",
-                                          "delta:0:{", "delta:1:{}", "start:1:c:t3", "end", "end", "done:7"};
+                                          "delta:0:{", "delta:1:{}", "start:1:c:t3", "end", "end", "done:3/4/7"};
   EXPECT_EQ(describeAll(parseOpenAi(body)), expected);
   // Every cut, mid-line and inside the two-byte "ü", gives the same events once.
   const size_t umlaut = body.find("ü") + 1;
@@ -126,6 +106,36 @@ TEST(OpenAICompatibleProviderTest, EndsWithoutDoneOnErrorChunksAndOnMalformedInp
   EXPECT_THROW(parseOpenAi("data: {\"choices\":[{\"delta\":{\"content\":\"\xC3\x28\"}}]}\n"), FormatError);
   EXPECT_THROW(parseOpenAi("data: {\"choices\":[{\"delta\":{\"tool_calls\":[{\"id\":\"a\"}]}}]}\n"), FormatError);
   EXPECT_EQ(parseOpenAiUsage(Json::parse(R"({"prompt_tokens":1,"completion_tokens":"2"})")), std::nullopt);
+}
+
+TEST(OpenAICompatibleProviderTest, ChunksAreReadAsStrictJson) {
+  // Each chunk's text is what a JSON library makes of it; a chunk it rejects gives nothing.
+  const std::string chunks[] = {
+      R"({"choices":[{"delta":{"content":"a\"b\\c\/d\b\f\n\r\t"}}]})",
+      R"({"choices":[{"delta":{"content":"\u00fc\u20AC\ud83d\ude00 ok"}}]})",
+      R"( { "choices" : [ { "delta" : { "content" : "spaced" } } ] , "n" : -1.5e3 , "t" : [true,false,null,{}] } )",
+      R"({"choices":[{"delta":{"content":"x"}},{"delta":{"content":"second choice ignored"}}]})",
+      R"({"choices":[{"delta":{"content":"trailing comma"},}]})",
+      R"({"choices":[{"delta":{"content":"lone \udc00"}}]})",
+      R"({"choices":[{"delta":{"content":"bad \x escape"}}]})",
+      R"({"choices":[{"delta":{"content":"leading zero"}}],"n":01})",
+      R"({"choices":[{"delta":{"content":"two roots"}}]} {})",
+      R"({"choices":[{"delta":{"content":"unterminated)",
+      R"(["not an object"])",
+  };
+  for (const auto& chunk : chunks) {
+    const Json reference = Json::parse(chunk, nullptr, false);
+    std::vector<std::string> expected{"done"};
+    if (!reference.is_discarded() && reference.is_object())
+      expected.insert(expected.begin(), "text:" + reference["choices"][0]["delta"]["content"].get<std::string>());
+    EXPECT_EQ(describeAll(parseOpenAi("data: " + chunk + "\n")), expected) << chunk;
+  }
+  // A tool call's index must be an integer.
+  for (const char* index : {"1.0", "\"1\"", "null"})
+    EXPECT_THROW(parseOpenAi(std::string("data: {\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":") + index +
+                             ",\"id\":\"a\",\"function\":{\"name\":\"t\"}}]}}]}\n"),
+                 FormatError)
+        << index;
 }
 
 // ---- over HTTP ----
@@ -273,6 +283,21 @@ TEST_F(OpenAICompatibleProviderHttpTest, CancelEndsTheStreamWithOneError) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(describe(events[0]), "text:a");
   EXPECT_TRUE(std::holds_alternative<LLMErrorEvent>(events[1]));
+}
+
+
+TEST(OpenAICompatibleProviderTimeoutTest, AStreamThatFallsQuietEndsWithANetworkError) {
+  // The receive time-out runs between pieces: the first delta arrives, then nothing more.
+  test::FakeLlmServer server(Json{{"routes",
+                                   {{{"path", "/v1/chat/completions"},
+                                     {"answers", {{{"body", test::FakeLlmServer::sse({Json::parse(R"({"choices":[{"delta":{"content":"a"}}]})")}, false)},
+                                                   {"hang", true}}}}}}}});
+  server.start();
+  OpenAICompatibleProvider provider({server.baseUrl(), {}, "m", std::chrono::milliseconds(150)});
+  const Events events = runStream(provider.chatCompletion({LLMMessage::user("hi")}, {}, std::nullopt));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(describe(events[0]), "text:a");
+  EXPECT_EQ(errorAs<LLMHttpException>(events[1]).kind, LLMHttpErrorKind::network);
 }
 
 }  // namespace

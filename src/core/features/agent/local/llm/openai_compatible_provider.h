@@ -2,6 +2,7 @@
 // The chat-model provider of every endpoint that speaks the OpenAI chat-completions protocol with
 // server-sent events: OpenAI, Google AI and Mistral through their compatible paths, Ollama, LM Studio, and
 // the cloud proxy in its OpenAI format.
+#include <QByteArray>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -112,6 +113,11 @@ class OpenAICompatibleProvider : public LLMProvider {
   bool ownClient_ = false;
   std::shared_ptr<http::CancelToken> inFlight_;
 };
+
+// The pieces of a streamed answer handed to `onPiece` on the stream's thread. A request repeated by an
+// interceptor (a refreshed token) delivers its pieces on the network thread; they are posted over, in order.
+std::function<void(QByteArray)> onStreamThread(const std::shared_ptr<LLMStream>& stream,
+                                               std::function<void(QByteArray)> onPiece);
 
 // Reads a stream to its end into one assistant message: text joined, tool calls by index in first-seen
 // order, the done event's usage; the first error event fails the future once the stream has closed.

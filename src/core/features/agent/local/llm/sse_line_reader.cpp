@@ -1,5 +1,8 @@
 #include "core/features/agent/local/llm/sse_line_reader.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "core/kernel/errors.h"
 
 namespace kestrun::agent {
@@ -8,6 +11,14 @@ bool isValidUtf8(std::string_view bytes) {
   size_t i = 0;
   const size_t n = bytes.size();
   while (i < n) {
+    // Runs of plain ASCII, eight bytes at a time.
+    while (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x80) {
       ++i;
