@@ -1,6 +1,8 @@
 #include "core/metric_query/metric_query_cache.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <future>
 #include <list>
 #include <mutex>
@@ -12,6 +14,7 @@
 #include "core/kernel/clock.h"
 #include "core/kernel/restartable_timer.h"
 #include "core/kernel/service_container.h"
+#include "core/kernel/task_pool.h"
 
 namespace kestrun {
 namespace {
@@ -19,6 +22,32 @@ namespace {
 template <NamedEnum E>
 Json nameOrNull(const std::optional<E>& v) {
   return v ? Json(std::string(toName(*v))) : Json();
+}
+
+// A deep copy of `rows`. Every caller owns its rows, so each hit, join and store copies them; a long result
+// is copied in slices on the shared pool (the caller takes its share), which keeps a hit on years of daily
+// rows short.
+std::vector<Json> copyRows(const std::vector<Json>& rows) {
+  constexpr size_t kSlice = 512;
+  if (rows.size() < 2 * kSlice) return rows;
+  std::vector<Json> out(rows.size());
+  const size_t slices = (rows.size() + kSlice - 1) / kSlice;
+  std::vector<std::exception_ptr> errors(slices);
+  std::vector<std::function<void()>> tasks;
+  tasks.reserve(slices);
+  for (size_t i = 0; i < slices; ++i)
+    tasks.push_back([&, i] {
+      try {
+        const size_t end = std::min(rows.size(), (i + 1) * kSlice);
+        for (size_t r = i * kSlice; r < end; ++r) out[r] = rows[r];
+      } catch (...) {
+        errors[i] = std::current_exception();
+      }
+    });
+  runConcurrently(&globalTaskPool(), std::move(tasks));
+  for (const auto& error : errors)
+    if (error) std::rethrow_exception(error);
+  return out;
 }
 
 }  // namespace
@@ -201,7 +230,7 @@ MetricQueryCache::Rows MetricQueryCache::getOrCompute(const std::function<Rows()
       }
     }
   }
-  if (hit) return *hit;
+  if (hit) return copyRows(*hit);
   if (running.valid()) {
     struct Leave {
       State& s;
@@ -210,7 +239,7 @@ MetricQueryCache::Rows MetricQueryCache::getOrCompute(const std::function<Rows()
         --s.joined;
       }
     } leave{s};
-    return *running.get();
+    return copyRows(*running.get());
   }
 
   auto finishRun = [&] {
@@ -224,7 +253,7 @@ MetricQueryCache::Rows MetricQueryCache::getOrCompute(const std::function<Rows()
       finishRun();
     }
     promise.set_value(rows);
-    return *rows;
+    return copyRows(*rows);
   } catch (...) {
     {
       std::lock_guard lock(s.mutex);
@@ -238,7 +267,7 @@ MetricQueryCache::Rows MetricQueryCache::getOrCompute(const std::function<Rows()
 void MetricQueryCache::putResult(const MetricQueryCacheKey& key, const Rows& rows, int64_t revision) {
   if (rows.size() > kMaxStoredRows) return;
   const std::string text = key.cacheKey();
-  auto copy = std::make_shared<const Rows>(rows);
+  auto copy = std::make_shared<const Rows>(copyRows(rows));
   State::Dropped dropped;
   std::lock_guard lock(state_->mutex);
   state_->store(text, std::move(copy), revision, dropped);

@@ -92,10 +92,9 @@ class TableRef {
       sql += ' ';
       sql += tail;
     }
-    const auto rows = db_.select(sql, args);
+    // Each row becomes its record as it is read, so a long range never holds all rows twice.
     std::vector<typename U::Record> out;
-    out.reserve(rows.size());
-    for (const auto& row : rows) out.push_back(U::Record::fromRow(row));
+    db_.forEachRow(sql, args, [&](const sql::Row& row) { out.push_back(U::Record::fromRow(row)); });
     return out;
   }
   template <class U = T>

@@ -124,6 +124,20 @@ std::vector<Row> Database::select(std::string_view sql, const Args& args) {
   }
 }
 
+void Database::forEachRow(std::string_view sql, const Args& args, const std::function<void(const Row&)>& onRow) {
+  ensureOpen();
+  if (inTransactionOnThisThread() || sql.find("RETURNING") != std::string_view::npos)
+    return onWriter([&](Connection& c) { c.forEachRow(sql, args, onRow); });
+  Connection* reader = acquireReader();
+  try {
+    reader->forEachRow(sql, args, onRow);
+    releaseReader(reader);
+  } catch (...) {
+    releaseReader(reader);
+    throw;
+  }
+}
+
 int64_t Database::execute(std::string_view sql, const Args& args, const TableSet& updates) {
   return onWriter([&](Connection& c) {
     const int64_t changes = c.execute(sql, args);

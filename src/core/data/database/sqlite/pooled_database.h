@@ -65,6 +65,10 @@ class Database {
   bool isClosed() const { return state_.load() == State::closed; }
 
   std::vector<Row> select(std::string_view sql, const Args& args = {});
+  // The rows of a select handed one at a time to `onRow` (see Connection::forEachRow), for readers that turn
+  // each row into their own form: no row outlives its call. `onRow` holds a connection while it runs, so it
+  // must not use the database.
+  void forEachRow(std::string_view sql, const Args& args, const std::function<void(const Row&)>& onRow);
   // A write; `updates` names tables written beyond those SQLite reports (normally none are needed).
   int64_t execute(std::string_view sql, const Args& args = {}, const TableSet& updates = {});
   // An insert; answers the new rowid.

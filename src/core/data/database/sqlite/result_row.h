@@ -11,6 +11,8 @@
 
 namespace kestrun::sql {
 
+class Connection;
+
 class Row {
  public:
   Row(std::shared_ptr<const std::vector<std::string>> names, std::vector<Value> values)
@@ -41,6 +43,9 @@ class Row {
   DateTime requireDateTime(std::string_view name) const;
 
  private:
+  // A streaming select refills one row per step, keeping the vector's capacity.
+  friend class Connection;
+
   int indexOf(std::string_view name) const;
 
   std::shared_ptr<const std::vector<std::string>> names_;

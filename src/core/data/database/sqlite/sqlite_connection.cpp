@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <optional>
 
 #include "core/data/database/sqlite/sqlite_error.h"
 
@@ -121,7 +122,40 @@ void Connection::bind(sqlite3_stmt* stmt, const Args& args, std::string_view sql
   }
 }
 
-std::vector<Row> Connection::select(std::string_view sql, const Args& args) {
+namespace {
+
+void readValues(sqlite3_stmt* stmt, int count, std::vector<Value>& values) {
+  values.clear();
+  values.reserve(static_cast<size_t>(count));
+  for (int c = 0; c < count; ++c) {
+    switch (sqlite3_column_type(stmt, c)) {
+      case SQLITE_INTEGER:
+        values.emplace_back(static_cast<int64_t>(sqlite3_column_int64(stmt, c)));
+        break;
+      case SQLITE_FLOAT:
+        values.emplace_back(sqlite3_column_double(stmt, c));
+        break;
+      case SQLITE_TEXT: {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        values.emplace_back(std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
+        break;
+      }
+      case SQLITE_BLOB: {
+        auto data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, c));
+        values.emplace_back(Blob(data, data + sqlite3_column_bytes(stmt, c)));
+        break;
+      }
+      default:
+        values.emplace_back(std::monostate{});
+    }
+  }
+}
+
+}  // namespace
+
+// Steps the statement and hands each row, in one row object refilled per step, to `onRow`.
+template <class OnRow>
+void Connection::readRows(std::string_view sql, const Args& args, OnRow&& onRow) {
   sqlite3_stmt* stmt = prepare(sql);
   struct Reset {
     sqlite3_stmt* s;
@@ -132,46 +166,31 @@ std::vector<Row> Connection::select(std::string_view sql, const Args& args) {
   // connection has changed since is prepared again inside that step, and "SELECT *" may then name other
   // columns in another order.
   int count = 0;
-  std::shared_ptr<const std::vector<std::string>> shared;
-  std::vector<Row> rows;
+  std::optional<Row> row;
   for (;;) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) fail(rc, sql);
-    if (!shared) {
+    if (!row) {
       count = sqlite3_column_count(stmt);
       auto names = std::make_shared<std::vector<std::string>>();
       names->reserve(static_cast<size_t>(count));
       for (int c = 0; c < count; ++c) names->emplace_back(sqlite3_column_name(stmt, c));
-      shared = std::move(names);
+      row.emplace(std::move(names), std::vector<Value>{});
     }
-    std::vector<Value> values;
-    values.reserve(static_cast<size_t>(count));
-    for (int c = 0; c < count; ++c) {
-      switch (sqlite3_column_type(stmt, c)) {
-        case SQLITE_INTEGER:
-          values.emplace_back(static_cast<int64_t>(sqlite3_column_int64(stmt, c)));
-          break;
-        case SQLITE_FLOAT:
-          values.emplace_back(sqlite3_column_double(stmt, c));
-          break;
-        case SQLITE_TEXT: {
-          auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-          values.emplace_back(std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
-          break;
-        }
-        case SQLITE_BLOB: {
-          auto data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, c));
-          values.emplace_back(Blob(data, data + sqlite3_column_bytes(stmt, c)));
-          break;
-        }
-        default:
-          values.emplace_back(std::monostate{});
-      }
-    }
-    rows.emplace_back(shared, std::move(values));
+    readValues(stmt, count, row->values_);
+    onRow(*row);
   }
+}
+
+std::vector<Row> Connection::select(std::string_view sql, const Args& args) {
+  std::vector<Row> rows;
+  readRows(sql, args, [&](Row& row) { rows.emplace_back(row.names_, std::move(row.values_)); });
   return rows;
+}
+
+void Connection::forEachRow(std::string_view sql, const Args& args, const std::function<void(const Row&)>& onRow) {
+  readRows(sql, args, [&](const Row& row) { onRow(row); });
 }
 
 int64_t Connection::execute(std::string_view sql, const Args& args) {

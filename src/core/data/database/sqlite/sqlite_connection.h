@@ -29,6 +29,9 @@ class Connection {
   // Runs fixed SQL text without parameters (pragmas, DDL); several statements may follow each other.
   void exec(std::string_view sql);
   std::vector<Row> select(std::string_view sql, const Args& args = {});
+  // The same rows handed one at a time to `onRow`, in one row object refilled per step: nothing of a row
+  // outlives its call unless `onRow` copies it. `onRow` must not use this connection.
+  void forEachRow(std::string_view sql, const Args& args, const std::function<void(const Row&)>& onRow);
   // Runs one statement and answers the number of changed rows.
   int64_t execute(std::string_view sql, const Args& args = {});
   int64_t lastInsertRowId() const;
@@ -44,6 +47,8 @@ class Connection {
   explicit Connection(sqlite3* db);
   sqlite3_stmt* prepare(std::string_view sql);
   void bind(sqlite3_stmt* stmt, const Args& args, std::string_view sql);
+  template <class OnRow>
+  void readRows(std::string_view sql, const Args& args, OnRow&& onRow);
   [[noreturn]] void fail(int rc, std::string_view sql) const;
   static void onUpdate(void* self, int op, const char* database, const char* table, long long rowid);
 

@@ -130,7 +130,7 @@ std::string describeVariables(const std::vector<std::string>& variables) {
 Json readValue(const sql::Row& row, const Column& c) {
   switch (c.type) {
     case ColumnValueType::text:
-      if (auto v = row.readText(c.name)) return *v;
+      if (auto v = row.readText(c.name)) return std::move(*v);
       break;
     case ColumnValueType::integer:
       if (auto v = row.readInt(c.name)) return *v;
@@ -287,14 +287,19 @@ TrainingSessionsForRangeMap getTrainingSessionsForRangeMap(KestrunDatabase& data
     try {
       for (const auto& row : rows) {
         Json map = Json::object();
+        // Room for every column and the fixed keys up front: a row map grows once, not key by key.
+        static_cast<Json::object_t::Container&>(map.get_ref<Json::object_t&>()).reserve(p.columns.size() + 12);
         for (const auto& column : p.columns) {
           Json value = readValue(row, column);
           if (value.is_null()) continue;
           if (miles && column.type == ColumnValueType::real) value = toMiles(column.key, value.get<double>());
-          for (const auto& name : column.outputNames) map[name] = value;
+          // The last name takes the value itself, the others a copy.
+          const size_t names = column.outputNames.size();
+          for (size_t n = 0; n + 1 < names; ++n) map[column.outputNames[n]] = value;
+          if (names) map[column.outputNames.back()] = std::move(value);
         }
 
-        const std::string id = row.requireText("id");
+        std::string id = row.requireText("id");
         if (auto deviceId = row.readInt("device_id"))
           if (auto it = devices.find(std::to_string(*deviceId)); it != devices.end()) {
             map["training.device_name"] = it->second.product;
@@ -342,8 +347,8 @@ TrainingSessionsForRangeMap getTrainingSessionsForRangeMap(KestrunDatabase& data
         }
 
         if (!map.contains("crumbTrailLocations")) map["crumbTrailLocations"] = Json::array();
-        map["id"] = id;
-        if (auto integration = row.readText("integration")) map["integration"] = *integration;
+        map["id"] = std::move(id);
+        if (auto integration = row.readText("integration")) map["integration"] = std::move(*integration);
         map["domainType"] = "training";
         out.push_back(std::move(map));
       }
