@@ -7,6 +7,7 @@
 #include "core/account/auth_repository.h"
 #include "core/features/agent/local/consent/cloud_ai_consent_preferences.h"
 #include "core/features/agent/local/llm/anthropic_provider.h"
+#include "core/http/http_exception.h"
 #include "core/features/agent/local/llm/kestrun_backend_provider.h"
 #include "core/features/agent/local/llm/llm_http_exception.h"
 #include "core/features/agent/local/llm/openai_compatible_provider.h"
