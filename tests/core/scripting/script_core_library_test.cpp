@@ -382,6 +382,10 @@ TEST(ScriptCoreLibLimits, LibraryCallsStayInsideTheRunsLimits) {
   EXPECT_EQ(libRun("main() { final s = 'a' * 1000000; return [s.indexOf('b' + 'a' * 400000), s.lastIndexOf('a' * 400000 + 'b'), "
                    "s.contains('b' + 'a' * 400000), s.split('b' + 'a' * 400000).length, s.replaceAll('a' * 400000 + 'b', '').length]; }"),
             "[-1, -1, false, 1, 1000000]");
+  // A long map key is hashed once, not again on every lookup (each would take a long step's time).
+  EXPECT_EQ(libRun("main() { final s = 'k' * 1000000; final m = {s: 1}; var n = 0; "
+                   "for (var i = 0; i < 100000; i++) n += m[s] + (m.containsKey(s) ? 1 : 0); return n; }"),
+            "200000");
   RunLimits searches;
   searches.maxSteps = 40000;
   for (const char* call : {"s.indexOf('ba')", "s.lastIndexOf('ab')", "s.contains('ba')", "s.split('ba').length", "s.replaceAll('ba', '')"}) {
