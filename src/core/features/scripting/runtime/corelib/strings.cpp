@@ -26,8 +26,8 @@ class TextFinder {
       while (k > 0 && at(i) != at(k)) k = border_[static_cast<size_t>(k - 1)];
       if (at(i) == at(k)) ++k;
       border_[static_cast<size_t>(i)] = k;
+      if ((i & 4095) == 0) in_.tickFor(64);
     }
-    in_.tickFor(static_cast<uint64_t>(m) / 64);
   }
 
   // Forward: the first place at or after `from`. Backward: the last place starting at or before `from`.
