@@ -88,6 +88,13 @@ TEST(ScriptCoreLibStrings, MembersCountCodeUnitsAndCheckTheirRanges) {
        "[1, 3, 3, 3, 0, 3]"},
       {"['banana'.contains('nan'), 'banana'.contains('b', 1), 'banana'.startsWith('an', 1), 'banana'.endsWith('na')]",
        "[true, false, true, true]"},
+      // Needles that overlap themselves, found from either end and from a start.
+      {"['aabaabaaab'.indexOf('aaab'), 'abababc'.indexOf('ababc'), 'aaaa'.indexOf('aa', 1), 'abcabd'.indexOf('abd', 4), 'ab'.indexOf('abc')]",
+       "[6, 2, 1, -1, -1]"},
+      {"['abaabaab'.lastIndexOf('abaab'), 'aaaa'.lastIndexOf('aa'), 'aaaa'.lastIndexOf('aa', 1), 'abcab'.lastIndexOf('ab', 2), 'ab'.lastIndexOf('abc'), 'ab'.lastIndexOf('b', 0)]",
+       "[3, 2, 1, 0, -1, -1]"},
+      {"['aaaa'.split('aa'), 'xaaax'.replaceAll('aa', '-'), 'abab'.contains('bab', 1), 'abab'.contains('bab', 2), 'x'.contains('', 1)]",
+       "[[, , ], x-ax, true, false, true]"},
       {"['[' + '  x \\t\\n'.trim() + ']', '[' + '\\u00A0x\\uFEFF'.trim() + ']', '[' + ' x '.trimLeft() + ']', '[' + ' x '.trimRight() + ']']",
        "[[x], [x], [x ], [ x]]"},
       {"['MiXeD'.toLowerCase(), 'straße'.toUpperCase()]", "[mixed, STRASSE]"},
@@ -368,6 +375,22 @@ TEST(ScriptCoreLibLimits, LibraryCallsStayInsideTheRunsLimits) {
                            "('x' * 1000000).split('')", "('ab' * 500000).replaceAll('a', 'c')", "l.asMap()", "[...l]", "List.of(l).sort()"}) {
     std::string result = libRun(std::string("main() { final l = List.filled(1000000, 1); return ") + call + "; }", steps);
     EXPECT_NE(result.find("limit of 200000 steps"), std::string::npos) << call << " -> " << result;
+  }
+  // Needles that defeat a naive search (minutes on these) are found in linear time, well inside the
+  // default deadline; the characters a search looks at count as steps, so the deadline is checked
+  // during a long one.
+  EXPECT_EQ(libRun("main() { final s = 'a' * 1000000; return [s.indexOf('b' + 'a' * 400000), s.lastIndexOf('a' * 400000 + 'b'), "
+                   "s.contains('b' + 'a' * 400000), s.split('b' + 'a' * 400000).length, s.replaceAll('a' * 400000 + 'b', '').length]; }"),
+            "[-1, -1, false, 1, 1000000]");
+  // A long map key is hashed once, not again on every lookup (each would take a long step's time).
+  EXPECT_EQ(libRun("main() { final s = 'k' * 1000000; final m = {s: 1}; var n = 0; "
+                   "for (var i = 0; i < 100000; i++) n += m[s] + (m.containsKey(s) ? 1 : 0); return n; }"),
+            "200000");
+  RunLimits searches;
+  searches.maxSteps = 40000;
+  for (const char* call : {"s.indexOf('ba')", "s.lastIndexOf('ab')", "s.contains('ba')", "s.split('ba').length", "s.replaceAll('ba', '')"}) {
+    std::string result = libRun(std::string("main() { final s = 'a' * 1000000; for (var i = 0; i < 4; i++) ") + call + "; return 0; }", searches);
+    EXPECT_NE(result.find("limit of 40000 steps"), std::string::npos) << call << " -> " << result;
   }
   RunLimits small;
   small.maxStringLength = 10000;

@@ -28,7 +28,7 @@ size_t KeyHash::operator()(const Value& v) const {
     case ValueKind::dateTime:
     case ValueKind::duration: return std::hash<int64_t>()(v.micros());
     case ValueKind::object:
-      if (v.isString()) return qHash(v.asString());
+      if (v.isString()) return static_cast<const StringObject*>(v.object())->hash();
       if (v.is(ObjectKind::type)) return qHash(v.as<TypeObject>()->name);
       return std::hash<const void*>()(v.object());
   }
@@ -47,6 +47,7 @@ bool KeyEqual::operator()(const Value& a, const Value& b) const {
     case ValueKind::dateTime: return a.micros() == b.micros() && a.isUtc() == b.isUtc();
     case ValueKind::duration: return a.micros() == b.micros();
     case ValueKind::object:
+      if (a.object() == b.object()) return true;  // without comparing a long key with itself
       if (a.isString() && b.isString()) return a.asString() == b.asString();
       if (a.is(ObjectKind::type) && b.is(ObjectKind::type))
         return a.as<TypeObject>()->name == b.as<TypeObject>()->name && a.as<TypeObject>()->cls == b.as<TypeObject>()->cls;

@@ -55,7 +55,20 @@ struct StringObject final : Object {
   void forEachChild(ChildVisitor&) const override {}
   void clearChildren() override {}
   size_t footprint() const override { return sizeof(*this) + static_cast<size_t>(value.capacity()) * 2; }
+  // Computed once: a string never changes, and hashing a long map key on every lookup would take far
+  // longer than the step it counts as (building the string counted its length).
+  size_t hash() const {
+    if (!hashed_) {
+      hash_ = qHash(value);
+      hashed_ = true;
+    }
+    return hash_;
+  }
   QString value;
+
+ private:
+  mutable size_t hash_ = 0;
+  mutable bool hashed_ = false;
 };
 
 struct ListObject final : Object {

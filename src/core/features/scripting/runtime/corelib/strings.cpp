@@ -1,5 +1,7 @@
 // String: UTF-16 code units, as the language counts them. Long operations (replaceAll, split, padding)
 // size their result first, so the string cap and the heap budget hold before anything is built.
+#include <algorithm>
+
 #include "core/features/scripting/runtime/corelib/corelib.h"
 
 namespace kestrun::script::corelib {
@@ -11,18 +13,75 @@ bool isSpace(char16_t c) {
 
 namespace {
 
+// Finds a needle by Knuth-Morris-Pratt, linear in both lengths whatever they hold: QString's own search
+// takes length × length on needles like "baaa…a", far past any deadline. The characters looked at are
+// steps (one per 64, as when building a string), so the deadline holds during a long search.
+class TextFinder {
+ public:
+  TextFinder(Interpreter& in, QStringView needle, bool backward) : in_(in), needle_(needle), backward_(backward) {
+    const qsizetype m = needle.size();
+    border_.assign(static_cast<size_t>(m), 0);
+    // border_[i]: the longest proper border of the needle's first i + 1 characters in search order.
+    for (qsizetype i = 1, k = 0; i < m; ++i) {
+      while (k > 0 && at(i) != at(k)) k = border_[static_cast<size_t>(k - 1)];
+      if (at(i) == at(k)) ++k;
+      border_[static_cast<size_t>(i)] = k;
+      if ((i & 4095) == 0) in_.tickFor(64);
+    }
+  }
+
+  // Forward: the first place at or after `from`. Backward: the last place starting at or before `from`.
+  // -1 when there is none; the needle must not be empty.
+  qsizetype find(QStringView text, qsizetype from) const {
+    const qsizetype m = needle_.size(), n = text.size();
+    qsizetype k = 0, looked = 0;
+    auto matchAt = [&](QChar c) {
+      while (k > 0 && c != at(k)) k = border_[static_cast<size_t>(k - 1)];
+      if (c == at(k)) ++k;
+      if ((++looked & 4095) == 0) in_.tickFor(64);
+      return k == m;
+    };
+    qsizetype found = -1;
+    if (!backward_) {
+      for (qsizetype i = std::max<qsizetype>(from, 0); i < n; ++i)
+        if (matchAt(text[i])) {
+          found = i - m + 1;
+          break;
+        }
+    } else if (from >= 0) {
+      for (qsizetype i = std::min(from + m - 1, n - 1); i >= 0; --i)
+        if (matchAt(text[i])) {
+          found = i;
+          break;
+        }
+    }
+    in_.tickFor(static_cast<uint64_t>(looked & 4095) / 64);
+    return found;
+  }
+
+ private:
+  QChar at(qsizetype i) const { return backward_ ? needle_[needle_.size() - 1 - i] : needle_[i]; }
+
+  Interpreter& in_;
+  QStringView needle_;
+  bool backward_;
+  std::vector<qsizetype> border_;
+};
+
 // Calls `f(position)` for each place of `needle` in `text` from `from` on, without overlaps (an empty
 // needle is at every position); a step each. Answers how many there were.
 template <class F>
 uint64_t eachOccurrence(Interpreter& in, const QString& text, const QString& needle, qsizetype from, bool firstOnly, F f) {
   uint64_t count = 0;
-  qsizetype at = needle.isEmpty() ? from : text.indexOf(needle, from);
+  std::optional<TextFinder> finder;
+  if (!needle.isEmpty()) finder.emplace(in, needle, false);
+  qsizetype at = needle.isEmpty() ? from : finder->find(text, from);
   while (at >= 0 && at <= text.size()) {
     in.tick();
     f(at);
     ++count;
     if (firstOnly) break;
-    at = needle.isEmpty() ? at + 1 : text.indexOf(needle, at + needle.size());
+    at = needle.isEmpty() ? at + 1 : finder->find(text, at + needle.size());
   }
   return count;
 }
@@ -93,7 +152,7 @@ Value stringCall(Interpreter& in, const Value& target, CoreName name, Args& a, b
     case CoreName::contains: {
       const QString& other = a.text(0);
       qsizetype from = startArgument(in, a, 1, 0, length, "startIndex");
-      return Value::boolean(s.indexOf(other, from) >= 0);
+      return Value::boolean(other.isEmpty() || TextFinder(in, other, false).find(s, from) >= 0);
     }
     case CoreName::startsWith: {
       const QString& prefix = a.text(0);
@@ -104,16 +163,13 @@ Value stringCall(Interpreter& in, const Value& target, CoreName name, Args& a, b
     case CoreName::indexOf: {
       const QString& needle = a.text(0);
       qsizetype from = startArgument(in, a, 1, 0, length, "start");
-      return Value::integer(needle.isEmpty() ? from : s.indexOf(needle, from));
+      return Value::integer(needle.isEmpty() ? from : TextFinder(in, needle, false).find(s, from));
     }
     case CoreName::lastIndexOf: {
       const QString& needle = a.text(0);
       qsizetype from = startArgument(in, a, 1, length, length, "start");
       if (needle.isEmpty()) return Value::integer(from);
-      qsizetype last = std::min(from, length - needle.size());
-      for (qsizetype i = last; i >= 0; --i)
-        if (QStringView(s).mid(i, needle.size()) == needle) return Value::integer(i);
-      return Value::integer(-1);
+      return Value::integer(TextFinder(in, needle, true).find(s, std::min(from, length - needle.size())));
     }
     case CoreName::trim:
     case CoreName::trimLeft:
