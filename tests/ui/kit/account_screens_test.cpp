@@ -165,7 +165,8 @@ TEST_F(AccountScreensTest, FeedbackDialogSendsOnlyWhatItShould) {
   bool finished = false;
   QObject::connect(dialog, &FeedbackDialog::submitFinished, [&finished](bool) { finished = true; });
   dialog->submit();
-  EXPECT_TRUE(dialog->isSubmitting());
+  // The answer may already be in when submit returns (a fast worker runs the continuation at once).
+  EXPECT_TRUE(dialog->isSubmitting() || finished);
   awaitAccountUi([&] { return finished; });
   EXPECT_EQ(notifications_->notifications().back().message, QStringLiteral("Could not send feedback. Please try again later."));
   EXPECT_EQ(closed, 0);
