@@ -12,6 +12,8 @@
 #include "core/app_shell/app_runtime_disposables.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/data/duckdb/sample_store_startup.h"
+#include "core/features/custom_metrics/custom_metrics_notifier.h"
+#include "core/features/custom_metrics/data/shared_prefs_custom_metric_repository.h"
 #include "core/features/tags/sql_tag_repository.h"
 #include "core/features/tags/tags_notifier.h"
 #include "core/kernel/service_container.h"
@@ -70,7 +72,42 @@ void registerDisposers(const AppInitializationData& data) {
     if (settings) settings->dispose();
   });
   if (data.authNotifier) AppRuntimeDisposables::addSync([auth = data.authNotifier] { auth->dispose(); });
+  if (data.customMetricsNotifier)
+    AppRuntimeDisposables::addSync([metrics = data.customMetricsNotifier] { metrics->dispose(); });
   if (data.tagsNotifier) AppRuntimeDisposables::addSync([tags = data.tagsNotifier] { tags->dispose(); });
+}
+
+// The list the custom metric views read, over the default store; null when no store is registered.
+std::shared_ptr<CustomMetricsNotifier> registerCustomMetricsNotifier(ServiceContainer& c) {
+  try {
+    auto store = c.tryFind<AbstractCustomMetricRepository>();
+    if (!store) return nullptr;
+    auto notifier = std::make_shared<CustomMetricsNotifier>(store);
+    notifier->followStoreChanges(c.tryFind<KestrunDatabase>());
+    c.remove<CustomMetricsNotifier>();
+    c.put<CustomMetricsNotifier>(notifier);
+    return notifier;
+  } catch (const std::exception& e) {
+    getLogger().error("Error initializing custom metrics notifier", e.what());
+    return nullptr;
+  }
+}
+
+// Without a default custom metric store the preferences-backed one stands in, published once; the default
+// then also serves "local-only" unless that is registered.
+void ensureFallbackCustomMetricStore(ServiceContainer& c) {
+  try {
+    auto store = c.tryFind<AbstractCustomMetricRepository>();
+    if (!store) {
+      auto prefs = std::make_shared<SharedPrefsCustomMetricRepository>(Preferences::shared());
+      prefs->initialize();
+      store = c.put<AbstractCustomMetricRepository>(prefs);
+    }
+    if (!c.isRegistered<AbstractCustomMetricRepository>("local-only"))
+      c.put<AbstractCustomMetricRepository>(store, "local-only");
+  } catch (const std::exception& e) {
+    getLogger().error("Error registering the fallback custom metric store", e.what());
+  }
 }
 
 // The catalogue every tag view reads; the fallback registers it without starting it (the assign-tag dialog
@@ -109,6 +146,8 @@ AppInitializationData fallback(const std::exception& error) {
   } catch (...) {
     // The first that fails ends these; the state keeps what it has.
   }
+  ensureFallbackCustomMetricStore(c);
+  data.customMetricsNotifier = registerCustomMetricsNotifier(c);
   if (c.isRegistered<AbstractTagRepository>()) data.tagsNotifier = registerTagsNotifier(c, false);
   registerDisposers(data);
   return data;
@@ -148,8 +187,7 @@ AppInitializationData initializeApp(bool isMainWindow) {
     data.settingsNotifier = loadSettingsNotifier();
     // The background iCloud backup check and the configuration pull start here with the backup subsystem.
     data.themeNotifier = loadKestrunThemeNotifier();
-    // The custom metrics notifier (before the athlete settings) and the tags notifier (after them) join
-    // here with their subsystems.
+    data.customMetricsNotifier = registerCustomMetricsNotifier(c);
     data.athleteSettingsNotifier = std::make_shared<AthleteSettingsNotifier>(AthleteSettings::defaultSettings());
     data.athleteSettingsNotifier->initialize();
     c.put<AthleteSettingsNotifier>(data.athleteSettingsNotifier);  // the settings views and session pages read it
@@ -170,6 +208,7 @@ AppInitializationData initializeApp(bool isMainWindow) {
   toUiThread(data.themeNotifier.get());
   toUiThread(data.localeProvider.get());
   toUiThread(data.tagsNotifier.get());
+  toUiThread(data.customMetricsNotifier.get());
   return data;
 }
 

@@ -13,6 +13,7 @@ class LocaleProvider;
 class AthleteSettingsNotifier;
 class AuthNotifier;
 class TagsNotifier;
+class CustomMetricsNotifier;
 
 struct AppInitializationData {
   std::shared_ptr<SettingsNotifier> settingsNotifier;
@@ -21,6 +22,7 @@ struct AppInitializationData {
   std::shared_ptr<AthleteSettingsNotifier> athleteSettingsNotifier;
   std::shared_ptr<LocaleProvider> localeProvider;
   std::shared_ptr<TagsNotifier> tagsNotifier;  // started unless the fallback made it
+  std::shared_ptr<CustomMetricsNotifier> customMetricsNotifier;  // over the default custom metric store
   bool usedFallback = false;
 };
 

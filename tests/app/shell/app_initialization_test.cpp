@@ -171,7 +171,7 @@ TEST_F(AppInitializationTest, DisposersRunInOrderOnTheNextRestart) {
   const auto data = initializeApp(true);
   int heard = 0;
   data.authNotifier->addListener([&] { ++heard; });
-  EXPECT_EQ(AppRuntimeDisposables::size(), 3u);  // settings, account, tag catalogue
+  EXPECT_EQ(AppRuntimeDisposables::size(), 4u);  // settings, account, custom metrics, tag catalogue
   AppRuntimeDisposables::disposeAll();
   // The account state no longer follows the repository or tells anyone.
   ServiceContainer::instance().find<AuthRepository>()->signOut([](const Result<Unit>&) {});

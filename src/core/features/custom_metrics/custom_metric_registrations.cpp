@@ -15,6 +15,7 @@ void registerCustomMetricStore(ServiceContainer& c, std::shared_ptr<sql::Databas
   c.put(std::make_shared<SaveCustomMetricUseCase>(store));
   c.put(std::make_shared<UpdateCustomMetricUseCase>(store));
   c.put(std::make_shared<DeleteCustomMetricUseCase>(store));
+  c.put(std::make_shared<SyncCustomMetricsUseCase>(store));
 }
 
 void registerLocalOnlyCustomMetricStore(ServiceContainer& c, std::shared_ptr<sql::Database> database,

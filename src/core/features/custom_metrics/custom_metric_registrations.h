@@ -10,7 +10,7 @@ namespace sql {
 class Database;
 }
 
-// The relational store as the default and the "cloud" store, and the three write use cases over it.
+// The relational store as the default and the "cloud" store, and the four use cases over it.
 void registerCustomMetricStore(ServiceContainer& c, std::shared_ptr<sql::Database> database,
                                const std::string& settingsFolder);
 // A second store over the same database, built at first use, for the per-date evaluation and the metric query.

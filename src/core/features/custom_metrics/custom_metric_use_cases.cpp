@@ -51,4 +51,10 @@ std::optional<std::string> DeleteCustomMetricUseCase::iCloudConfigDeleteId(const
   return p.metric.id;
 }
 
+SyncFailure SyncCustomMetricsUseCase::mapFailure(const std::exception& error) const {
+  SyncFailure f;
+  f.message = std::string("Sync failed: ") + error.what();
+  return f;
+}
+
 }  // namespace kestrun

@@ -8,6 +8,7 @@
 
 #include "core/data/result.h"
 #include "core/features/custom_metrics/custom_metric.h"
+#include "core/settings/local_first/local_first_list_sync_use_case.h"
 #include "core/settings/local_first/local_first_write_use_case.h"
 
 namespace kestrun {
@@ -23,6 +24,11 @@ struct DeleteCustomMetricParams {
   CustomMetric metric;
 };
 struct CustomMetricFailure : Failure {};
+struct SyncResult {
+  bool fromCloud = false;
+  int count = 0;
+};
+struct SyncFailure : Failure {};
 
 class SaveCustomMetricUseCase : public LocalFirstWriteUseCase<SaveCustomMetricParams, CustomMetricFailure> {
  public:
@@ -63,6 +69,23 @@ class DeleteCustomMetricUseCase : public LocalFirstWriteUseCase<DeleteCustomMetr
   std::string logTag() const override { return "DeleteCustomMetricUseCase"; }
   std::optional<std::string> iCloudConfigDeleteDomain(const DeleteCustomMetricParams&) const override;
   std::optional<std::string> iCloudConfigDeleteId(const DeleteCustomMetricParams& params) const override;
+
+ private:
+  std::shared_ptr<AbstractCustomMetricRepository> store_;
+};
+
+// Loads the local list and reports its size; hosted sync is off, so the result never comes from the cloud.
+class SyncCustomMetricsUseCase : public LocalFirstListSyncUseCase<CustomMetric, SyncResult, SyncFailure> {
+ public:
+  explicit SyncCustomMetricsUseCase(std::shared_ptr<AbstractCustomMetricRepository> store)
+      : store_(std::move(store)) {}
+
+ protected:
+  std::vector<CustomMetric> loadLocal() override { return store_->getCustomMetrics(); }
+  std::string logTag() const override { return "SyncCustomMetricsUseCase"; }
+  std::string entityLabel() const override { return "metrics"; }
+  SyncResult buildResult(bool fromCloud, int count) const override { return {fromCloud, count}; }
+  SyncFailure mapFailure(const std::exception& error) const override;
 
  private:
   std::shared_ptr<AbstractCustomMetricRepository> store_;
