@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/shell/app_initialization.h"
@@ -25,6 +27,10 @@
 #include "core/chart_sync/chart_hover_bus.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/data/duckdb/abstract_duckdb_service.h"
+#include "core/features/custom_metrics/custom_metric_use_cases.h"
+#include "core/features/custom_metrics/custom_metrics_notifier.h"
+#include "core/features/custom_metrics/data/shared_prefs_custom_metric_repository.h"
+#include "core/features/custom_metrics/data/sqlite_custom_metric_repository.h"
 #include "core/features/tags/tags_notifier.h"
 #include "core/kernel/service_container.h"
 #include "core/settings/app_directory.h"
@@ -102,6 +108,14 @@ TEST_F(AppInitializationTest, FirstStartRunsTheMainPathAndOpensBothStores) {
   ASSERT_TRUE(data.tagsNotifier);
   EXPECT_EQ(c.find<TagsNotifier>(), data.tagsNotifier);
   EXPECT_TRUE(data.tagsNotifier->isInitialized());
+  // The custom metric list sits over the relational store, "local-only" is a second one built at first use.
+  ASSERT_TRUE(data.customMetricsNotifier);
+  EXPECT_EQ(c.find<CustomMetricsNotifier>(), data.customMetricsNotifier);
+  const auto metrics = c.find<AbstractCustomMetricRepository>();
+  EXPECT_TRUE(std::dynamic_pointer_cast<SqliteCustomMetricRepository>(metrics));
+  EXPECT_EQ(c.find<AbstractCustomMetricRepository>("cloud"), metrics);
+  EXPECT_NE(c.find<AbstractCustomMetricRepository>("local-only"), metrics);
+  EXPECT_TRUE(c.isRegistered<SyncCustomMetricsUseCase>());
   EXPECT_TRUE(c.isRegistered<AbstractDuckDbService>());
   const QDir folder(QString::fromStdString(dataFolder()));
   EXPECT_TRUE(folder.exists("kestrun.sqlite"));
@@ -111,6 +125,31 @@ TEST_F(AppInitializationTest, FirstStartRunsTheMainPathAndOpensBothStores) {
   EXPECT_EQ(version[0].readInt("user_version"), 44);
   // Default athlete settings and no stored flag: onboarding is still ahead.
   EXPECT_FALSE(OnboardingCompletionStore::isCompleted());
+}
+
+TEST_F(AppInitializationTest, WhenStartUpFailsCustomMetricsComeFromThePreferences) {
+  // A file where the data folder should be: the database cannot open and start-up falls back.
+  std::filesystem::create_directories(std::filesystem::path(dataFolder()).parent_path());
+  std::ofstream(dataFolder()) << "not a folder";
+  SharedPrefsCustomMetricRepository(Preferences::shared()).saveCustomMetric([] {
+    CustomMetric m;
+    m.id = "m1";
+    m.name = "custom.pace_ratio";
+    m.expression = "training.distance / training.duration";
+    return m;
+  }());
+  testing::LogCapture log;
+  const auto data = initializeApp(true);
+  ASSERT_TRUE(data.usedFallback);
+  auto& c = ServiceContainer::instance();
+  const auto store = c.find<AbstractCustomMetricRepository>();
+  EXPECT_TRUE(std::dynamic_pointer_cast<SharedPrefsCustomMetricRepository>(store));
+  EXPECT_EQ(c.find<AbstractCustomMetricRepository>("local-only"), store);
+  ASSERT_TRUE(data.customMetricsNotifier);
+  data.customMetricsNotifier->customMetrics();
+  drain();
+  ASSERT_EQ(data.customMetricsNotifier->customMetrics().size(), 1u);
+  EXPECT_EQ(data.customMetricsNotifier->customMetrics()[0].name, "custom.pace_ratio");
 }
 
 TEST_F(AppInitializationTest, ASampleStoreThatCannotOpenIsSkipped) {
