@@ -17,7 +17,8 @@ CustomMetricsNotifier::CustomMetricsNotifier(std::shared_ptr<AbstractCustomMetri
 
 CustomMetricsNotifier::~CustomMetricsNotifier() {
   if (prefsListener_ == 0) return;
-  if (auto prefs = std::dynamic_pointer_cast<SharedPrefsCustomMetricRepository>(store_)) prefs->unlisten(prefsListener_);
+  if (auto prefs = std::dynamic_pointer_cast<SharedPrefsCustomMetricRepository>(store_))
+    prefs->unlisten(prefsListener_);
 }
 
 ServiceContainer& CustomMetricsNotifier::container() const {
