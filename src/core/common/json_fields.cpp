@@ -106,6 +106,13 @@ std::optional<std::vector<std::string>> optTextList(const Json& map, std::string
   return out;
 }
 
+DateTime requireDateTime(const Json& map, std::string_view key) { return DateTime::parse(requireText(map, key)); }
+
+std::optional<DateTime> optDateTime(const Json& map, std::string_view key) {
+  const auto text = optText(map, key);
+  return text ? std::optional<DateTime>(DateTime::parse(*text)) : std::nullopt;
+}
+
 std::string jsonInputText(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   return trimmed(text);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/common/enum_names.h"
+#include "core/kernel/date_time.h"
 #include "core/kernel/json.h"
 
 namespace kestrun::json_fields {
@@ -56,6 +57,10 @@ inline bool boolean(const Json& map, std::string_view key, bool fallback) { retu
 // The member when it is an object / array; null when absent; TypeError for anything else.
 const Json* optObject(const Json& map, std::string_view key);
 const Json* optArray(const Json& map, std::string_view key);
+
+// An ISO-8601 date-time text (Z or an offset gives UTC, none local); unparsable text throws FormatError.
+DateTime requireDateTime(const Json& map, std::string_view key);
+std::optional<DateTime> optDateTime(const Json& map, std::string_view key);
 
 // An array of texts; absent gives nullopt.
 std::optional<std::vector<std::string>> optTextList(const Json& map, std::string_view key);

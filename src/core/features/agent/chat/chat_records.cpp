@@ -16,8 +16,6 @@ using namespace json_fields;
 
 Json encodable(const Json& value) { return agent::ToolExecutionResult::makeJsonEncodable(value); }
 
-DateTime requireDate(const Json& map, std::string_view key) { return DateTime::parse(requireText(map, key)); }
-
 std::optional<Json> optMap(const Json& map, std::string_view key) {
   const Json* v = optObject(map, key);
   return v ? std::optional<Json>(*v) : std::nullopt;
@@ -86,8 +84,6 @@ void apply(std::optional<T>& field, const Settable<T>& change) {
 }
 
 }  // namespace
-
-std::string chatDateTimeText(const DateTime& value) { return value.toIso8601String(); }
 
 // ---- content blocks ----
 
@@ -195,7 +191,7 @@ bool ThinkingStep::isHeartbeat() const {
 Json ThinkingStep::toJson() const {
   Json out{{"type", std::string(toName(type))}, {"title", title}};
   putIf(out, "content", content);
-  out["timestamp"] = chatDateTimeText(timestamp);
+  out["timestamp"] = timestamp.toIso8601String();
   putIf(out, "statusKey", statusKey);
   return out;
 }
@@ -205,7 +201,7 @@ ThinkingStepPtr ThinkingStep::fromJson(const Json& map) {
   out->type = lenientEnum(map, "type", ThinkingType::reasoning);
   out->title = requireText(map, "title");
   out->content = optText(map, "content");
-  out->timestamp = requireDate(map, "timestamp");
+  out->timestamp = requireDateTime(map, "timestamp");
   out->statusKey = optText(map, "statusKey");
   return out;
 }
@@ -216,7 +212,7 @@ Json AgentToolResult::toJson() const {
   Json out{{"toolName", toolName}, {"success", success}};
   out["result"] = result ? encodable(*result) : Json(nullptr);
   out["error"] = orNullJson(error);
-  out["timestamp"] = chatDateTimeText(timestamp);
+  out["timestamp"] = timestamp.toIso8601String();
   if (metadata) out["metadata"] = encodable(*metadata);
   putIf(out, "messageToUser", messageToUser);
   if (arguments) out["arguments"] = encodable(*arguments);
@@ -232,7 +228,7 @@ AgentToolResultPtr AgentToolResult::fromJson(const Json& map) {
   out->success = *success;
   if (const Json* r = present(map, "result")) out->result = *r;
   out->error = optText(map, "error");
-  out->timestamp = requireDate(map, "timestamp");
+  out->timestamp = requireDateTime(map, "timestamp");
   out->metadata = optMap(map, "metadata");
   out->messageToUser = optText(map, "messageToUser");
   out->arguments = optMap(map, "arguments");
@@ -248,7 +244,7 @@ PendingToolCallPtr PendingToolCall::copyWith(ToolCallApprovalStatus newStatus) c
 
 Json PendingToolCall::toJson() const {
   Json out{{"id", id}, {"toolName", toolName}, {"arguments", encodable(arguments)},
-           {"status", std::string(toName(status))}, {"timestamp", chatDateTimeText(timestamp)}};
+           {"status", std::string(toName(status))}, {"timestamp", timestamp.toIso8601String()}};
   putIf(out, "description", description);
   if (metadata) out["metadata"] = encodable(*metadata);
   putIf(out, "toolCallId", toolCallId);
@@ -261,7 +257,7 @@ PendingToolCallPtr PendingToolCall::fromJson(const Json& map) {
   out->toolName = requireText(map, "toolName");
   out->arguments = requireObject(map, "arguments");
   out->status = lenientEnum(map, "status", ToolCallApprovalStatus::pending);
-  out->timestamp = requireDate(map, "timestamp");
+  out->timestamp = requireDateTime(map, "timestamp");
   out->description = optText(map, "description");
   out->metadata = optMap(map, "metadata");
   out->toolCallId = optText(map, "toolCallId");
@@ -419,7 +415,7 @@ AgentMessage AgentMessage::markInterrupted() const {
   Json meta = metadata && metadata->is_object() ? *metadata : Json::object();
   meta["wasInterrupted"] = true;
   meta["interruptionReason"] = kInterruptedTurnNotice;
-  meta["interruptedAt"] = chatDateTimeText(clock().now());
+  meta["interruptedAt"] = clock().now().toIso8601String();
   meta["previousStatus"] = std::string(toName(status));
 
   std::vector<PendingToolCallPtr> calls;
@@ -451,7 +447,7 @@ Json AgentMessage::toJson() const {
   out["type"] = std::string(toName(type));
   out["content"] = content;
   out["status"] = std::string(toName(status));
-  out["timestamp"] = chatDateTimeText(timestamp);
+  out["timestamp"] = timestamp.toIso8601String();
   out["toolResults"] = listJson(toolResults, [](const auto& r) { return r->toJson(); });
   out["assistantContentBlocks"] = listJson(assistantContentBlocks, [](const auto& b) { return b->toJson(); });
   out["pendingToolCalls"] = listJson(pendingToolCalls, [](const auto& p) { return p->toJson(); });
@@ -482,7 +478,7 @@ AgentMessage AgentMessage::fromJson(const Json& map) {
   m.type = strictEnum<AgentMessageType>(map, "type");
   m.content = requireText(map, "content");
   m.status = strictEnum<AgentMessageStatus>(map, "status");
-  m.timestamp = requireDate(map, "timestamp");
+  m.timestamp = requireDateTime(map, "timestamp");
   m.toolResults = objectList<AgentToolResultPtr>(map, "toolResults", &AgentToolResult::fromJson);
   m.assistantContentBlocks =
       objectList<AssistantContentBlockPtr>(map, "assistantContentBlocks", &AssistantContentBlock::fromJson);
@@ -613,12 +609,12 @@ Json AgentConversation::toJson() const {
   out["id"] = id;
   out["title"] = title;
   out["messages"] = listJson(messages, [](const auto& m) { return m->toJson(); });
-  out["createdAt"] = chatDateTimeText(createdAt);
-  out["updatedAt"] = chatDateTimeText(updatedAt);
+  out["createdAt"] = createdAt.toIso8601String();
+  out["updatedAt"] = updatedAt.toIso8601String();
   out["isActive"] = isActive;
   if (context) out["context"] = encodable(*context);
   out["conversationRevision"] = conversationRevision;
-  out["lastHydratedAt"] = lastHydratedAt ? Json(chatDateTimeText(*lastHydratedAt)) : Json(nullptr);
+  out["lastHydratedAt"] = lastHydratedAt ? Json(lastHydratedAt->toIso8601String()) : Json(nullptr);
   out["lastHydratedRevision"] = orNullJson(lastHydratedRevision);
   out["lastHydratedSessionId"] = orNullJson(lastHydratedSessionId);
   return out;
@@ -632,12 +628,12 @@ AgentConversation AgentConversation::fromJson(const Json& map) {
   if (!optArray(map, "messages")) throwTypeMismatch("messages", "a list", Json());
   c.messages = objectList<AgentMessagePtr>(
       map, "messages", [](const Json& m) { return std::make_shared<const AgentMessage>(AgentMessage::fromJson(m)); });
-  c.createdAt = requireDate(map, "createdAt");
-  c.updatedAt = requireDate(map, "updatedAt");
+  c.createdAt = requireDateTime(map, "createdAt");
+  c.updatedAt = requireDateTime(map, "updatedAt");
   c.isActive = boolean(map, "isActive", true);
   c.context = optMap(map, "context");
   c.conversationRevision = integer(map, "conversationRevision", static_cast<int64_t>(c.messages.size()));
-  if (const auto at = optText(map, "lastHydratedAt")) c.lastHydratedAt = DateTime::parse(*at);
+  c.lastHydratedAt = optDateTime(map, "lastHydratedAt");
   c.lastHydratedRevision = optInt(map, "lastHydratedRevision");
   c.lastHydratedSessionId = optText(map, "lastHydratedSessionId");
   return c;

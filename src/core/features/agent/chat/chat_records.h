@@ -40,9 +40,6 @@ KESTRUN_ENUM_NAMES(ToolCallApprovalStatus, "pending", "approved", "rejected");
 enum class PlanStepStatus { pending, inProgress, completed };
 KESTRUN_ENUM_NAMES(PlanStepStatus, "pending", "inProgress", "completed");
 
-// ISO-8601 text of a record's date-time: milliseconds, microseconds only when set, "Z" only for UTC.
-std::string chatDateTimeText(const DateTime& value);
-
 // ---- content blocks -------------------------------------------------------------------------------------
 
 enum class AssistantContentBlockKind { text, widget, questionPrompt };

@@ -26,15 +26,6 @@ std::string formatted(const DateTime& value, const std::string& pattern) {
   return formatDate(value, pattern.empty() ? kDefaultDatePattern : std::string_view(pattern));
 }
 
-DateTime requireDate(const Json& map, std::string_view key) {
-  return DateTime::parse(json_fields::requireText(map, key));
-}
-
-std::optional<DateTime> optDate(const Json& map, std::string_view key) {
-  const auto text = json_fields::optText(map, key);
-  return text ? std::optional<DateTime>(DateTime::parse(*text)) : std::nullopt;
-}
-
 AttachmentTags optTags(const Json& map) {
   if (!json_fields::optArray(map, "tags")) return nullptr;
   Json list = Json::array();
@@ -93,8 +84,8 @@ TrainingSessionAttachment::TrainingSessionAttachment(Fields fields)
 std::shared_ptr<const TrainingSessionAttachment> TrainingSessionAttachment::fromJson(const Json& map) {
   using namespace json_fields;
   return std::make_shared<const TrainingSessionAttachment>(Fields{
-      requireText(map, "trainingSessionId"), optText(map, "sportType"), requireDate(map, "startTime"),
-      optDate(map, "endTime"), optNumber(map, "distance"), optInt(map, "durationMinutes"),
+      requireText(map, "trainingSessionId"), optText(map, "sportType"), requireDateTime(map, "startTime"),
+      optDateTime(map, "endTime"), optNumber(map, "distance"), optInt(map, "durationMinutes"),
       optText(map, "integration"), optTags(map)});
 }
 
@@ -138,7 +129,7 @@ SleepDataAttachment::SleepDataAttachment(Fields fields)
 std::shared_ptr<const SleepDataAttachment> SleepDataAttachment::fromJson(const Json& map) {
   using namespace json_fields;
   return std::make_shared<const SleepDataAttachment>(Fields{
-      requireText(map, "sleepSessionId"), requireDate(map, "sleepStart"), requireDate(map, "sleepEnd"),
+      requireText(map, "sleepSessionId"), requireDateTime(map, "sleepStart"), requireDateTime(map, "sleepEnd"),
       optInt(map, "totalSleepMinutes"), optText(map, "sleepQuality"), optInt(map, "sleepScore"),
       optText(map, "integration"), optTags(map)});
 }
@@ -180,7 +171,7 @@ DailyActivityAttachment::DailyActivityAttachment(Fields fields)
 
 std::shared_ptr<const DailyActivityAttachment> DailyActivityAttachment::fromJson(const Json& map) {
   using namespace json_fields;
-  return std::make_shared<const DailyActivityAttachment>(Fields{requireDate(map, "date"), optInt(map, "steps"),
+  return std::make_shared<const DailyActivityAttachment>(Fields{requireDateTime(map, "date"), optInt(map, "steps"),
                                                                 optInt(map, "caloriesBurned"),
                                                                 optInt(map, "activeMinutes"),
                                                                 optText(map, "integration"), optTags(map)});
@@ -256,7 +247,7 @@ PlannedTrainingSessionAttachment::PlannedTrainingSessionAttachment(Fields fields
 std::shared_ptr<const PlannedTrainingSessionAttachment> PlannedTrainingSessionAttachment::fromJson(const Json& map) {
   using namespace json_fields;
   return std::make_shared<const PlannedTrainingSessionAttachment>(
-      Fields{requireText(map, "plannedSessionId"), requireText(map, "sessionName"), requireDate(map, "scheduledDate"),
+      Fields{requireText(map, "plannedSessionId"), requireText(map, "sessionName"), requireDateTime(map, "scheduledDate"),
              optText(map, "templateId"), optText(map, "status"), optInt(map, "estimatedDurationMinutes"),
              optText(map, "workoutType")});
 }
