@@ -36,8 +36,17 @@ ColumnName::ColumnName(std::string_view prefix, std::string_view column) : colum
 
 int Row::indexOf(std::string_view name) const {
   const auto& names = *names_;
-  for (size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) return static_cast<int>(i);
+  const size_t count = names.size();
+  size_t start = next_.load(std::memory_order_relaxed);
+  if (start >= count) start = 0;
+  for (size_t k = 0; k < count; ++k) {
+    size_t i = start + k;
+    if (i >= count) i -= count;
+    if (names[i] == name) {
+      next_.store(static_cast<uint32_t>(i + 1), std::memory_order_relaxed);
+      return static_cast<int>(i);
+    }
+  }
   return -1;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // One row of a select: values addressed by column name (or by "prefix.column" for joined selects
 // whose columns were selected under such aliases).
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,18 @@ class Row {
  public:
   Row(std::shared_ptr<const std::vector<std::string>> names, std::vector<Value> values)
       : names_(std::move(names)), values_(std::move(values)) {}
+  Row(const Row& other) : names_(other.names_), values_(other.values_) {}
+  Row(Row&& other) noexcept : names_(std::move(other.names_)), values_(std::move(other.values_)) {}
+  Row& operator=(const Row& other) {
+    names_ = other.names_;
+    values_ = other.values_;
+    return *this;
+  }
+  Row& operator=(Row&& other) noexcept {
+    names_ = std::move(other.names_);
+    values_ = std::move(other.values_);
+    return *this;
+  }
 
   size_t size() const { return values_.size(); }
   const std::vector<std::string>& columnNames() const { return *names_; }
@@ -50,6 +64,9 @@ class Row {
 
   std::shared_ptr<const std::vector<std::string>> names_;
   std::vector<Value> values_;
+  // Where the next lookup starts: record readers ask for the columns in their select order, so a search from
+  // just after the last hit finds the name at once instead of scanning wide rows for every column.
+  mutable std::atomic<uint32_t> next_{0};
 };
 
 // "prefix.column" when a prefix is given, else the column itself. Without a prefix nothing is copied:
