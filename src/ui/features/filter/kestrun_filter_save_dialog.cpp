@@ -12,7 +12,6 @@
 #include "core/common/uuid.h"
 #include "core/features/filter/saved_filter_use_cases.h"
 #include "core/kernel/service_container.h"
-#include "core/logging/kestrun_logger.h"
 #include "ui/features/training/details/run_off_ui_thread.h"
 #include "ui/kestrun_ui_library/button/kestrun_buttons.h"
 #include "ui/kestrun_ui_library/common/surface_frame.h"
