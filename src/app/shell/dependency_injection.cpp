@@ -14,6 +14,7 @@
 #include "core/features/custom_metrics/custom_metric_registrations.h"
 #include "core/features/dashboard/dashboard_use_cases.h"
 #include "core/features/dashboard/data/sqlite_dashboard_repository.h"
+#include "core/features/filter/saved_filter_registrations.h"
 #include "core/features/sleep/data/queries/get_sleep_for_range_map.h"
 #include "core/http/http_client.h"
 #include "core/http/kestrun_http_client.h"
@@ -113,8 +114,8 @@ void initializeDependencies(const DependencyOptions& options) {
   }
   // 9: the worker pool is taken here by the custom scripts when their repository lands.
   registerCustomMetricStore(c, database, settingsFolder);  // 10-11
-  // 12-17: saved filters, custom scripts, saved views, templates and planned sessions
-  // register here as their repositories land.
+  registerSavedFilterServices(c, database, settingsFolder);  // 12-13
+  // 14-17: custom scripts, saved views, templates and planned sessions register here as their repositories land.
   registerMetricQueryServices(c, database);  // 19, with the training source of the domain-query table
   registerSleepMetricRows(c, database);       // and the sleep source
   // 20: session links.

@@ -14,6 +14,7 @@
 #include "ui/account/login_view.h"
 #include "ui/features/dashboard/screens/dialogs/dashboard_delete_dialog.h"
 #include "ui/features/dashboard/screens/dialogs/dashboard_rename_dialog.h"
+#include "ui/features/filter/saved_filter_dialogs.h"
 #include "ui/features/home/export/export_dialogs.h"
 #include "ui/features/home/import/import_dashboard_dialog.h"
 #include "ui/features/tags/assign_tag_dialog.h"
@@ -84,6 +85,7 @@ void registerScreens(NavigationRegistry& registry) {
 
   // Every query editor's "Filters" section embeds the one filter editor.
   registerFilterEditor();
+  registerKestrunSavedFilterDialogs();  // its "Save as named filter" and "Show saved filters"
 
   // The sign-in view: the sidebar's account section, the welcome dialog, the start-up notice and the phone
   // account button reach it here.
