@@ -7,6 +7,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <QThreadPool>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -204,7 +205,7 @@ TEST(ScriptEvaluatorConversion, NonTextMapKeysBecomeTextWithOneWarningAndInputsK
 TEST(ScriptEvaluatorTimeLimit, ABusyLoopEndsAtItsDeadlineAndTheNextScriptRuns) {
   ScriptEvaluator evaluator;
   const auto script = makeScript("spin", "spin(s) { logger.log('started'); while (true) {} }",
-                                 CustomScriptType::session, {"training.distance"}, 30);
+                                 CustomScriptType::session, {"training.distance"}, 200);
   const auto result = evaluator.evaluateSingle(script, {{"id", "s1"}});
   ASSERT_EQ(result.errors.size(), 1u);
   EXPECT_TRUE(startsWith(result.errors[0], kTimeoutAdvice)) << result.errors[0];
@@ -296,7 +297,7 @@ TEST_F(ScriptEvaluatorTools, AToolThatNeverAnswersEndsTheRunAtItsDeadline) {
   };
   const auto result = evaluator_.evaluateSingle(
       makeScript("stuck", "stuck(s) async { logger.log('asking'); return {'t': await list_tags()}; }",
-                 CustomScriptType::session, {}, 40),
+                 CustomScriptType::session, {}, 300),
       Json::object());
   ASSERT_EQ(result.errors.size(), 1u);
   EXPECT_TRUE(startsWith(result.errors[0], kTimeoutAdvice));
@@ -307,6 +308,20 @@ TEST_F(ScriptEvaluatorTools, AToolThatNeverAnswersEndsTheRunAtItsDeadline) {
   }
   released.notify_all();
   QThreadPool::globalInstance()->waitForDone();
+}
+
+TEST_F(ScriptEvaluatorTools, ToolsThatRunScriptsNestDeeperThanThePoolsWithoutWaitingForEachOther) {
+  // Each list_tags call runs the same script again, six levels deep: more than the run threads and,
+  // on small machines, the tool threads there are.
+  const auto script = makeScript("nested", "nested(s) async => {'tags': await list_tags()};");
+  std::atomic<int> depth = 0;
+  host_->beforeAnswer = [&] {
+    if (++depth < 6) evaluator_.evaluateSingle(script, Json::object());
+  };
+  const auto result = evaluator_.evaluateSingle(script, Json::object());
+  ASSERT_TRUE(result.errors.empty()) << result.errors[0];
+  EXPECT_EQ(result.result.at("tags"), testing::FakeScriptToolHost::tags());
+  EXPECT_EQ(host_->calls().size(), 6u);
 }
 
 TEST(ScriptEvaluatorRegistration, TheAppFindsTheEvaluatorAsItsCustomScriptEvaluator) {

@@ -1,7 +1,7 @@
 #pragma once
 // Runs stored custom scripts: wraps the user's text in the generated source (logger prelude, data-tool
 // wrappers, entry function), converts the session map or the day rows in, runs the script under its time
-// limit on a thread of its own and converts the result back, with every failure as a user text.
+// limit on a run thread and converts the result back, with every failure as a user text.
 #include <chrono>
 #include <optional>
 #include <string>

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "core/features/scripting/evaluator/script_value_conversion.h"
@@ -36,12 +37,24 @@ struct RunChannel {
   Runtime* runtime = nullptr;  // while the run's runtime lives
 };
 
+QThreadPool& runThreads() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;  // lives as long as the process: runs may be under way at exit
+    p->setMaxThreadCount(4);
+    p->setStackSize(kRunStackBytes);
+    p->setExpiryTimeout(30'000);
+    return p;
+  }();
+  return *pool;
+}
+
 ToolCallDispatch dispatchFor(const std::shared_ptr<RunChannel>& channel, std::shared_ptr<ScriptToolHost> host,
                              QThread* caller) {
   return [channel, host = std::move(host), caller](std::function<void()> task) {
     QObject* context = host ? host->executionContext() : nullptr;
     if (!context) {
-      QThreadPool::globalInstance()->start(std::move(task));
+      // A tool may itself run scripts that call tools: never queue behind the calls that wait for it.
+      if (!QThreadPool::globalInstance()->tryStart(task)) std::thread(std::move(task)).detach();
     } else if (context->thread() == caller) {
       {
         std::lock_guard lock(channel->mutex);
@@ -95,7 +108,8 @@ ScriptRunOutcome runCustomScript(const ScriptRunRequest& request) {
   const ToolCallDispatch dispatch = dispatchFor(channel, request.toolHost, QThread::currentThread());
   ScriptRunOutcome outcome;
 
-  std::unique_ptr<QThread> worker(QThread::create([&] {
+  // The channel is held by value: the caller may return as soon as `finished` is set, before the notify.
+  auto work = [&request, &dispatch, &outcome, channel] {
     try {
       runOnThisThread(request, *channel, dispatch, outcome);
     } catch (const script::ScriptError& error) {
@@ -116,9 +130,15 @@ ScriptRunOutcome runCustomScript(const ScriptRunRequest& request) {
       channel->finished = true;
     }
     channel->wake.notify_all();
-  }));
-  worker->setStackSize(kRunStackBytes);
-  worker->start();
+  };
+  // A pooled thread when one is free; a run started from inside another run's tool call may find the pool
+  // busy with the runs waiting for it, so it gets a thread of its own rather than a place in a queue.
+  std::unique_ptr<QThread> ownThread;
+  if (!runThreads().tryStart(work)) {
+    ownThread.reset(QThread::create(work));
+    ownThread->setStackSize(kRunStackBytes);
+    ownThread->start();
+  }
 
   auto giveUp = std::chrono::steady_clock::now() + request.limits.timeout + kCancelGrace;
   bool cancelled = false;
@@ -143,7 +163,7 @@ ScriptRunOutcome runCustomScript(const ScriptRunRequest& request) {
   }
   channel->callerTasks.clear();  // calls the run no longer waits for
   lock.unlock();
-  worker->wait();
+  if (ownThread) ownThread->wait();
   return outcome;
 }
 

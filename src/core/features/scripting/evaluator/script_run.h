@@ -1,8 +1,8 @@
 #pragma once
 // One run of a generated custom-script source: compiled (through the shared program cache), run on a
-// thread of its own under the run's limits, with the log and tool callbacks bridged in. The calling thread
-// waits; while it waits it serves the tool calls the host wants on that thread, so a caller on the host's
-// thread cannot deadlock the run. A run past its deadline is stopped by the runtime, never left behind.
+// pooled run thread (a thread of its own when all are busy) under the run's limits, with the log and tool
+// callbacks bridged in. The calling thread waits; while it waits it serves the tool calls the host wants on
+// that thread, so a caller on the host's thread cannot deadlock the run. A run past its deadline is stopped by the runtime, never left behind.
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>

@@ -46,9 +46,9 @@ std::string buildWrappers(const agent::ToolAliasMap& aliases) {
 
 const std::set<std::string>& customScriptAllowedTools() {
   static const std::set<std::string> allowed = {
-      "metric_query",     "list_metrics",         "list_tags",
-      "create_tag",       "assign_tag",           "remove_tag",
-      "list_sport_types", "get_training_session", "get_planned_sessions",
+      "metric_query",         "list_metrics",         "list_tags",
+      "create_tag",           "assign_tag",           "remove_tag",
+      "list_sport_types",     "get_training_session", "get_planned_sessions",
       "list_training_templates", "list_scheduled_sessions"};
   return allowed;
 }
