@@ -12,6 +12,7 @@
 #include "core/data/data_frame.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/features/custom_metrics/custom_metric_registrations.h"
+#include "core/features/scripting/evaluator/script_evaluator_registration.h"
 #include "core/features/dashboard/dashboard_use_cases.h"
 #include "core/features/dashboard/data/sqlite_dashboard_repository.h"
 #include "core/features/filter/saved_filter_registrations.h"
@@ -135,6 +136,7 @@ void initializeDependencies(const DependencyOptions& options) {
     return borrowing(new SaveTrainingSessionUseCase(*database), database);
   });
   registerCustomMetricEvaluator(c);  // 29
+  registerScriptEvaluator(c);        // the session, date and test runs of custom scripts
   c.put(DataFrame::instance());  // 30
   // 31-32: the remaining services, as they land.
   c.lazyPut<GlobalCommandService>([] { return std::make_shared<GlobalCommandService>(); });                // 33

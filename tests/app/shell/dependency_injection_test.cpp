@@ -26,6 +26,7 @@
 #include "core/metric_query/metric_query_cache.h"
 #include "core/settings/file_settings_repository.h"
 #include "core/features/tags/tag_use_cases.h"
+#include "core/features/training/sessions/custom_scripts.h"
 #include "ui/features/training/components/cards/training_session_details_opener.h"
 #include "ui/navigation/commands/global_command_service.h"
 #include "ui/navigation/commands/global_menu_action_coordinator.h"
@@ -75,6 +76,8 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   EXPECT_TRUE(c.isRegistered<MetricQueryCache>());
   EXPECT_TRUE(c.find<MetricDomainQueryTable>()->query("training"));
   EXPECT_TRUE(c.find<MetricDomainQueryTable>()->query("sleep"));
+  // Custom scripts run through the one evaluator (session maps by id, script metrics, test runs).
+  EXPECT_TRUE(c.isRegistered<CustomScriptEvaluator>());
   // Without the hosted-service client, HTTP lookups get a plain client.
   EXPECT_TRUE(c.isRegistered<http::HttpClient>());
   // The global commands and the menu actions, built at their first lookup.

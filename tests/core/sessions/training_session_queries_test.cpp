@@ -225,6 +225,14 @@ class Scripts : public AbstractCustomScriptRepository, public CustomScriptEvalua
     out["x"] = script.id;
     return {out, {}};
   }
+  CustomScriptEvaluateResult evaluate(const CustomKestrunScript&, const std::vector<Json>&,
+                                      const std::optional<std::vector<Json>>&) override {
+    return {};
+  }
+  CustomScriptEvaluateResult evaluateScriptWithHistoricalData(const CustomKestrunScript&,
+                                                              const std::vector<Json>&) override {
+    return {};
+  }
   std::vector<Json> seen;
 };
 
