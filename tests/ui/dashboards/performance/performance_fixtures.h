@@ -24,6 +24,8 @@ inline DailyEfforts realisticEfforts(const DateTime& today) {
     if (n <= 2) effort *= 0.3;
     if (effort > 0) efforts[day] = std::round(effort);
   }
+  // An easy start, so that the averages begin low rather than at a hard day's effort.
+  efforts[today.toLocal().startOfDay().addDays(-420)] = 15;
   return efforts;
 }
 

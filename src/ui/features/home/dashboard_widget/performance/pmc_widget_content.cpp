@@ -68,8 +68,10 @@ QString PmcMetricTile::shownLabel() const {
   return isNarrow() ? QString::fromStdString(pmcShortLabel(label_.toStdString())) : label_;
 }
 
+// Within the stat row's allowance: 50 high when compact, 62 otherwise.
 QSize PmcMetricTile::sizeHint() const {
-  const double h = 14 + (compact_ ? 1 : 2) + (compact_ ? 22 : 28) + (badge_ ? 14 : 0);
+  const double line = compact_ ? 13 : 14;
+  const double h = line + (compact_ ? 1 : 2) + (compact_ ? 22 : 28) + (badge_ ? line : 0);
   return {120, static_cast<int>(h)};
 }
 
@@ -82,10 +84,11 @@ void PmcMetricTile::paintEvent(QPaintEvent*) {
     const QFontMetricsF labelMetrics(labelFont);
     p.setFont(labelFont);
     p.setPen(performanceSecondaryText());
-    p.drawText(QRectF(0, 0, width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
+    const double line = compact_ ? 13 : 14;
+    p.drawText(QRectF(0, 0, width(), line), Qt::AlignLeft | Qt::AlignVCenter,
                labelMetrics.elidedText(shownLabel(), Qt::ElideRight, width()));
 
-    const double valueTop = 14 + (compact_ ? 1 : 2);
+    const double valueTop = line + (compact_ ? 1 : 2);
     const double valueHeight = compact_ ? 22 : 28;
     QFont valueFont = (compact_ ? text.titleMedium : text.titleLarge).withWeight(700).font();
     const QFont badgeFont = text.labelSmall.withWeight(600).font();
@@ -113,7 +116,7 @@ void PmcMetricTile::paintEvent(QPaintEvent*) {
       p.drawText(box, Qt::AlignCenter, *badge_);
     } else {
       p.setPen(badgeColor_);
-      p.drawText(QRectF(0, valueTop + valueHeight, width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
+      p.drawText(QRectF(0, valueTop + valueHeight, width(), line), Qt::AlignLeft | Qt::AlignVCenter,
                  badgeMetrics.elidedText(*badge_, Qt::ElideRight, width()));
     }
   });
@@ -224,6 +227,10 @@ void PmcWidgetContent::buildContent(const PmcData& data) {
   tile(t.fatigue, fixedDecimals(data.atl, 0), palette.fatigue);
   tile(t.form, formatPmcForm(data.tsb), onSurface, QString::fromStdString(t.formLabel(category)),
        palette.formStatus(category));
+  // One height for the three, so that labels and values line up whatever carries a badge.
+  int rowHeight = 0;
+  for (auto* t : tiles_) rowHeight = std::max(rowHeight, t->sizeHint().height());
+  for (auto* t : tiles_) t->setFixedHeight(rowHeight);
   column->addWidget(stats);
 
   std::vector<TrainingLoadChartPoint> points;

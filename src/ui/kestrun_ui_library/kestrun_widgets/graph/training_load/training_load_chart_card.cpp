@@ -15,12 +15,11 @@
 namespace kestrun {
 namespace {
 
-constexpr double kTitleHeight = 18;
-constexpr double kTitleGap = 6;
-constexpr double kDateGap = 4;
-constexpr double kDateRowHeight = 14;
-constexpr double kLegendGap = 6;
-constexpr double kLegendRowHeight = 16;
+// Title, date row and legend take 46 beside the plot (26 when compact), the room the load widget's layout
+// leaves them.
+constexpr double kDateRowHeight = 12;
+constexpr double kLegendGap = 2;
+constexpr double kLegendRowHeight = 12;
 constexpr double kLegendSpacing = 12;
 constexpr double kLegendRunSpacing = 4;
 constexpr double kDateLabelWidth = 56;
@@ -77,6 +76,12 @@ void TrainingLoadChartCard::setPoints(std::vector<TrainingLoadChartPoint> points
 
 double TrainingLoadChartCard::padding() const { return options_.frameless ? 0 : (options_.compact ? 8 : 12); }
 
+double TrainingLoadChartCard::titleHeight() const { return options_.compact ? 14 : 16; }
+
+double TrainingLoadChartCard::titleGap() const { return options_.compact ? 0 : 2; }
+
+double TrainingLoadChartCard::dateGap() const { return options_.compact ? 0 : 2; }
+
 QColor TrainingLoadChartCard::loadColor() const { return options_.loadColor.value_or(pastelAccent(0xFF2196F3u)); }
 
 QColor TrainingLoadChartCard::shortTermColor() const { return options_.shortTermColor.value_or(secondaryText()); }
@@ -105,7 +110,7 @@ double TrainingLoadChartCard::legendHeight(double width) const {
 
 QSize TrainingLoadChartCard::sizeHint() const {
   const double w = width() > 0 ? width() : 320;
-  const double h = 2 * padding() + kTitleHeight + kTitleGap + options_.chartHeight + kDateGap + kDateRowHeight +
+  const double h = 2 * padding() + titleHeight() + titleGap() + options_.chartHeight + dateGap() + kDateRowHeight +
                    legendHeight(w - 2 * padding());
   return {320, static_cast<int>(std::ceil(h))};
 }
@@ -114,7 +119,7 @@ QSize TrainingLoadChartCard::minimumSizeHint() const { return {120, sizeHint().h
 
 QRectF TrainingLoadChartCard::plotRect() const {
   const double pad = padding();
-  return {pad, pad + kTitleHeight + kTitleGap, std::max(0.0, width() - 2 * pad), options_.chartHeight};
+  return {pad, pad + titleHeight() + titleGap(), std::max(0.0, width() - 2 * pad), options_.chartHeight};
 }
 
 QStringList TrainingLoadChartCard::dateLabels() const {
@@ -174,7 +179,7 @@ void TrainingLoadChartCard::paintEvent(QPaintEvent*) {
     p.setPen(argb(theme.scheme.onSurface));
     const QFont titleFont = theme.text.labelLarge.withWeight(600).font();
     p.setFont(titleFont);
-    const QRectF titleRect(pad, pad, width() - 2 * pad, kTitleHeight);
+    const QRectF titleRect(pad, pad, width() - 2 * pad, titleHeight());
     p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(titleFont).elidedText(options_.title, Qt::ElideRight, titleRect.width()));
 
@@ -189,7 +194,7 @@ void TrainingLoadChartCard::paintEvent(QPaintEvent*) {
     const auto ticks = trainingLoadLabelledTicks(static_cast<int>(points_->size()), plot.width());
     const auto labels = dateLabels();
     const TrainingLoadPlotGeometry geometry(*points_, plot.width(), plot.height());
-    const double rowTop = plot.bottom() + kDateGap;
+    const double rowTop = plot.bottom() + dateGap();
     for (size_t k = 0; k < ticks.size() && k < static_cast<size_t>(labels.size()); ++k) {
       const double centre = plot.left() + geometry.x(ticks[k]);
       Qt::Alignment align = Qt::AlignHCenter;

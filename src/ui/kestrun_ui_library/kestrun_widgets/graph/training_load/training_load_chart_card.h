@@ -57,6 +57,9 @@ class TrainingLoadChartCard : public QWidget {
 
  private:
   double padding() const;
+  double titleHeight() const;
+  double titleGap() const;
+  double dateGap() const;
   double legendHeight(double width) const;
   void setHovered(std::optional<int> index);
   void paintPlot(QPainter& p, const QRectF& plot);
