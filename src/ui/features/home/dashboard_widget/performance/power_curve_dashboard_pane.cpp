@@ -21,6 +21,7 @@
 #include "ui/kestrun_ui_library/dropdown/kestrun_dropdown_button.h"
 #include "ui/kestrun_ui_library/kestrun_icon/kestrun_icon_svg.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/power_curve/power_curve_chart.h"
+#include "ui/kestrun_ui_library/layout/flow_layout.h"
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
 #include "ui/shared/l10n/app_language.h"
 
@@ -180,9 +181,7 @@ void PowerCurveDashboardPane::rebuild() {
   const auto& data = *controller_->data();
   if (settings.showRankings) {
     auto* toolbar = new QWidget(this);
-    auto* row = new QHBoxLayout(toolbar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* row = new FlowLayout(toolbar, 0, 8, 8);  // the two dropdowns wrap on a narrow tile
     std::vector<int> durations(analytics::kPowerCurveDurations.begin(), analytics::kPowerCurveDurations.end());
     KestrunDropdownButton::Options options;
     options.width = 120;
@@ -203,7 +202,6 @@ void PowerCurveDashboardPane::rebuild() {
         options, toolbar);
     row->addWidget(duration_);
     row->addWidget(range_);
-    row->addStretch(1);
     column->addWidget(toolbar);
   }
   if (look == PowerCurvePaneLook::nothingToShow) {
