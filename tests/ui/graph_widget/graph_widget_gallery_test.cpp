@@ -8,6 +8,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "core/common_components/graph/correlation_calculator.h"
 #include "graph_widget_support.h"
 #include "support/gallery_shots.h"
 #include "ui/common_components/graph/graph_with_data_query.h"
@@ -45,8 +46,9 @@ KestrunVariable seriesVariable(const std::string& key, const std::string& name, 
   return v;
 }
 
-// Twelve weeks of training: weekly distance, average heart rate and the easy/hard split of the time.
-GraphWidgetViewState trainingWeeks() {
+// Twelve weeks of training: weekly distance and average heart rate, or the easy/hard split of the time as a
+// 100 % stack.
+GraphWidgetViewState trainingWeeks(bool intensitySplit = false) {
   GraphConfiguration config;
   config.id = "weekly-training";
   config.xAxisType = XAxisType::week;
@@ -61,7 +63,7 @@ GraphWidgetViewState trainingWeeks() {
   auto split = seriesVariable("split", "Intensity split", "", GraphType::stackedBar100, 0xFF7C3AEDu);
   split.children = {seriesVariable("easy", "Easy hours", "training.easy_hours", GraphType::line, 0xFF16A34Au),
                     seriesVariable("hard", "Hard hours", "training.hard_hours", GraphType::line, 0xFFF97316u)};
-  config.metrics = {distance, heart, split};
+  config.metrics = intensitySplit ? std::vector<KestrunVariable>{split} : std::vector<KestrunVariable>{distance, heart};
   std::vector<Json> rows;
   for (int w = 0; w < 12; ++w) {
     Json r = Json::object();
@@ -144,7 +146,26 @@ TEST_P(GraphWidgetGallery, WritesEveryFace) {
     ASSERT_EQ(view.face(), GraphWidgetFace::chart);
     ASSERT_TRUE(view.statsFrame()->table());
     view.statsFrame()->table()->setShowAll(true);
-    shoot(&view, "face_chart_statistics", theme, {640, 520});
+    shoot(&view, "face_chart_statistics", theme, {640, 480});
+  }
+  {
+    StaticNotifier n(trainingWeeks(true));
+    GraphWithDataQuery view({.widgetId = "w", .title = QString("Intensity split")}, &n);
+    ASSERT_EQ(view.face(), GraphWidgetFace::chart);
+    ASSERT_EQ(view.statsFrame()->table()->rows().size(), 2u);
+    shoot(&view, "face_chart_statistics_stacked100", theme, {640, 420});
+  }
+  {
+    // The correlation card from the coefficients the controller publishes.
+    auto s = trainingWeeks();
+    s.config.showLegend = false;
+    s.config.showCorrelations = true;
+    s.config.correlationMode = CorrelationMode::heatmap;
+    s.correlationData = calculateCorrelationData(s.config, s.data, [](const KestrunVariable& v) { return v.color; });
+    StaticNotifier n(s);
+    GraphWithDataQuery view({.widgetId = "w", .title = QString("Weekly training")}, &n);
+    ASSERT_TRUE(view.chart());
+    shoot(&view, "face_chart_correlations", theme, {720, 360});
   }
   {
     auto s = trainingWeeks();
