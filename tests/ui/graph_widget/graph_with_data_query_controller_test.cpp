@@ -140,6 +140,29 @@ TEST_F(GraphControllerTest, LargeSeriesAreProcessedOnTheWorkerPoolAndSmallOnesIn
   }
 }
 
+// A pool that takes no work: the large series falls back to processing in place.
+class RefusingPool : public TaskPool {
+ public:
+  bool tryStart(std::function<void()>) override { return false; }
+  bool isPoolThread() const override { return false; }
+};
+
+TEST_F(GraphControllerTest, ARefusedOffloadIsProcessedInPlaceWithAWarning) {
+  testing::LogCapture log;
+  RefusingPool pool;
+  auto services = fakeServices(query);
+  services.workerPool = [&pool] { return static_cast<TaskPool*>(&pool); };
+  const auto spec = chartSpec({.metrics = {metric("d", "training.distance")}, .series = {chartSeries("d")},
+                               .widgetRange = lastDays(3000)});
+  GraphWithDataQueryController c(spec, services);
+  c.updateWidget(spec);
+  query.complete(0, dailyRows("training.distance", std::vector<double>(2001, 1000.0), kNow.addDays(-2900).startOfDay()));
+  EXPECT_FALSE(c.isLoading());
+  ASSERT_EQ(c.data().size(), 1u);
+  EXPECT_FALSE(c.hasError());
+  EXPECT_TRUE(log.contains("Isolate offload failed for SeriesDataProcessor.training.distance, falling back to sync path"));
+}
+
 TEST_F(GraphControllerTest, AFetchThatEndsAfterTheWidgetTurnedInlineLeavesTheInlineSeries) {
   const auto metricSpec = chartSpec({.id = "w", .metrics = {metric("d", "training.distance")}, .series = {chartSeries("d")}});
   GraphWithDataQueryController c(metricSpec, fakeServices(query));
