@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "../../support/shell_command.h"
+#include "support/shell_command.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/kernel/service_container.h"
 #include "core/metric_query/kestrun_metric_query.h"

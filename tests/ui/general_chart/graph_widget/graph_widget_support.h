@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../support/temp_env.h"
+#include "support/temp_env.h"
 #include "core/kernel/clock.h"
 #include "core/widget_spec/chart_presentation.h"
 #include "core/widget_spec/widget_data.h"

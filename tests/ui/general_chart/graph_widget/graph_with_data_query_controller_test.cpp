@@ -3,7 +3,7 @@
 
 #include <QSignalSpy>
 
-#include "../../support/log_capture.h"
+#include "support/log_capture.h"
 #include "core/kernel/worker_pool.h"
 #include "graph_widget_support.h"
 

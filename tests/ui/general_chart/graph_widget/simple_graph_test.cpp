@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <nlohmann/json.hpp>
 
-#include "../../support/log_capture.h"
+#include "support/log_capture.h"
 #include "core/common/date_helpers.h"
 #include "core/ui_rules/color_utils.h"
 #include "graph_widget_support.h"
