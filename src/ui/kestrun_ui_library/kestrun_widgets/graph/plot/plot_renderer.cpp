@@ -312,7 +312,7 @@ void PlotRenderer::paintExtraLines(QPainter& p, bool above) const {
     }
     p.drawLine(a, b);
     if (!line.label.empty()) {
-      p.setFont(chartFont({"", 10, 500}));
+      p.setFont(chartFont({line.labelFontFamily, 10, 500}));
       p.setPen(qcolor(line.color));
       const QString text = QString::fromStdString(line.label);
       const QFontMetricsF m(p.font());
