@@ -25,6 +25,7 @@
 #include "core/features/training/sessions/training_session_queries.h"
 #include "core/kernel/service_container.h"
 #include "core/logging/kestrun_logger.h"
+#include "core/settings/athlete/athlete_settings_repository.h"
 
 namespace {
 
@@ -76,6 +77,12 @@ void ensureCoreApp() {
   (void)app;
 }
 
+class FixedProfile : public AbstractAthleteSettingsRepository {
+ public:
+  AthleteSettings loadAthleteSettings() override { return AthleteSettings::defaultSettings(); }
+  void saveAthleteSettings(const AthleteSettings&) override {}
+};
+
 struct StoredRide {
   QTemporaryDir dir;
   std::shared_ptr<KestrunDatabase> db;
@@ -89,6 +96,8 @@ struct StoredRide {
     samples->initialize();
     ServiceContainer::instance().remove<AbstractDuckDbService>();
     ServiceContainer::instance().put<AbstractDuckDbService>(samples);
+    ServiceContainer::instance().remove<AbstractAthleteSettingsRepository>();
+    ServiceContainer::instance().put<AbstractAthleteSettingsRepository>(std::make_shared<FixedProfile>());
     saveTrainingSession(*db)(fiveHourRide(), true, true);
   }
 };
@@ -129,6 +138,17 @@ void BM_OpenStoredRideForTheGraph(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenStoredRideForTheGraph)->Unit(benchmark::kMillisecond);
+
+// The graph's own share of the open: everything derived from the ride once it is in memory.
+void BM_DeriveGraphAtOpen(benchmark::State& state) {
+  const auto ride = fiveHourRide();
+  GraphSettingsNotifier settings;
+  settings.toggleHRZones(true);
+  settings.togglePowerZones(true);
+  const AthleteSettings athlete = AthleteSettings::defaultSettings();
+  for (auto _ : state) benchmark::DoNotOptimize(deriveGraph(ride, athlete, settings));
+}
+BENCHMARK(BM_DeriveGraphAtOpen)->Unit(benchmark::kMillisecond);
 
 void BM_ChartRowsOfFiveHours(benchmark::State& state) {
   const auto ride = fiveHourRide();

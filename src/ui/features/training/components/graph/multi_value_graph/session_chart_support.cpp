@@ -149,12 +149,12 @@ void addSessionChartBands(PlotSpec& spec, const std::vector<PlotRangeBand>& band
   }
 }
 
-ChartLineSeries sessionChartLine(std::vector<PlotPoint> points, Argb color) {
+ChartLineSeries sessionChartLine(std::vector<PlotPoint> points, Argb color, double plotWidth) {
   ChartLineSeries line;
+  line.curved = static_cast<double>(points.size()) <= 2 * std::max(plotWidth, 1.0);
   line.points = std::move(points);
   line.color = color;
   line.width = 2;
-  line.curved = true;
   line.preventCurveOverShooting = true;
   line.markXOrder();
   return line;

@@ -91,6 +91,8 @@ ChartAxisTitle valueTitle(double reserved, double fontSize, std::optional<double
 ChartGridStyle sessionChartGrid();
 // Bands onto a plot: ranges as bands, markers (equal ends) as thin vertical lines under the series.
 void addSessionChartBands(PlotSpec& spec, const std::vector<PlotRangeBand>& bands);
-ChartLineSeries sessionChartLine(std::vector<PlotPoint> points, Argb color);
+// A curved line 2 wide; straight where it holds more than two points per pixel column, as a curve's bends
+// are finer than a pixel there and stroking thousands of them costs a frame.
+ChartLineSeries sessionChartLine(std::vector<PlotPoint> points, Argb color, double plotWidth);
 
 }  // namespace kestrun

@@ -102,7 +102,7 @@ void MetricChartRowPlot::rebuild() {
   const auto [minX, maxX] = sessionChartXWindow(in_.zoom, spots_.front().x, spots_.back().x);
   const ChartYRange range = yExtents();
   const Argb color = getTrainingVariableColor(key_);
-  lines_ = {sessionChartLine(pointsNearWindow(spots_, minX, maxX), color)};
+  lines_ = {sessionChartLine(pointsNearWindow(spots_, minX, maxX), color, width() - kRowLeftInset)};
 
   PlotSpec spec;
   spec.animate = true;

@@ -126,7 +126,8 @@ void TrainingMultiValueSingleGraphPlot::rebuild() {
     const ChartYRange range = pointsYRange(layerSeries);
     if (base) baseRange = range;
     lines.clear();
-    for (const auto* s : layerSeries) lines.push_back(sessionChartLine(pointsNearWindow(s->spots, minX, maxX), s->color));
+    for (const auto* s : layerSeries) lines.push_back(sessionChartLine(pointsNearWindow(s->spots, minX, maxX), s->color,
+                                       width() - kSingleLeftInset - rightRoom));
     PlotLayer layer;
     layer.setLines(lines);
     layer.minX = minX;
