@@ -48,6 +48,7 @@ struct PlotExtraLine {
   std::optional<DashPattern> dash{};
   bool aboveSeries = true;
   std::string label{};  // drawn at the line's end when not empty
+  std::string labelFontFamily{};  // empty: the app font
 };
 
 // A band between two values of one axis (zones, thresholds), under the series.

@@ -8,6 +8,9 @@
 #include <QVBoxLayout>
 
 #include "core/common/uuid.h"
+#include "core/features/training/components/graph/multi_value_graph/multi_value_graph_data.h"
+#include "core/features/training/providers/session_page_notifiers.h"
+#include "core/features/training/providers/training_charts_sync_service.h"
 #include "core/features/tags/sql_tag_repository.h"
 #include "core/features/tags/tag_use_cases.h"
 #include "core/features/training/session_details/session_details_figures.h"
@@ -20,6 +23,8 @@
 #include "ui/features/training/details/session_laps_table.h"
 #include "ui/features/training/details/session_metadata_header.h"
 #include "ui/features/training/details/session_tag_row.h"
+#include "ui/features/training/components/graph/multi_value_graph/training_multi_value_graph.h"
+#include "ui/features/training/details/training_graph_full_screen_dialog.h"
 #include "ui/navigation/tag_openers.h"
 #include "ui/features/training/details/training_session_details_controller.h"
 #include "ui/kestrun_ui_library/common/kestrun_text.h"
@@ -75,6 +80,9 @@ TrainingSessionDetails::TrainingSessionDetails(const TrainingSession& session, b
     : QWidget(parent), sessionKey_(session.id), scroll_(new QScrollArea(this)) {
   setObjectName(QStringLiteral("trainingSessionDetails"));
   controller_ = TrainingSessionDetailsController::acquire(session);
+  chartSync_ = std::make_unique<TrainingChartsSyncService>(session.startTime, session.endTime);
+  notifiers_ = std::make_unique<SessionPageNotifiers>(
+      sessionKey_, [this] { return MultiValueGraphData::availableVariables(controller_->session()); });
   // A secondary window has no window manager of its own; the trim view opens in it.
   KestrunWindowManagerController::ensureRegistered();
   auto* l = new QVBoxLayout(this);
@@ -83,6 +91,13 @@ TrainingSessionDetails::TrainingSessionDetails(const TrainingSession& session, b
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   l->addWidget(scroll_);
+  // The sample graph follows a replaced (trimmed) session before the body is laid out again.
+  connect(controller_.get(), &TrainingSessionDetailsController::sessionChanged, this, [this] {
+    if (graph_) graph_->setSession(controller_->session());
+  });
+  connect(controller_.get(), &TrainingSessionDetailsController::lapColorsChanged, this, [this] {
+    if (graph_) graph_->setLapColors(controller_->lapColors());
+  });
   connect(controller_.get(), &TrainingSessionDetailsController::sessionChanged, this, &TrainingSessionDetails::rebuild);
   connect(controller_.get(), &TrainingSessionDetailsController::templateToShowChanged, this,
           &TrainingSessionDetails::rebuild);
@@ -96,7 +111,57 @@ TrainingSessionDetails::TrainingSessionDetails(const TrainingSession& session, b
   loadMatchedRoute();
 }
 
-TrainingSessionDetails::~TrainingSessionDetails() { TrainingSessionDetailsController::release(sessionKey_); }
+TrainingSessionDetails::~TrainingSessionDetails() {
+  delete graph_;  // before the notifiers it reads
+  chartSync_->dispose();
+  notifiers_.reset();
+  TrainingSessionDetailsController::release(sessionKey_);
+}
+
+TrainingMultiValueGraph* TrainingSessionDetails::sampleGraph() const { return graph_.data(); }
+
+TrainingChartsSyncService* TrainingSessionDetails::resolveSync() const {
+  return controller_->session().id == sessionKey_ ? chartSync_.get() : nullptr;
+}
+
+std::string TrainingSessionDetails::syncChartId(const std::string& kind) const {
+  return "training_" + kind + "_" + controller_->session().id;
+}
+
+QWidget* TrainingSessionDetails::sampleGraphBox() {
+  if (!graph_) {
+    TrainingMultiValueGraphInputs in(controller_->session());
+    in.lapColors = controller_->lapColors();
+    auto* owner = controller_.get();
+    in.onCurrentTimeChanged = [owner](std::optional<DateTime> time) { owner->updateCurrentTime(time); };
+    in.onTrim = [owner](const TrainingSession& s, const DateTime& start, const DateTime& end) {
+      owner->handleTrim(s, start, end);
+    };
+    in.trimStart = controller_->trimStart();
+    in.trimEnd = controller_->trimEnd();
+    in.showFullScreenButton = true;
+    in.onFullScreen = [this] { showGraphFullScreen(); };
+    in.controller = owner;
+    in.graphId = controller_->session().id;
+    in.syncService = resolveSync();
+    if (in.syncService) in.syncChartIdPrefix = syncChartId("training");
+    graph_ = new TrainingMultiValueGraph(std::move(in), notifiers_->graphSettings(), notifiers_->selection());
+  }
+  auto* box = new QWidget();
+  box->setFixedHeight(505);
+  auto* l = new QVBoxLayout(box);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(graph_);
+  graph_->show();
+  return box;
+}
+
+void TrainingSessionDetails::showGraphFullScreen() {
+  auto* dialog = new TrainingGraphFullScreenDialog(controller_->session(), controller_->lapColors(), window());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  if (phone_) dialog->setWindowTitle(QStringLiteral("Training Graph"));
+  dialog->open();
+}
 
 void TrainingSessionDetails::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
@@ -325,6 +390,12 @@ void TrainingSessionDetails::rebuild() {
   col->addWidget(divider(s.hasPositionSamples() ? 48 : 32));
   if (const auto& tmpl = controller_->templateToShow()) {
     col->addWidget(heading(QStringLiteral("PLANNED SESSION: ") + QString::fromStdString(tmpl->title).toUpper()));
+    addDividerBlock(col);
+  }
+  if (s.hasAnySamples()) {
+    col->addWidget(heading(QStringLiteral("TRAINING DATA")));
+    col->addSpacing(16);
+    col->addWidget(sampleGraphBox());
     addDividerBlock(col);
   }
   if (!allLaps(s).empty()) {

@@ -16,6 +16,9 @@ class QVBoxLayout;
 namespace kestrun {
 
 class TrainingSessionDetailsController;
+class TrainingChartsSyncService;
+class SessionPageNotifiers;
+class TrainingMultiValueGraph;
 
 class TrainingSessionDetails : public QWidget {
   Q_OBJECT
@@ -29,6 +32,14 @@ class TrainingSessionDetails : public QWidget {
   QWidget* body() const { return body_; }
   // The catalogue menu of the action anchor ("Tag options" / "More actions").
   void showTagMenu();
+  // The notifiers the page provides below it, each created at its first read.
+  SessionPageNotifiers& notifiers() const { return *notifiers_; }
+  // The page's chart sync, handed only to charts of the page's own session (none otherwise), and the id
+  // of a chart of a kind ("training", "elevation") on it.
+  TrainingChartsSyncService* resolveSync() const;
+  std::string syncChartId(const std::string& kind) const;
+  TrainingMultiValueGraph* sampleGraph() const;
+  void showGraphFullScreen();
 
  signals:
   void routeLoaded();
@@ -45,6 +56,7 @@ class TrainingSessionDetails : public QWidget {
   QWidget* buildRouteBadge() const;
   QWidget* buildSectionEfforts() const;
   QWidget* buildSummary() const;
+  QWidget* sampleGraphBox();
 
   std::string sessionKey_;
   std::shared_ptr<TrainingSessionDetailsController> controller_;
@@ -54,6 +66,10 @@ class TrainingSessionDetails : public QWidget {
   QPointer<QWidget> actionAnchor_;
   bool phone_ = false;
   int routeLoad_ = 0;
+  std::unique_ptr<TrainingChartsSyncService> chartSync_;
+  std::unique_ptr<SessionPageNotifiers> notifiers_;
+  // Kept across rebuilds of the body, so its zoom and axis sides stay.
+  QPointer<TrainingMultiValueGraph> graph_;
 };
 
 }  // namespace kestrun

@@ -66,6 +66,12 @@ void TrainingSessionDetailsController::initializeData() {
   emit lapColorsChanged();
 }
 
+void TrainingSessionDetailsController::setAthleteSettings(const AthleteSettings& settings) {
+  athleteSettings_ = settings;
+  isLoading_ = false;
+  emit athleteSettingsChanged();
+}
+
 void TrainingSessionDetailsController::loadAthleteSettings() {
   isLoading_ = true;
   error_.clear();

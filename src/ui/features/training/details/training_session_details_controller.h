@@ -52,6 +52,8 @@ class TrainingSessionDetailsController : public QObject, public Lifecycle {
   const std::vector<uint32_t>& lapColors() const { return lapColors_; }
   const std::optional<AthleteSettings>& athleteSettings() const { return athleteSettings_; }
   bool isLoading() const { return isLoading_; }
+  // Settings a host loaded itself (the graph of a trim view, whose controller never starts).
+  void setAthleteSettings(const AthleteSettings& settings);
   const QString& error() const { return error_; }
   const std::optional<TrainingSessionTemplate>& templateToShow() const { return templateToShow_; }
   void setTemplateToShow(std::optional<TrainingSessionTemplate> tmpl);

@@ -312,7 +312,7 @@ void PlotRenderer::paintExtraLines(QPainter& p, bool above) const {
     }
     p.drawLine(a, b);
     if (!line.label.empty()) {
-      p.setFont(chartFont({"", 10, 500}));
+      p.setFont(chartFont({line.labelFontFamily, 10, 500}));
       p.setPen(qcolor(line.color));
       const QString text = QString::fromStdString(line.label);
       const QFontMetricsF m(p.font());
@@ -505,6 +505,9 @@ void PlotRenderer::paintLines(QPainter& p, size_t layer) const {
       // slowly. Round ends join the pieces without a notch (and without a visible overlap when opaque).
       if (!line.curved && !line.dash && px.size() > kStrokePiece && (line.color >> 24) == 0xFF) {
         pen.setCapStyle(Qt::RoundCap);
+        // A dense line has several corners per pixel column, where a round join is invisible but
+        // computing its arc is most of the stroke's cost.
+        if (lineNeedsDecimation(line.points.size(), plot_.width())) pen.setJoinStyle(Qt::BevelJoin);
         p.setPen(pen);
         for (size_t start = 0; start + 1 < px.size(); start += kStrokePiece) {
           const size_t end = std::min(px.size() - 1, start + kStrokePiece);
