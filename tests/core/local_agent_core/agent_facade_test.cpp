@@ -22,7 +22,7 @@ namespace {
 using agent::LLMMessage;
 using agent::LLMRole;
 
-void waitFor(const std::function<bool()>& done) {
+void waitForTurn(const std::function<bool()>& done) {
   QEventLoop wait;
   QTimer guard;
   guard.setSingleShot(true);
@@ -76,7 +76,7 @@ class AgentFacade : public ::testing::Test {
     });
     QObject::connect(stream.get(), &AgentTurnStream::failed, stream.get(), [&](const QString& m) { out.failure = m; });
     QObject::connect(stream.get(), &AgentTurnStream::finished, stream.get(), [&] { out.finished = true; });
-    waitFor([&] { return out.finished; });
+    waitForTurn([&] { return out.finished; });
     return out;
   }
 
@@ -145,7 +145,7 @@ TEST_F(AgentFacade, AToolThatReportsAFailureStillDeliversItsResult) {
   const LLMMessage& toolMessage = provider_->requests()[1].messages.back();
   EXPECT_EQ(toolMessage.role, LLMRole::tool);
   EXPECT_NE(toolMessage.content->find("no tag table"), std::string::npos) << *toolMessage.content;
-  waitFor([&] { return executed.has_value(); });
+  waitForTurn([&] { return executed.has_value(); });
   EXPECT_EQ(executed->error, "no tag table");
   EXPECT_EQ(executed->toolCallId, "call_1");
 }

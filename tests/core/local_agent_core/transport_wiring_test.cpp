@@ -29,7 +29,7 @@
 namespace kestrun {
 namespace {
 
-void waitFor(const std::function<bool()>& done) {
+void waitForWiring(const std::function<bool()>& done) {
   QEventLoop wait;
   QTimer guard;
   guard.setSingleShot(true);
@@ -83,7 +83,7 @@ class TransportWiring : public ::testing::Test {
     ASSERT_NE(wiring_, nullptr);
     settle();
   }
-  void settle() { waitFor([this] { return wiring_->isIdle(); }); }
+  void settle() { waitForWiring([this] { return wiring_->isIdle(); }); }
   void change(const std::function<void(LocalAgentSettings&)>& edit) {
     SettingsModel model = settings_->settings();
     edit(model.localAgent);

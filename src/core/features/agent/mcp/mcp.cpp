@@ -1,5 +1,6 @@
 #include "core/features/agent/mcp/mcp.h"
 
+#include <QCoreApplication>
 #include <nlohmann/json.hpp>
 
 #include "core/common/json_text.h"
@@ -74,7 +75,11 @@ ToolExecutionResult MCP::execute(const ToolCall& call, const ToolOverrides* tool
 }
 
 ToolExecutionProgressController& toolExecutionProgressController() {
-  static ToolExecutionProgressController* controller = new ToolExecutionProgressController;
+  static ToolExecutionProgressController* controller = [] {
+    auto* c = new ToolExecutionProgressController;  // lives for the whole process, on the UI thread
+    if (QCoreApplication::instance()) c->moveToThread(QCoreApplication::instance()->thread());
+    return c;
+  }();
   return *controller;
 }
 

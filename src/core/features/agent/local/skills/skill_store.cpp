@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/common/json_text.h"
 #include "core/common/text.h"
 #include "core/common/ordered_map.h"
 #include "core/kernel/errors.h"
@@ -243,7 +244,8 @@ Json SkillStore::getSkillTool(const Json& arguments) {
   try {
     std::string name;
     if (arguments.is_object())
-      if (auto it = arguments.find("name"); it != arguments.end() && it->is_string()) name = trimmed(it->get<std::string>());
+      if (auto it = arguments.find("name"); it != arguments.end() && !it->is_null())
+        name = trimmed(it->is_string() ? it->get<std::string>() : valueToText(*it));
     if (name.empty()) return Json{{"success", false}, {"error", "'name' is required."}};
     const auto skill = enabledSkillByName(name);
     if (!skill)
