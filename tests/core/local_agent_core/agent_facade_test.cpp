@@ -197,6 +197,23 @@ TEST_F(AgentFacade, UpdateProviderKeepsWhatEarlierCallsStored) {
   EXPECT_EQ(providerTypeName(*next), "FakeLlmProvider");
 }
 
+TEST_F(AgentFacade, AListenerThatStopsListeningEndsTheTurn) {
+  provider_->addReply(test::FakeLlmProvider::Reply{{agent::LLMTextDeltaEvent{"Hel"}}, true});  // stays open
+  provider_->addTextReply("Second answer.");
+  auto agent = makeAgent();
+  auto stream = agent->runTurn(std::nullopt, "conversation-1", Json::array(), "hello");
+  bool finished = false;
+  QObject::connect(stream.get(), &AgentTurnStream::finished, stream.get(), [&] { finished = true; });
+  waitForTurn([&] { return provider_->requests().size() == 1; });
+  stream.reset();  // the model's stream is still open
+  EXPECT_FALSE(finished);
+  // The agent takes the next turn as usual.
+  const auto next = run(*agent, "hello again");
+  ASSERT_FALSE(next.events.empty());
+  EXPECT_EQ(next.events.back().type, SSEEventType::done);
+  EXPECT_EQ(provider_->requests().size(), 2u);
+}
+
 TEST_F(AgentFacade, AFailureReachesTheListenerWithTheLogTag) {
   for (const auto& [conversation, tag] : std::vector<std::pair<std::string, std::string>>{
            {"abcde", "[Agent][abcde]"}, {"0f8fad5b-d9cb-469f-a165-70867728950e", "[Agent][0f8fad5b]"}}) {
