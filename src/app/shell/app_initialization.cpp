@@ -12,6 +12,7 @@
 #include "core/app_shell/app_runtime_disposables.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/data/duckdb/sample_store_startup.h"
+#include "core/features/agent/mcp/initialize_mcp.h"
 #include "core/features/custom_metrics/custom_metrics_notifier.h"
 #include "core/features/custom_metrics/data/shared_prefs_custom_metric_repository.h"
 #include "core/features/tags/sql_tag_repository.h"
@@ -194,8 +195,9 @@ AppInitializationData initializeApp(bool isMainWindow) {
     data.tagsNotifier = registerTagsNotifier(c, true);
     // The workout-kit notifier is looked up here once the scheduling subsystem registers it.
     data.authNotifier = initializeAuthentication(c, *data.settingsNotifier);
-    // The local REST server and the agent's tool host start here with their subsystems (main window only:
-    // a secondary window is a separate process and would collide with it on the server's port).
+    // The local REST server starts here with its subsystem (main window only: a secondary window is a
+    // separate process and would collide with it on the server's port).
+    initializeMCP();  // the agent's tool host, in every process
     data.localeProvider = std::make_shared<LocaleProvider>(Preferences::shared());
     repairOnboardingCompletion(data.athleteSettingsNotifier->settings());
     getLogger().info("App initialization completed successfully");

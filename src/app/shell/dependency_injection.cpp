@@ -11,6 +11,7 @@
 #include "core/common/uuid.h"
 #include "core/data/data_frame.h"
 #include "core/data/database/kestrun_database.h"
+#include "core/features/agent/local/local_agent_provider_holder.h"
 #include "core/features/custom_metrics/custom_metric_registrations.h"
 #include "core/features/scripting/evaluator/script_evaluator_registration.h"
 #include "core/features/dashboard/dashboard_use_cases.h"
@@ -143,7 +144,9 @@ void initializeDependencies(const DependencyOptions& options) {
   c.lazyPut<GlobalMenuActionCoordinator>([] { return std::make_shared<GlobalMenuActionCoordinator>(); });  // 34
   // 35-39: the remaining services, as they land.
   c.lazyPut<MetricValueSuggestionsProvider>([] { return std::make_shared<MetricValueSuggestionsProvider>(); });  // 40
-  // 41-46: the widget generation services, as they land.
+  // 41-44: the widget generation services, as they land.
+  c.put(std::make_shared<LocalAgentProviderHolder>());  // 45, empty until the agent transport publishes a provider
+  // 46: the prompt catalogue, as it lands.
   // 47: the agent configuration (the prompt catalogue registers just before it with the agent transport).
   registerAgentConfigService(c, {.backgroundRefresh = options.isMainWindow, .refreshDelay = options.agentConfigRefreshDelay});
   // 48-54: the widget generation use cases and page controllers, as they land.

@@ -27,6 +27,10 @@
 #include "core/chart_sync/chart_hover_bus.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/data/duckdb/abstract_duckdb_service.h"
+#include "core/features/agent/agent/agent.h"
+#include "core/features/agent/local/llm/kestrun_backend_provider.h"
+#include "core/features/agent/local/local_agent_provider_holder.h"
+#include "core/features/agent/mcp/mcp.h"
 #include "core/features/custom_metrics/custom_metric_use_cases.h"
 #include "core/features/custom_metrics/custom_metrics_notifier.h"
 #include "core/features/custom_metrics/data/shared_prefs_custom_metric_repository.h"
@@ -397,6 +401,31 @@ TEST_F(AppInitializationTest, DetailWindowsFloatOverThePagesOfTheMainWindow) {
   KestrunNavigator::to(new QLabel("ride"), "Ride");
   ASSERT_EQ(controller->windowCount(), 1);
   EXPECT_NE(layer->windowWidget("window_0"), nullptr);
+}
+
+TEST_F(AppInitializationTest, TheAgentComesUpInEveryProcessAndFollowsTheProviderSettings) {
+  for (const bool mainWindow : {true, false}) {
+    auto& c = ServiceContainer::instance();
+    c.put<AuthRepository>(std::make_shared<DemoAuthRepository>());
+    const auto data = initializeApp(mainWindow);
+    ASSERT_FALSE(data.usedFallback);
+    const auto tools = c.find<agent::MCP>()->registeredTools();
+    for (const char* name : {"metric_query", "kestrun_query", "list_metrics", "get_skill"})
+      EXPECT_NE(std::find(tools.begin(), tools.end(), name), tools.end()) << name;
+    const auto agent = c.find<Agent>();
+    EXPECT_EQ(agent->thread(), QApplication::instance()->thread());
+    // The default settings name the cloud provider: the wiring installs it and publishes it.
+    const auto holder = c.find<LocalAgentProviderHolder>();
+    QElapsedTimer guard;
+    guard.start();
+    while (!holder->value() && guard.elapsed() < 10000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_TRUE(holder->value()) << "main window: " << mainWindow;
+    EXPECT_TRUE(std::dynamic_pointer_cast<agent::KestrunBackendProvider>(holder->value()));
+    EXPECT_EQ(agent->provider(), holder->value());
+    EXPECT_EQ(agent->loop().options().contextSize, 128000);
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace kestrun

@@ -1,5 +1,6 @@
 #include "core/features/agent/tools/agent_app_tool_table.h"
 
+#include "core/features/agent/local/skills/skill_store.h"
 #include "core/features/agent/tools/list_metrics_tool.h"
 #include "core/features/agent/tools/metric_query_tool.h"
 
@@ -29,7 +30,7 @@ const std::vector<AgentAppTool>& agentAppToolTable() {
       {"get_training_session", {}, true, read},
       {"create_or_update_dashboard_widget", {}, false, write},
       {"run_code", {}, false, read},
-      {"get_skill", {}, false, read},
+      {"get_skill", kestrun::getSkillTool, false, read},
   };
   return table;
 }
