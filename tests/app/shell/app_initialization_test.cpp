@@ -31,6 +31,7 @@
 #include "core/features/agent/local/llm/kestrun_backend_provider.h"
 #include "core/features/agent/local/local_agent_provider_holder.h"
 #include "core/features/agent/mcp/mcp.h"
+#include "core/features/scripting/tools/script_tool_host.h"
 #include "core/features/custom_metrics/custom_metric_use_cases.h"
 #include "core/features/custom_metrics/custom_metrics_notifier.h"
 #include "core/features/custom_metrics/data/shared_prefs_custom_metric_repository.h"
@@ -412,6 +413,10 @@ TEST_F(AppInitializationTest, TheAgentComesUpInEveryProcessAndFollowsTheProvider
     const auto tools = c.find<agent::MCP>()->registeredTools();
     for (const char* name : {"metric_query", "kestrun_query", "list_metrics", "get_skill"})
       EXPECT_NE(std::find(tools.begin(), tools.end(), name), tools.end()) << name;
+    // Custom scripts reach the same tools through the script host.
+    const auto scriptTools = c.find<ScriptToolHost>();
+    EXPECT_EQ(scriptTools->execute("no_such_tool", Json::object()).error, "Unknown tool: no_such_tool");
+    EXPECT_NE(scriptTools->execute("get_skill", Json::object()).error.value_or(""), "Unknown tool: get_skill");
     const auto agent = c.find<Agent>();
     EXPECT_EQ(agent->thread(), QApplication::instance()->thread());
     // The default settings name the cloud provider: the wiring installs it and publishes it.
