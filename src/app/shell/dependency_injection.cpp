@@ -158,7 +158,8 @@ void initializeDependencies(const DependencyOptions& options) {
   // 63: the deep-link and OAuth block, in the main window's process only (a secondary window is a process
   // of its own that never receives links) and never under the test runner.
   if (options.isMainWindow && !isTestEnvironment())
-    registerDeepLinkAndOAuthServices(c, {.linkReceiver = sharedDeepLinkReceiver(), .urlLauncher = processUrlLauncher()});
+    registerDeepLinkAndOAuthServices(c, {.linkReceiver = sharedDeepLinkReceiver(),
+                                         .urlLauncher = processUrlLauncher()});
   registerSyncFunction(c);  // 64, "syncFunction"
   registerLocalOnlyCustomMetricStore(c, database, settingsFolder);  // 65 (no custom-script repository exists yet)
 }

@@ -1,17 +1,16 @@
 #include "core/platform/local_deep_link_receiver.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QTimer>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -183,8 +182,10 @@ bool forwardDeepLink(const std::string& socketPath, const std::string& link, std
     }
     const ssize_t n = ::send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) delivered = false;
-    else sent += static_cast<size_t>(n);
+    if (n <= 0)
+      delivered = false;
+    else
+      sent += static_cast<size_t>(n);
   }
   std::string answer;
   while (delivered && answer.find('\n') == std::string::npos && answer.size() < 16) {

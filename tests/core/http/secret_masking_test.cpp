@@ -12,7 +12,8 @@ TEST(SecretMasking, BodiesMaskCredentialsAndTheKeysACallNames) {
     std::string masked;
   } cases[] = {
       {R"({"access_token":"t","code":"c"})", {}, R"({"access_token":"********","code":"c"})"},
-      {R"({"code":"c","State":"s","errorCode":"x"})", oauth, R"({"code":"********","State":"********","errorCode":"x"})"},
+      {R"({"code":"c","State":"s","errorCode":"x"})", oauth,
+       R"({"code":"********","State":"********","errorCode":"x"})"},
       {R"({"nested":[{"code":42}]})", oauth, R"({"nested":[{"code":"********"}]})"},
       {"code=c&state=s&other=o", oauth, "code=********&state=********&other=o"},
       {R"(echo {"code": "c\"x", "state":"s")", oauth, R"(echo {"code": "********", "state":"********")"},

@@ -43,8 +43,9 @@ TEST(DeepLinkHandler, PublishesAnOAuthCallbackWithBothValuesAndPrintsOnlyRedacte
   EXPECT_EQ(rig.published[0], (OAuthCallback{"garmin", "A", "B"}));
   EXPECT_TRUE(rig.printed(
       "[DeepLinkHandler] Link received while running: kestrun://oauth/callback/garmin?code=redacted&state=redacted"));
-  EXPECT_TRUE(rig.printed(
-      "[DeepLinkHandler] Parsed OAuth callback service=garmin host=oauth path=/callback/garmin queryKeys=[code,state]"));
+  EXPECT_TRUE(
+      rig.printed("[DeepLinkHandler] Parsed OAuth callback service=garmin host=oauth path=/callback/garmin "
+                  "queryKeys=[code,state]"));
   EXPECT_TRUE(rig.printed("[DeepLinkHandler] Emitting OAuth callback: service=garmin hasCode=true hasState=true"));
   EXPECT_EQ(rig.allConsole().find("=A"), std::string::npos);
   EXPECT_EQ(rig.allConsole().find("=B"), std::string::npos);
@@ -61,14 +62,17 @@ TEST(DeepLinkHandler, DropsEveryLinkThatIsNotAnOAuthCallback) {
        "[DeepLinkHandler] URI path does not match OAuth callback pattern: /callback/garmin/extra"},
       {"kestrun://oauth/callback/?code=A&state=B",
        "[DeepLinkHandler] URI path does not match OAuth callback pattern: /callback/"},
-      {"kestrun://oauth/callback/gär?code=A", "[DeepLinkHandler] URI path does not match OAuth callback pattern: "
-                                              "/callback/g%C3%A4r"},
-      {"kestrun://oauth/Callback/garmin", "[DeepLinkHandler] URI path does not match OAuth callback pattern: "
-                                          "/Callback/garmin"},
+      {"kestrun://oauth/callback/gär?code=A",
+       "[DeepLinkHandler] URI path does not match OAuth callback pattern: "
+       "/callback/g%C3%A4r"},
+      {"kestrun://oauth/Callback/garmin",
+       "[DeepLinkHandler] URI path does not match OAuth callback pattern: "
+       "/Callback/garmin"},
       {"kestrun://other/callback/garmin?code=A", "[DeepLinkHandler] Ignoring non-oauth host: other"},
       {"https://oauth/callback/garmin?code=A&state=B",
        "[DeepLinkHandler] Ignoring non-kestrun URI: https://oauth/callback/garmin?code=redacted&state=redacted"},
-      {"kestrunx://oauth/callback/garmin", "[DeepLinkHandler] Ignoring non-kestrun URI: kestrunx://oauth/callback/garmin"},
+      {"kestrunx://oauth/callback/garmin",
+       "[DeepLinkHandler] Ignoring non-kestrun URI: kestrunx://oauth/callback/garmin"},
   };
   for (const auto& c : cases) {
     HandlerRig rig;
@@ -139,7 +143,8 @@ TEST(DeepLinkQuery, LoggableLinksRedactCodeAndStateInAnyCase) {
     const char* loggable;
   } cases[] = {
       {"kestrun://oauth/callback/garmin", "kestrun://oauth/callback/garmin"},
-      {"kestrun://oauth/callback/garmin?STATE=s&x=a+b&Code=c", "kestrun://oauth/callback/garmin?STATE=redacted&x=a+b&Code=redacted"},
+      {"kestrun://oauth/callback/garmin?STATE=s&x=a+b&Code=c",
+       "kestrun://oauth/callback/garmin?STATE=redacted&x=a+b&Code=redacted"},
       {"kestrun://oauth/callback/garmin?code=a%26b#frag", "kestrun://oauth/callback/garmin?code=redacted#frag"},
   };
   for (const auto& c : cases) EXPECT_EQ(loggableLink(QUrl(QString::fromUtf8(c.link))), c.loggable) << c.link;

@@ -21,7 +21,10 @@ struct WaitOutcome {
 
 class OAuthCallbackIntakeTest : public ::testing::Test {
  protected:
-  OAuthCallbackIntakeTest() { intake.initialize(); handler->initialize(); }
+  OAuthCallbackIntakeTest() {
+    intake.initialize();
+    handler->initialize();
+  }
 
   void link(const std::string& service, const std::string& code) {
     receiver->deliver("kestrun://oauth/callback/" + service + "?code=" + code + "&state=s");
@@ -40,8 +43,7 @@ class OAuthCallbackIntakeTest : public ::testing::Test {
 
   kestrun::testing::LogCapture log;
   std::shared_ptr<FakeLinkReceiver> receiver = std::make_shared<FakeLinkReceiver>();
-  std::shared_ptr<DeepLinkHandler> handler =
-      std::make_shared<DeepLinkHandler>(receiver, [](const std::string&) {});
+  std::shared_ptr<DeepLinkHandler> handler = std::make_shared<DeepLinkHandler>(receiver, [](const std::string&) {});
   FakeTimers timers;
   OAuthCallbackIntake intake{handler, timers.factory()};
 };

@@ -139,10 +139,15 @@ TEST_F(OAuthCoordinatorTest, CallbacksAndExchangeAnswersThatFailTheFlow) {
     std::string code;
     std::string message;
   } cases[] = {
-      {"a callback without state", {}, "kestrun://oauth/callback/polar?code=A", "MISSING_PARAMETERS",
+      {"a callback without state",
+       {},
+       "kestrun://oauth/callback/polar?code=A",
+       "MISSING_PARAMETERS",
        "Missing code or state in callback"},
       {"a 502 naming its code only",
-       [](FakeKestrunCloud& c) { c.answerExchange("polar", Answer{502, R"({"errorCode":"providerApiError"})"}); },
+       [](FakeKestrunCloud& c) {
+         c.answerExchange("polar", Answer{502, R"({"errorCode":"providerApiError"})"});
+       },
        "kestrun://oauth/callback/polar?code=A&state=B", "providerApiError",
        "The request returned an invalid status code of 502."},
       {"a 400 with code and message",
@@ -150,10 +155,15 @@ TEST_F(OAuthCoordinatorTest, CallbacksAndExchangeAnswersThatFailTheFlow) {
          c.answerExchange("polar", Answer{400, R"({"errorCode":"invalidGrant","message":"Code expired"})"});
        },
        "kestrun://oauth/callback/polar?code=A&state=B", "invalidGrant", "Code expired"},
-      {"a 409 without a body", [](FakeKestrunCloud& c) { c.answerExchange("polar", Answer{409, ""}); },
+      {"a 409 without a body",
+       [](FakeKestrunCloud& c) {
+         c.answerExchange("polar", Answer{409, ""});
+       },
        "kestrun://oauth/callback/polar?code=A&state=B", "NETWORK_ERROR", "Request failed with status 409"},
       {"a 403 that is not JSON",
-       [](FakeKestrunCloud& c) { c.answerExchange("polar", Answer{403, "<html>no</html>", "text/html"}); },
+       [](FakeKestrunCloud& c) {
+         c.answerExchange("polar", Answer{403, "<html>no</html>", "text/html"});
+       },
        "kestrun://oauth/callback/polar?code=A&state=B", "UNEXPECTED_ERROR", ""},
   };
   for (const auto& c : cases) {
@@ -266,7 +276,8 @@ TEST_F(OAuthCoordinatorTest, ACallbackThatArrivedBeforeTheFlowIsNeverExchanged) 
 
 TEST_F(OAuthCoordinatorTest, CodeAndStateStayOutOfTheRequestLogAndTheConsoleTrace) {
   // A refusal that echoes the values back must not show them either.
-  cloud.answerExchange("oura", Answer{502, R"({"errorCode":"providerApiError","code":"sEcReT-c0de","state":"sEcReT-st4te"})"});
+  cloud.answerExchange("oura",
+                       Answer{502, R"({"errorCode":"providerApiError","code":"sEcReT-c0de","state":"sEcReT-st4te"})"});
   auto future = startAndWait("oura");
   link("kestrun://oauth/callback/oura?code=sEcReT-c0de&state=sEcReT-st4te");
   ASSERT_TRUE(runUntilFinished(future));

@@ -81,7 +81,8 @@ TEST(OAuthRoundTrip, ConnectsOuraThroughTheBrowserAndTheLocalSocketWithoutShowin
   EXPECT_TRUE(log.contains("[OAuthCoordinator] Successfully connected to oura"));
 
   const std::string logFile = readAll(QString::fromStdString(LogManager::logFilePath()));
-  EXPECT_NE(logFile.find("[OAuthCoordinator] Opening provider URL: " + cloud.consentAddress("oura")), std::string::npos);
+  EXPECT_NE(logFile.find("[OAuthCoordinator] Opening provider URL: " + cloud.consentAddress("oura")),
+            std::string::npos);
   std::string requestLog;
   for (const auto& entry : requests->logs()) {
     requestLog += entry.method + " " + entry.url + " " + entry.errorMessage.value_or("");

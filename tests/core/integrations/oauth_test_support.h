@@ -5,15 +5,13 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/account/auth_repository.h"
 #include "core/http/http_logs/request_log_provider.h"

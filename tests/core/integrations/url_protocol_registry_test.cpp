@@ -49,7 +49,8 @@ TEST(DeepLinkProtocolRegistration, WritesTheSchemeHandlerUnderXdgDataHomeAndMake
   EXPECT_NE(entry.find(" %u\n"), std::string::npos) << entry;
   EXPECT_EQ(readText(home.filePath("config/mimeapps.list")),
             "[Default Applications]\nx-scheme-handler/kestrun=kestrun-url-handler.desktop\n");
-  EXPECT_TRUE(log.contains("[UrlProtocolRegistry] Registered the kestrun protocol handler at " + entryPath.toStdString()));
+  EXPECT_TRUE(
+      log.contains("[UrlProtocolRegistry] Registered the kestrun protocol handler at " + entryPath.toStdString()));
 
   std::string ignored;
   if (test::runShellCommand("command -v desktop-file-validate", &ignored)) {
@@ -87,9 +88,10 @@ TEST(DeepLinkProtocolRegistration, KeepsTheOtherAssociationsOfMimeappsList) {
             "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/kestrun=old.desktop\n"
             "x-scheme-handler/kestrun=older.desktop\n");
   ASSERT_TRUE(UrlProtocolRegistry::registerProtocol(f.options("/usr/bin/kestrun")));
-  EXPECT_EQ(readText(f.mimeapps()),
-            "[Added Associations]\nx-scheme-handler/kestrun=old.desktop;\n\n"
-            "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/kestrun=kestrun-url-handler.desktop\n");
+  EXPECT_EQ(
+      readText(f.mimeapps()),
+      "[Added Associations]\nx-scheme-handler/kestrun=old.desktop;\n\n"
+      "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/kestrun=kestrun-url-handler.desktop\n");
 
   writeText(f.mimeapps(), "[Default Applications]\ntext/html=firefox.desktop\n\n[Other]\na=b\n");
   ASSERT_TRUE(UrlProtocolRegistry::registerProtocol(f.options("/usr/bin/kestrun")));

@@ -57,7 +57,8 @@ TEST(DeepLinkHost, ALinkStartedWhileTheAppRunsIsHandedToItAndTheNewProcessEnds) 
   link.setProcessEnvironment(env);
   QElapsedTimer elapsed;
   elapsed.start();
-  link.start(QStringLiteral(KESTRUN_HOST_EXECUTABLE), {QStringLiteral("kestrun://oauth/callback/garmin?code=A&state=B")});
+  link.start(QStringLiteral(KESTRUN_HOST_EXECUTABLE),
+             {QStringLiteral("kestrun://oauth/callback/garmin?code=A&state=B")});
   ASSERT_TRUE(link.waitForFinished(2000));
   EXPECT_LT(elapsed.elapsed(), 2000);
   EXPECT_EQ(link.exitStatus(), QProcess::NormalExit);

@@ -99,7 +99,10 @@ std::string maskBody(const std::string& body, const std::vector<std::string>& al
   std::string alternatives;
   for (const auto& key : alsoMasked) {
     std::string escaped;
-    for (const char c : key) escaped += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : "\\" + std::string(1, c);
+    for (const char c : key) {
+      if (!std::isalnum(static_cast<unsigned char>(c))) escaped += '\\';
+      escaped += c;
+    }
     alternatives += (alternatives.empty() ? "" : "|") + escaped;
   }
   const std::regex members("(\"(?:" + alternatives + ")\"\\s*:\\s*)\"(?:[^\"\\\\]|\\\\.)*\"", std::regex::icase);

@@ -3,9 +3,9 @@
 #include <QUrl>
 #include <cctype>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
-#include <iostream>
 #include <vector>
 
 #include "core/integrations/oauth/deep_link_query.h"

@@ -116,8 +116,7 @@ void OAuthCallbackIntake::waitForServiceCallback(std::shared_ptr<OAuthCancelSign
   });
   if (cancel) {
     waiter->cancelListener = cancel->onFire([this, weakWaiter] {
-      if (auto w = weakWaiter.lock())
-        finish(w, std::nullopt, std::make_exception_ptr(OAuthIntakeCancelledException()));
+      if (auto w = weakWaiter.lock()) finish(w, std::nullopt, std::make_exception_ptr(OAuthIntakeCancelledException()));
     });
   }
 }

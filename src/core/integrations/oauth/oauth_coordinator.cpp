@@ -109,8 +109,7 @@ struct OAuthCoordinator::Flow : std::enable_shared_from_this<Flow> {
     auto cancel = std::make_shared<OAuthCancelSignal>();
     if (owner) owner->pendingCancel_ = cancel;
     intake->waitForServiceCallback(
-        cancel, service,
-        [self = shared_from_this()](std::optional<OAuthCallback> callback, std::exception_ptr error) {
+        cancel, service, [self = shared_from_this()](std::optional<OAuthCallback> callback, std::exception_ptr error) {
           // Whichever flow set it: the single field follows the wait that ended last.
           if (self->owner) self->owner->pendingCancel_.reset();
           self->guarded([&] {
@@ -200,9 +199,9 @@ struct OAuthCoordinator::Flow : std::enable_shared_from_this<Flow> {
   }
 };
 
-OAuthCoordinator::OAuthCoordinator(std::shared_ptr<http::HttpClient> client, std::shared_ptr<OAuthCallbackIntake> intake,
-                                   std::shared_ptr<UrlLauncher> launcher, std::optional<OAuthHelper> webFlow,
-                                   QObject* parent)
+OAuthCoordinator::OAuthCoordinator(std::shared_ptr<http::HttpClient> client,
+                                   std::shared_ptr<OAuthCallbackIntake> intake, std::shared_ptr<UrlLauncher> launcher,
+                                   std::optional<OAuthHelper> webFlow, QObject* parent)
     : QObject(parent),
       client_(std::move(client)),
       intake_(std::move(intake)),

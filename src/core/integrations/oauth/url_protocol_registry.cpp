@@ -1,13 +1,12 @@
 #include "core/integrations/oauth/url_protocol_registry.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <unistd.h>
-
 #include <vector>
 
 #include "core/config/kestrun_config.h"
@@ -130,7 +129,8 @@ std::string UrlProtocolRegistry::desktopEntry(const std::string& executablePath)
          "\n"
          "Terminal=false\n"
          "NoDisplay=true\n"
-         "MimeType=" + std::string(kMimeType) + ";\n";
+         "MimeType=" +
+         std::string(kMimeType) + ";\n";
 }
 
 bool UrlProtocolRegistry::registerProtocol() { return registerProtocol(Options{}); }
@@ -146,7 +146,8 @@ bool UrlProtocolRegistry::registerProtocol(const Options& options) {
     return false;
   }
   const std::string dataHome = options.dataHome.empty() ? xdgFolder("XDG_DATA_HOME", ".local/share") : options.dataHome;
-  const std::string configHome = options.configHome.empty() ? xdgFolder("XDG_CONFIG_HOME", ".config") : options.configHome;
+  const std::string configHome =
+      options.configHome.empty() ? xdgFolder("XDG_CONFIG_HOME", ".config") : options.configHome;
   const QString entryPath = QString::fromStdString(dataHome + "/applications/" + kDesktopFileName);
 
   bool current = false;
@@ -161,9 +162,9 @@ bool UrlProtocolRegistry::registerProtocol(const Options& options) {
     getLogger().warning("[UrlProtocolRegistry] Cannot write " + mimeapps.toStdString());
     return false;
   }
-  getLogger().info(current ? "[UrlProtocolRegistry] Protocol handler already registered at " + entryPath.toStdString()
-                           : "[UrlProtocolRegistry] Registered the kestrun protocol handler at " +
-                                 entryPath.toStdString());
+  getLogger().info(current
+                       ? "[UrlProtocolRegistry] Protocol handler already registered at " + entryPath.toStdString()
+                       : "[UrlProtocolRegistry] Registered the kestrun protocol handler at " + entryPath.toStdString());
   return true;
 }
 
