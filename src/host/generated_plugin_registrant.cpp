@@ -1,11 +1,13 @@
 #include "host/generated_plugin_registrant.h"
 
+#include "host/app_links_plugin.h"
+
 namespace kestrun {
 
 // Each layer registers itself here as its subsystem lands; until then its key keeps its place.
 const std::vector<PluginRegistration>& generatedPlugins() {
   static const std::vector<PluginRegistration> plugins = {
-      {"app_links", nullptr},              // deep-link receiver for the custom URL scheme
+      {"app_links", registerAppLinks},     // deep-link receiver for the custom URL scheme
       {"window_frame", nullptr},           // window-frame customisation
       {"native_controls", nullptr},        // native-style controls
       {"duckdb", nullptr},                 // DuckDB native library (linked directly)

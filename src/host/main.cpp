@@ -6,6 +6,7 @@
 
 #include "app/entry/app_entry.h"
 #include "core/config/package_info.h"
+#include "host/app_links_plugin.h"
 #include "host/main_host_window.h"
 
 int main(int argc, char** argv) {
@@ -15,11 +16,15 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  // Started by the desktop for a "kestrun:" link while the app runs: hand the link over and end.
+  if (kestrun::handOverDeepLinkToRunningApp(arguments)) return 0;
+  kestrun::prepareAppLinks(arguments);
+
   kestrun::GuardedApplication application(argc, argv);
   kestrun::installPackageInfo();
   application.setQuitOnLastWindowClosed(true);
 
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
   kestrun::MainHostWindow window(kestrun::isSecondaryWindowLaunch(arguments));
   kestrun::runApp(arguments, window);
   window.show();

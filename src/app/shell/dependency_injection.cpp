@@ -21,6 +21,10 @@
 #include "core/http/http_client.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/integrations/integration_registrations.h"
+#include "core/integrations/oauth/oauth_registrations.h"
+#include "core/common/test_environment.h"
+#include "core/platform/deep_link_receiver.h"
+#include "ui/shared/utils/url_launcher.h"
 #include "core/features/tags/sql_tag_repository.h"
 #include "core/features/training/analytics/stores/race_results_repository.h"
 #include "core/features/training/analytics/stores/sql_zone_revision_repository.h"
@@ -156,7 +160,12 @@ void initializeDependencies(const DependencyOptions& options) {
   c.lazyPut<RegisterViewController>([] { return std::make_shared<RegisterViewController>(); });  // 56
   // 57: the integration type converter is static, nothing to register.
   c.put(std::make_shared<KestrunWindowManagerController>());  // 58, started: registers Ctrl+W
-  // 59-63: the integration info controllers and the deep-link block, as they land.
+  // 59-62: the integration info controllers, as they land.
+  // 63: the deep-link and OAuth block, in the main window's process only (a secondary window is a process
+  // of its own that never receives links) and never under the test runner.
+  if (options.isMainWindow && !isTestEnvironment())
+    registerDeepLinkAndOAuthServices(c, {.linkReceiver = sharedDeepLinkReceiver(),
+                                         .urlLauncher = processUrlLauncher()});
   registerSyncFunction(c);  // 64, "syncFunction"
   registerLocalOnlyCustomMetricStore(c, database, settingsFolder);  // 65 (no custom-script repository exists yet)
 }

@@ -113,7 +113,10 @@ struct HttpClient::Call {
     if (finished.exchange(true)) return;
     QPointer<QObject> r = receiver;
     deliver([done = std::move(done), outcome = std::move(outcome), r]() mutable {
-      done(std::move(outcome));
+      // What the completion holds is released here, on the caller's thread: the queued call itself may be
+      // destroyed last on the network thread.
+      auto completion = std::move(done);
+      completion(std::move(outcome));
       if (r) r->deleteLater();
     });
   }

@@ -27,6 +27,15 @@ void trace(const std::string& text) {
     std::cout << text << std::endl;
 }
 
+std::vector<std::string> maskedBodyKeysOf(const HttpRequest& request) {
+  std::vector<std::string> keys;
+  const auto it = request.extra.find(kMaskedBodyKeysExtra);
+  if (it != request.extra.end() && it->is_array())
+    for (const auto& key : *it)
+      if (key.is_string()) keys.push_back(key.get<std::string>());
+  return keys;
+}
+
 std::string durationLine(const HttpRequest& request) {
   const auto ms = requestDurationMs(request);
   return ms ? "duration: " + std::to_string(*ms) + "ms\n" : std::string();
@@ -58,7 +67,7 @@ void ConsoleTraceInterceptor::onError(HttpError error, ErrorHandler handler) {
                      "error: " + error.message;
   if (error.response) {
     text += "\nstatusCode: " + std::to_string(error.response->statusCode) + "\nresponseBody: " +
-            maskBody(error.response->body.toStdString());
+            maskBody(error.response->body.toStdString(), maskedBodyKeysOf(error.request));
   }
   trace(text);
   handler.next(std::move(error));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "app/shell/dependency_injection.h"
@@ -18,6 +19,12 @@
 #include "core/http/kestrun_http_client.h"
 #include "core/integrations/connected_integrations_sync.h"
 #include "core/integrations/guarded_sync_runner.h"
+#include "core/integrations/oauth/deep_link_handler.h"
+#include "core/integrations/oauth/oauth_callback_intake.h"
+#include "core/integrations/oauth/oauth_coordinator.h"
+#include "core/integrations/oauth/oauth_deep_link_bridge.h"
+#include "core/common/test_environment.h"
+#include "core/platform/deep_link_receiver.h"
 #include "core/integrations/sync_loading_controller.h"
 #include "core/kernel/service_container.h"
 #include "core/local_agent_core/config/agent_config.h"
@@ -32,6 +39,7 @@
 #include "ui/navigation/commands/global_menu_action_coordinator.h"
 #include "ui/navigation/windows/kestrun_window_manager_controller.h"
 #include "ui/shared/notifications/notification_controller.h"
+#include "support/temp_env.h"
 
 namespace kestrun {
 namespace {
@@ -121,6 +129,44 @@ TEST_F(RegistrationsTest, TheSyncProgressControllerAndTheSyncFunctionAreThereFro
   const SyncOutcome garmin = sync(GarminIntegration(), range, {});
   ASSERT_NE(syncError(garmin), nullptr);
   EXPECT_EQ(syncError(garmin)->details, "No IntegrationSyncAdapter registered for GarminIntegration");
+}
+
+// A platform receiver holding a launch link.
+class LaunchLinkReceiver : public DeepLinkReceiver {
+ public:
+  std::optional<QString> initialLink() override { return QStringLiteral("kestrun://oauth/callback/oura?code=A&state=B"); }
+};
+
+TEST_F(RegistrationsTest, TheDeepLinkBlockJoinsOnlyTheMainWindowOutsideTheTestRunner) {
+  auto& c = ServiceContainer::instance();
+  c.put(http::createKestrunHttpClient(std::make_shared<http::RequestLogProvider>(),
+                                      std::make_shared<DemoAuthRepository>(), "http://127.0.0.1:1"));
+  const auto registered = [&c] {
+    return std::vector<bool>{c.isRegistered<DeepLinkHandler>(), c.isRegistered<OAuthCallbackIntake>(),
+                             c.isRegistered<OAuthDeepLinkBridge>(), c.isRegistered<OAuthCoordinator>()};
+  };
+  initializeDependencies();  // under the test runner
+  EXPECT_EQ(registered(), std::vector<bool>(4, false));
+  EXPECT_THROW(c.find<OAuthCoordinator>(), ServiceNotFoundError);
+
+  QTemporaryDir home;
+  test::ScopedEnv notATest(kTestEnvironmentVariable, std::nullopt);
+  test::ScopedEnv data("XDG_DATA_HOME", home.filePath("share").toStdString());
+  test::ScopedEnv config("XDG_CONFIG_HOME", home.filePath("config").toStdString());
+  setSharedDeepLinkReceiver(std::make_shared<LaunchLinkReceiver>());
+  initializeDependencies({.isMainWindow = false});  // a secondary window's process
+  EXPECT_EQ(registered(), std::vector<bool>(4, false));
+
+  initializeDependencies();
+  EXPECT_EQ(registered(), std::vector<bool>(4, true));
+  EXPECT_TRUE(c.find<DeepLinkHandler>()->isInitialized());
+  EXPECT_TRUE(c.find<OAuthCallbackIntake>()->isInitialized());
+  EXPECT_TRUE(c.find<OAuthDeepLinkBridge>()->isInitialized());
+  // The launch link came before any flow: heard by the intake, and dropped.
+  EXPECT_FALSE(c.find<OAuthCallbackIntake>()->hasPendingQueue("oura"));
+  EXPECT_FALSE(c.find<OAuthCoordinator>()->isConnecting());
+  EXPECT_TRUE(QFile::exists(home.filePath("share/applications/kestrun-url-handler.desktop")));
+  setSharedDeepLinkReceiver(nullptr);
 }
 
 TEST(Registrations, WithoutTheRelationalStoreNothingIsRegistered) {

@@ -17,6 +17,12 @@ class DesktopUrlLauncher final : public UrlLauncher {
   bool launch(const QString& url) override { return QDesktopServices::openUrl(QUrl(url)); }
 };
 
+class ForwardingUrlLauncher final : public UrlLauncher {
+ public:
+  bool canLaunch(const QString& url) override { return urlLauncher().canLaunch(url); }
+  bool launch(const QString& url) override { return urlLauncher().launch(url); }
+};
+
 std::shared_ptr<UrlLauncher>& installedLauncher() {
   static std::shared_ptr<UrlLauncher> launcher;
   return launcher;
@@ -31,6 +37,8 @@ UrlLauncher& urlLauncher() {
 }
 
 void setUrlLauncher(std::shared_ptr<UrlLauncher> launcher) { installedLauncher() = std::move(launcher); }
+
+std::shared_ptr<UrlLauncher> processUrlLauncher() { return std::make_shared<ForwardingUrlLauncher>(); }
 
 QString websiteAddress(const QString& path) {
   QString site = QString::fromStdString(KestrunConfig::production().frontendUrl);
