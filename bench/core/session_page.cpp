@@ -25,6 +25,7 @@
 #include "core/features/training/sessions/training_session_queries.h"
 #include "core/kernel/service_container.h"
 #include "core/logging/kestrun_logger.h"
+#include "temp_stores.h"
 #include "core/settings/athlete/athlete_settings_repository.h"
 
 namespace {
@@ -83,19 +84,9 @@ class FixedProfile : public AbstractAthleteSettingsRepository {
   void saveAthleteSettings(const AthleteSettings&) override {}
 };
 
-struct StoredRide {
-  QTemporaryDir dir;
-  std::shared_ptr<KestrunDatabase> db;
-  std::shared_ptr<DuckDBService> samples;
+struct StoredRide : bench::TempStores {
   StoredRide() {
-    LogManager::setConsoleSink([](const std::string&) {});
-    setSampleStoreTimingSink([](const std::string&) {});
-    const std::string folder = dir.path().toStdString();
-    db = std::make_shared<KestrunDatabase>(folder);
-    samples = std::make_shared<DuckDBService>([folder] { return folder; });
-    samples->initialize();
-    ServiceContainer::instance().remove<AbstractDuckDbService>();
-    ServiceContainer::instance().put<AbstractDuckDbService>(samples);
+    registerSamples();
     ServiceContainer::instance().remove<AbstractAthleteSettingsRepository>();
     ServiceContainer::instance().put<AbstractAthleteSettingsRepository>(std::make_shared<FixedProfile>());
     saveTrainingSession(*db)(fiveHourRide(), true, true);

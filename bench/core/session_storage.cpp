@@ -17,6 +17,7 @@
 #include "core/kernel/service_container.h"
 #include "core/kernel/worker_pool.h"
 #include "core/logging/kestrun_logger.h"
+#include "temp_stores.h"
 
 namespace {
 
@@ -55,23 +56,7 @@ TrainingSession oneHourSession(const std::string& id, const DateTime& start, int
   return session;
 }
 
-struct Stores {
-  QTemporaryDir dir;
-  std::shared_ptr<KestrunDatabase> db;
-  std::shared_ptr<DuckDBService> samples;
-  Stores() {
-    LogManager::setConsoleSink([](const std::string&) {});
-    setSampleStoreTimingSink([](const std::string&) {});
-    const std::string folder = dir.path().toStdString();
-    db = std::make_shared<KestrunDatabase>(folder);
-    samples = std::make_shared<DuckDBService>([folder] { return folder; });
-    samples->initialize();
-  }
-  void registerSamples() {
-    ServiceContainer::instance().remove<AbstractDuckDbService>();
-    ServiceContainer::instance().put<AbstractDuckDbService>(samples);
-  }
-};
+using Stores = bench::TempStores;
 
 // An archive import: the sessions prepared on the worker pool, limited to two threads, while the stores' writers
 // commit them in batches.
