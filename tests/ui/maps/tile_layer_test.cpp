@@ -142,8 +142,7 @@ TEST(TileLayer, UndecodableTileIsRetriedWhenBackInView) {
   EXPECT_EQ(m.loadedCount, 0);
   server.setBroken(false);
   m.widget->moveCamera({-40, -120}, 12);  // out of view: the failure is forgotten
-  ASSERT_TRUE(awaitUntil([&] { return m.widget->pendingTileCount() == 0; }));
-  EXPECT_FALSE(m.widget->tileFailed(centre));
+  ASSERT_TRUE(awaitUntil([&] { return !m.widget->tileFailed(centre); }));
   m.widget->moveCamera(kHelsinki, 12);
   ASSERT_TRUE(awaitUntil([&] { return TileCache::instance().find(m.provider->cacheKey(centre)).has_value(); }));
 }

@@ -19,6 +19,13 @@ const QColor kStartGreen = QColor::fromRgba(0xFF4CAF50);
 const QColor kEndRed = QColor::fromRgba(0xFFF44336);
 constexpr char32_t kMapPinOff = 0xE2A6;
 
+// Gone from the screen at once; deleted when the event loop is back.
+void retire(QWidget* w) {
+  if (!w) return;
+  w->hide();
+  w->deleteLater();
+}
+
 map::MapCamera initialCamera(const std::vector<SessionRoute>& routes) {
   double lat = 0, lng = 0;
   size_t n = 0;
@@ -60,7 +67,10 @@ void SessionMapWidget::ensureMap() {
                        QString::fromStdString(map::TileServerSettings::current().attributionUrl));
   map_->setDarkTileFilter(ThemeManager::instance().isDark());
   connect(map_, &SlippyMapWidget::pointerHits, this, &SessionMapWidget::onPointerHits);
-  connect(map_, &SlippyMapWidget::pointerLeft, this, [this] { onPointerHits({}, {}); });
+  connect(map_, &SlippyMapWidget::pointerLeft, this, [this] {
+    // Showing or hiding a card over the map makes Qt send the map a leave of its own; that is no pointer.
+    if (!changingOverlays_) onPointerHits({}, {});
+  });
   connect(map_, &SlippyMapWidget::tapped, this, [this](const GeoPoint& p, const QPointF&) { onTap(p); });
   connect(map_, &SlippyMapWidget::secondaryTapped, this,
           [this](const GeoPoint&, const QPointF&, const QPoint& global) { onSecondary(global); });
@@ -193,17 +203,22 @@ void SessionMapWidget::rebuildLayers() {
 }
 
 void SessionMapWidget::rebuildOverlays() {
+  ++changingOverlays_;
+  struct Done {
+    int& n;
+    ~Done() { --n; }
+  } done{changingOverlays_};
   const bool hasData = !inputs_.routes.empty();
   if (!hasData && !noData_) {
     noData_ = new NoPositionDataOverlay(QStringLiteral("No position data available"), kMapPinOff, this);
     noData_->show();
   } else if (hasData && noData_) {
-    noData_->deleteLater();
+    retire(noData_);
     noData_ = nullptr;
   }
-  if (hoverCard_) hoverCard_->deleteLater();
-  if (selectedCard_) selectedCard_->deleteLater();
-  if (banner_) banner_->deleteLater();
+  retire(hoverCard_);
+  retire(selectedCard_);
+  retire(banner_);
   hoverCard_ = selectedCard_ = nullptr;
   banner_ = nullptr;
   const bool similarShown = !similar_.empty();
@@ -277,15 +292,21 @@ void SessionMapWidget::resizeEvent(QResizeEvent* e) {
 }
 
 void SessionMapWidget::scheduleIntelligentZoom() {
-  if (inputs_.routes.empty() || zoomApplied_ || zoomScheduled_ || width() <= 0 || height() <= 0) return;
+  // Only a laid-out map on screen knows the size it is given.
+  if (inputs_.routes.empty() || zoomApplied_ || zoomScheduled_ || !isVisible() || width() <= 0 || height() <= 0) return;
   zoomScheduled_ = true;
   std::weak_ptr<bool> alive = alive_;
-  const int w = width(), h = height();
-  QTimer::singleShot(0, this, [this, alive, w, h] {
+  QTimer::singleShot(0, this, [this, alive] {
     if (alive.expired()) return;
     zoomScheduled_ = false;
-    applyIntelligentZoom(w, h);
+    if (isVisible() && width() > 0 && height() > 0) applyIntelligentZoom(width(), height());
   });
+}
+
+void SessionMapWidget::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  layoutOverlays();
+  scheduleIntelligentZoom();
 }
 
 void SessionMapWidget::applyIntelligentZoom(int width, int height) {

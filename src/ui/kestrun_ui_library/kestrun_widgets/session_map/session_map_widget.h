@@ -84,6 +84,7 @@ class SessionMapWidget : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
 
  private:
   void ensureMap();
@@ -113,6 +114,7 @@ class SessionMapWidget : public QWidget {
   std::vector<SessionRoute> similar_;  // highlighted similar routes of the banner; nothing fills it yet
   bool zoomApplied_ = false;
   bool zoomScheduled_ = false;
+  int changingOverlays_ = 0;
   QPointer<QWidget> zoomControls_;
   QPointer<NoPositionDataOverlay> noData_;
   QPointer<QWidget> hoverCard_;
