@@ -105,6 +105,8 @@ TEST(SlippyMapSessionMap, NewDataAfterNoneFitsAgainButLaterDataKeepsTheCamera) {
   map.show();
   map.setInputs(baseInputs({route("a", eastward(0, 0, 1))}));
   ASSERT_TRUE(awaitUntil([&] { return map.zoomApplied(); }));
+  const double fitted = map::sessionMapZoomForBounds({0, 0, 0, 1}, 456, 356) + 0.0001;
+  ASSERT_TRUE(awaitUntil([&] { return std::abs(map.map()->camera().zoom - fitted) < 1e-9; }));  // the second step
   map.map()->moveCamera({0, 0.5}, 5);
   map.setInputs(baseInputs({route("b", eastward(20, 20, 20.1))}));
   QApplication::processEvents();
