@@ -11,7 +11,7 @@ namespace kestrun::map {
 namespace {
 
 constexpr int kLevels = 24;
-constexpr double kPaintTolerancePixels = 1.0 / 3.0;
+constexpr double kPaintTolerancePixels = 0.75;
 
 WorldBox boxOf(const std::vector<double>& xs, const std::vector<double>& ys, size_t from, size_t to) {
   WorldBox b{xs[from], ys[from], xs[from], ys[from]};

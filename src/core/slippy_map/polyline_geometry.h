@@ -32,7 +32,7 @@ class PolylineGeometry {
   const WorldBox& box() const { return box_; }
   const std::vector<GeoPoint>& points() const { return points_; }
 
-  // Indices of the points kept at `zoom`: a deviation of at most a third of a screen pixel is dropped.
+  // Indices of the points kept at `zoom`: a deviation below 0.75 screen pixel (invisible under a 4-pixel line) is dropped.
   const std::vector<uint32_t>& simplifiedIndices(double zoom) const;
 
   // Least squared distance (world pixels at zoom 0) from the point to the line, when below `maxSquared`.

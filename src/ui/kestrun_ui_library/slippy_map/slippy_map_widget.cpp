@@ -133,6 +133,7 @@ void SlippyMapWidget::setDarkTileFilter(bool dark) {
 
 void SlippyMapWidget::setPolylines(std::vector<MapPolyline> polylines) {
   polylines_ = std::move(polylines);
+  lineLayer_ = QImage();
   rebuildHitIndex();
   update();
 }
@@ -253,7 +254,19 @@ void SlippyMapWidget::paintEvent(QPaintEvent*) {
   const map::MapViewport v = viewport();
   paintTiles(p, v);
   p.setRenderHint(QPainter::Antialiasing);
-  paintPolylines(p, v);
+  // The lines are the costly part of a frame: kept as a layer while neither they nor the camera change
+  // (hover points, markers and cards repaint often).
+  const qreal dpr = devicePixelRatioF();
+  if (lineLayer_.isNull() || lineLayerCamera_ != camera_ || lineLayer_.size() != size() * dpr) {
+    lineLayer_ = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    lineLayer_.setDevicePixelRatio(dpr);
+    lineLayer_.fill(Qt::transparent);
+    QPainter lp(&lineLayer_);
+    lp.setRenderHint(QPainter::Antialiasing);
+    paintPolylines(lp, v);
+    lineLayerCamera_ = camera_;
+  }
+  p.drawImage(QPointF(0, 0), lineLayer_);
   paintMarkers(p, v);
   paintAttribution(p);
   p.end();

@@ -155,6 +155,8 @@ class SlippyMapWidget : public QWidget {
   std::vector<MapPolyline> polylines_;
   std::vector<MapMarker> markers_;
   map::PolylineHitIndex hitIndex_;
+  QImage lineLayer_;
+  map::MapCamera lineLayerCamera_;
   MapAttributionStyle attributionStyle_ = MapAttributionStyle::bottomLeftText;
   QString attributionText_;
   QString attributionUrl_;
