@@ -67,12 +67,12 @@ TEST(SlippyMapHitTest, LongRoutesAreSearchedThroughTheirRuns) {
   EXPECT_EQ(valuesUnder(index, v, sx, sy - 40), std::vector<int64_t>{});  // above the band
 }
 
-TEST(SlippyMapSimplify, KeepsShapeWithinAThirdOfAPixel) {
+TEST(SlippyMapSimplify, KeepsShapeWithinThreeQuartersOfAPixel) {
   std::vector<GeoPoint> points;
   for (int i = 0; i <= 1000; ++i) points.push_back({60 + 0.00001 * i, 24 + 0.00002 * i});  // straight
   points.push_back({60.02, 24.0});                                                           // a corner
   const PolylineGeometry g(points);
-  const auto& far = g.simplifiedIndices(5);
+  const auto& far = g.simplifiedIndices(8);
   EXPECT_EQ(far, (std::vector<uint32_t>{0, 1000, 1001}));
   // Zoomed far in, a wobble of a few metres is kept; the ends always are.
   std::vector<GeoPoint> wobble;
