@@ -12,6 +12,7 @@
 #include "core/app_shell/app_runtime_disposables.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/data/duckdb/sample_store_startup.h"
+#include "core/data/icloud/icloud_config_sync_service.h"
 #include "core/features/agent/mcp/initialize_mcp.h"
 #include "core/features/custom_metrics/custom_metrics_notifier.h"
 #include "core/features/custom_metrics/data/shared_prefs_custom_metric_repository.h"
@@ -186,7 +187,8 @@ AppInitializationData initializeApp(bool isMainWindow) {
     getLogger().info("Dependencies initialized");
 
     data.settingsNotifier = loadSettingsNotifier();
-    // The background iCloud backup check and the configuration pull start here with the backup subsystem.
+    // The background iCloud backup check starts here with the backup subsystem.
+    scheduleICloudConfigPull(c, data.settingsNotifier->settings().storageLocation);  // not awaited
     data.themeNotifier = loadKestrunThemeNotifier();
     data.customMetricsNotifier = registerCustomMetricsNotifier(c);
     data.athleteSettingsNotifier = std::make_shared<AthleteSettingsNotifier>(AthleteSettings::defaultSettings());

@@ -10,6 +10,7 @@
 #include "core/chart_sync/chart_hover_bus.h"
 #include "core/common/uuid.h"
 #include "core/data/data_frame.h"
+#include "core/data/icloud/icloud_config_sync_service.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/features/agent/local/local_agent_provider_holder.h"
 #include "core/features/custom_metrics/custom_metric_registrations.h"
@@ -107,7 +108,7 @@ void initializeDependencies(const DependencyOptions& options) {
   // 5, with the athlete-settings repository and use cases (18) and the two settings page controllers (50),
   // all lazy, which the settings layer registers together.
   registerSettingsServices(c, database);
-  // 6: the iCloud configuration sync service registers here with the backup subsystem.
+  registerICloudConfigSyncService(c);  // 6
   const std::string settingsFolder = getKestrunSettingsDirectory();  // 7
   {                                                                  // 8: dashboards, untagged and "cloud"
     auto dashboards = c.put<AbstractDashboardRepository>(

@@ -9,6 +9,7 @@
 #include "core/common/uuid.h"
 #include "core/data/data_frame.h"
 #include "core/data/database/kestrun_database.h"
+#include "core/data/icloud/icloud_config_sync_service.h"
 #include "core/features/dashboard/dashboard_use_cases.h"
 #include "core/features/dashboard/data/abstract_dashboard_repository.h"
 #include "core/features/tags/sql_tag_repository.h"
@@ -65,6 +66,7 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   EXPECT_TRUE(c.isRegistered<NotificationController>());
   EXPECT_TRUE(c.isRegistered<ChartHoverBus>());
   EXPECT_TRUE(c.isRegistered<AbstractSettingsRepository>());
+  EXPECT_TRUE(c.isRegistered<ICloudConfigSyncService>() && c.isRegistered<ICloudConfigUploadScheduler>());  // 6
   EXPECT_EQ(c.find<DataFrame>(), DataFrame::instance());
   // Dashboards: one repository under both keys, its four use cases eager.
   EXPECT_EQ(c.find<AbstractDashboardRepository>(), c.find<AbstractDashboardRepository>("cloud"));
