@@ -1,8 +1,12 @@
 #include "app/shell/app_initialization.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
 #include <QThread>
 
+#include "app/shell/app_restart.h"
 #include "app/shell/dependency_injection.h"
 #include "app/shell/session_page_registration.h"
 #include "core/account/auth_notifier.h"
@@ -11,6 +15,8 @@
 #include "core/athlete/athlete_settings.h"
 #include "core/app_shell/app_runtime_disposables.h"
 #include "core/data/database/kestrun_database.h"
+#include "core/data/icloud_backup/icloud_backup_service.h"
+#include "core/data/icloud_backup/icloud_startup_checks.h"
 #include "core/data/duckdb/sample_store_startup.h"
 #include "core/data/icloud/icloud_config_sync_service.h"
 #include "core/features/agent/mcp/initialize_mcp.h"
@@ -157,6 +163,35 @@ AppInitializationData fallback(const std::exception& error) {
 
 }  // namespace
 
+namespace {
+
+// The storage location of the stored settings; false when they cannot be read (no restore then).
+bool startupStorageIsICloudDrive() {
+  try {
+    return FileSettingsRepository().loadSettings().storageLocation == StorageLocation::iCloudDrive;
+  } catch (const std::exception& e) {
+    getLogger().error("Error loading startup settings", e.what());
+    return false;
+  }
+}
+
+void installICloudRestoreRestartHook() {
+  // A restore inside a running session (the backup preflight) leaves services holding the closed store:
+  // rebuild the app once the backup call has returned.
+  ICloudBackupService::instance().setRestoredInRunningSessionHook([] {
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+          AppRestartCoordinator::softRestart(window);
+          return;
+        }
+      }
+    });
+  });
+}
+
+}  // namespace
+
 bool onboardingDone(bool flag, const AthleteSettings& athlete) {
   return flag || athlete.onboardingCompleted || differsFromDefaults(athlete);
 }
@@ -171,8 +206,9 @@ AppInitializationData initializeApp(bool isMainWindow) {
   AppInitializationData data;
   try {
     getLogger().info("Starting app initialization...");
-    // iCloud restore on launch (main window, storage on iCloud Drive) runs here once the backup subsystem
-    // exists; it reads the stored settings then. Until then the settings are read once, by the notifier below.
+    const bool onICloudDrive = isMainWindow && startupStorageIsICloudDrive();
+    if (isMainWindow) installICloudRestoreRestartHook();
+    if (onICloudDrive) restoreNewerDatabaseFromICloudOnLaunch(ICloudBackupService::instance());
 
     ServiceContainer& c = ServiceContainer::instance();
     auto database = std::make_shared<KestrunDatabase>();
@@ -187,7 +223,7 @@ AppInitializationData initializeApp(bool isMainWindow) {
     getLogger().info("Dependencies initialized");
 
     data.settingsNotifier = loadSettingsNotifier();
-    // The background iCloud backup check starts here with the backup subsystem.
+    if (onICloudDrive) scheduleBackgroundICloudBackupCheck(ICloudBackupService::instance());
     scheduleICloudConfigPull(c, data.settingsNotifier->settings().storageLocation);  // not awaited
     data.themeNotifier = loadKestrunThemeNotifier();
     data.customMetricsNotifier = registerCustomMetricsNotifier(c);
