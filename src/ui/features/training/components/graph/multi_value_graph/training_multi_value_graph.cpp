@@ -13,11 +13,16 @@
 #include "core/features/training/providers/session_explorer_state.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/athlete/athlete_settings_repository.h"
+#include "ui/features/training/components/graph/multi_value_graph/training_graph_toolbar.h"
+#include "ui/features/training/components/graph/multi_value_graph/training_multi_value_graph_mobile.h"
 #include "ui/features/training/components/graph/multi_value_graph/training_multi_value_multi_graph_plot.h"
 #include "ui/features/training/components/graph/multi_value_graph/training_multi_value_single_graph_plot.h"
+#include "ui/features/training/components/graph/selection/training_selection_stats_card.h"
 #include "ui/features/training/details/run_off_ui_thread.h"
 #include "ui/features/training/details/training_session_details_controller.h"
+#include "ui/kestrun_ui_library/button/kestrun_buttons.h"
 #include "ui/kestrun_ui_library/kestrun_icon/kestrun_icon_svg.h"
+#include "ui/kestrun_ui_library/kestrun_icon/kestrun_icons.h"
 #include "ui/shared/utils/app_device_class.h"
 
 namespace kestrun {
@@ -32,7 +37,8 @@ class GraphChartArea : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
-    for (auto* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
+    for (auto* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (!child->property("chartOverlay").toBool()) child->setGeometry(rect());
   }
 };
 
@@ -50,6 +56,24 @@ TrainingMultiValueGraph::TrainingMultiValueGraph(TrainingMultiValueGraphInputs i
   noData_->setAlignment(Qt::AlignCenter);
   noData_->hide();
   compact_ = isAppMobileSize(this);
+  rows_ = std::make_shared<const std::vector<MultiValueGraphRow>>(MultiValueGraphData::prepareChartData(in_.session));
+  if (!compact_) {
+    column->insertWidget(0, new TrainingGraphToolbar(*this, settings, this));
+  } else {
+    QPointer<TrainingMultiValueGraph> self(this);
+    auto* sheetButton = new KestrunIconButton(glyph::settings, [self] {
+      if (!self || !self->settings_) return;
+      const auto redraw = [self] { if (self) self->refresh(); };
+      TrainingMultiValueGraphMobile::openVariableSelectionSheet(self, *self->settings_, redraw, self->yAxisSides_)
+          .then(self, redraw);
+    }, KestrunIconButton::Options{});
+    sheetButton->setObjectName(QStringLiteral("graphVariableSheetButton"));
+    column->insertWidget(0, sheetButton, 0, Qt::AlignRight);
+  }
+  auto* card = new TrainingSelectionStatsCard(*this, settings, selection, this);
+  card->setMaximumHeight(220);
+  column->insertWidget(1, card);
+  if (!compact_) new TrainingSelectionActions(*this, selection, area_);
   connect(&settings, &GraphSettingsNotifier::changed, this, &TrainingMultiValueGraph::rebuildCharts);
   connect(&selection, &SessionSelectionNotifier::changed, this, &TrainingMultiValueGraph::rebuildCharts);
   if (in_.controller) {
@@ -59,7 +83,6 @@ TrainingMultiValueGraph::TrainingMultiValueGraph(TrainingMultiValueGraphInputs i
     connect(in_.controller, &TrainingSessionDetailsController::optimalZoneChanged, this,
             &TrainingMultiValueGraph::rebuildCharts);
   }
-  rows_ = std::make_shared<const std::vector<MultiValueGraphRow>>(MultiValueGraphData::prepareChartData(in_.session));
   // After the first frame: the variables, the default selection and the explorer's time span.
   QTimer::singleShot(0, this, &TrainingMultiValueGraph::startUp);
 }

@@ -53,6 +53,7 @@ class TrainingMultiValueGraph : public QWidget {
   void setSession(const TrainingSession& session);
   void setLapColors(std::vector<Argb> colors);
   const TrainingMultiValueGraphInputs& inputs() const { return in_; }
+  const std::vector<MultiValueGraphRow>& rows() const { return *rows_; }
 
   void zoomIn();
   void zoomOut();
