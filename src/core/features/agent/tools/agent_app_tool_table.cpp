@@ -3,6 +3,7 @@
 #include "core/features/agent/local/skills/skill_store.h"
 #include "core/features/agent/tools/list_metrics_tool.h"
 #include "core/features/agent/tools/metric_query_tool.h"
+#include "core/features/agent/tools/run_code/sandboxed_code_executor.h"
 
 namespace kestrun::agent {
 
@@ -29,7 +30,7 @@ const std::vector<AgentAppTool>& agentAppToolTable() {
       {"list_scheduled_sessions", {}, false, read},
       {"get_training_session", {}, true, read},
       {"create_or_update_dashboard_widget", {}, false, write},
-      {"run_code", {}, false, read},
+      {"run_code", runCodeTool, false, read},
       {"get_skill", kestrun::getSkillTool, false, read},
   };
   return table;
