@@ -3,9 +3,11 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <charconv>
 #include <chrono>
 
+#include "core/account/auth_notifier.h"
 #include "core/agent_settings/local_agent_secret_store.h"
 #include "core/common/text.h"
 #include "core/config/kestrun_config.h"
@@ -75,7 +77,12 @@ ApiConfigNameDialogTexts apiConfigNameDialogTexts(bool finnish) {
 AgentSettingsController::AgentSettingsController(AgentSettingsServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), selectedPreset_(byokPresets().front()),
       discoveredModels_(std::make_shared<std::vector<agent::LmStudioModel>>()) {
-  if (!services_.settings) services_.settings = ServiceContainer::instance().find<SettingsNotifier>();
+  if (!services_.settings) services_.settings = ServiceContainer::instance().tryFind<SettingsNotifier>();
+  if (!services_.accountToken)
+    services_.accountToken = []() -> std::optional<std::string> {
+      const auto auth = ServiceContainer::instance().tryFind<AuthNotifier>();
+      return auth ? auth->idToken() : std::nullopt;
+    };
   if (!services_.secrets) services_.secrets = std::make_shared<DefaultLocalAgentSecretStore>();
   if (!services_.modelStore) services_.modelStore = std::make_shared<LocalModelStore>();
   if (!services_.lmStudioApi) services_.lmStudioApi = std::make_shared<agent::LmStudioApi>();
@@ -438,6 +445,7 @@ void AgentSettingsController::saveCurrentApiProviderConfig() {
     else list.push_back(entry);
     set(isSavingApiProviderConfig_, true);
     // effectiveApiKey offers only a key typed now or one held for exactly these fields.
+    if (!services_.settings) throw StateError("Settings are not available");
     const std::string key = effectiveApiKey();
     const std::string previousKey = services_.secrets->readApiKey(id);
     services_.secrets->saveApiKey(key, id);
@@ -463,6 +471,7 @@ void AgentSettingsController::saveCurrentApiProviderConfig() {
 void AgentSettingsController::saveSettings() {
   set(isSaving_, true);
   try {
+    if (!services_.settings) throw StateError("Settings are not available");
     const LocalAgentSettings built = buildLocalAgentSettingsForSave();
     const bool apiFields = selectedTab_ == SettingsTab::custom && advancedOption_ == AdvancedOption::apiProvider;
     // What step 2 replaces, so a failed write can put it back.
@@ -690,13 +699,31 @@ QFuture<void> AgentSettingsController::testConnection() {
 
 // ---- local model files ----
 
-void AgentSettingsController::refreshBundledStatus() {
-  set(bundledModelDownloaded_, services_.modelStore->isDownloaded(bundledModel()));
+QFuture<void> AgentSettingsController::refreshBundledStatus() {
+  // The check hashes a file of gigabytes: off the UI thread.
+  auto store = services_.modelStore;
+  const BundledModel model = bundledModel();
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  auto future = promise->future();
+  whenFinished(
+      this, QtConcurrent::run([store, model] { return store->isDownloaded(model); }),
+      [this, promise, id = model.id](bool present) {
+        // A later choice of model has its own check.
+        if (bundledModel().id == id) set(bundledModelDownloaded_, present);
+        promise->finish();
+      },
+      [this, promise, id = model.id](std::exception_ptr error) {
+        getLogger().warning("Could not check the model file: " + errorTextForm(error));
+        if (bundledModel().id == id) set(bundledModelDownloaded_, false);
+        promise->finish();
+      });
+  return future;
 }
 
-void AgentSettingsController::onBundledModelChanged(const std::string& id) {
+QFuture<void> AgentSettingsController::onBundledModelChanged(const std::string& id) {
   set(bundledModelId_, id, true);
-  refreshBundledStatus();
+  return refreshBundledStatus();
 }
 
 QFuture<bool> AgentSettingsController::downloadBundledModel() {

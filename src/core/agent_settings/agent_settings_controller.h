@@ -132,8 +132,8 @@ class AgentSettingsController : public QObject {
 
   // Local model files.
   BundledModel bundledModel() const { return bundledModelById(bundledModelId_); }
-  void refreshBundledStatus();
-  void onBundledModelChanged(const std::string& id);
+  QFuture<void> refreshBundledStatus();  // finishes when `bundledModelDownloaded` is set
+  QFuture<void> onBundledModelChanged(const std::string& id);
   QFuture<bool> downloadBundledModel();  // true when the file is ready
   void cancelDownload();
   void deleteBundledModel();

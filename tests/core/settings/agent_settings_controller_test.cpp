@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <atomic>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 
 #include "core/agent_settings/agent_settings_controller.h"
 #include "core/agent_settings/local_agent_secret_store.h"
+#include "core/http/http_types.h"
 #include "core/features/agent/local/llm/model_discovery.h"
 #include "core/kernel/service_container.h"
 #include "core/settings/secret_store.h"
@@ -71,6 +73,7 @@ struct AgentSettingsFixture : ::testing::Test {
   std::optional<std::string> pickedFile;
   std::vector<ApiConfigNameDialogTexts> dialogs;
   QTemporaryDir modelsDir;
+  std::shared_ptr<LocalModelStore> modelStore;  // default: a real store over a temporary folder
   std::unique_ptr<AgentSettingsController> controller;
 
   void SetUp() override { SecretStore::setShared(keychain); }
@@ -87,7 +90,7 @@ struct AgentSettingsFixture : ::testing::Test {
     AgentSettingsServices services;
     services.settings = notifier;
     services.secrets = keys;
-    services.modelStore = std::make_shared<LocalModelStore>(modelsDir.path().toStdString());
+    services.modelStore = modelStore ? modelStore : std::make_shared<LocalModelStore>(modelsDir.path().toStdString());
     services.messages = [this](const UserMessage& m) { messages.push_back(m); };
     services.askConfigurationName = [this](const ApiConfigNameDialogTexts& texts) {
       dialogs.push_back(texts);
@@ -384,6 +387,98 @@ TEST_F(AgentSettingsConnectionTest, LocalModelWithoutASourceFailsItsDownload) {
   c.pickCustomModelFile();
   EXPECT_EQ(lastMessage().text,
             "Model selected: Custom GGUF model path updated. File access may need to be re-selected after restart.");
+}
+
+// ---- catalogue model downloads ----
+
+// Each download waits until the test finishes it; the test sees the cancel handle and the progress callback.
+class ManualModelStore : public LocalModelStore {
+ public:
+  std::atomic<bool> present = false;
+  int removed = 0;
+  std::shared_ptr<QPromise<std::string>> pending;
+  std::shared_ptr<http::CancelToken> cancel;
+  std::function<void(ModelDownloadProgress)> progress;
+
+  bool isDownloaded(const BundledModel&) const override { return present; }
+  QFuture<std::string> download(const BundledModel&, std::shared_ptr<http::CancelToken> token,
+                                std::function<void(ModelDownloadProgress)> onProgress) override {
+    pending = std::make_shared<QPromise<std::string>>();
+    pending->start();
+    cancel = std::move(token);
+    progress = std::move(onProgress);
+    return pending->future();
+  }
+  void remove(const BundledModel&) override { ++removed; }
+  void succeed() {
+    pending->addResult("/models/file.gguf");
+    pending->finish();
+  }
+  template <class E>
+  void fail(E error) {
+    pending->setException(std::make_exception_ptr(error));
+    pending->finish();
+  }
+};
+
+using AgentSettingsDownloadTest = AgentSettingsFixture;
+
+TEST_F(AgentSettingsDownloadTest, ProgressSuccessAndDelete) {
+  auto store = std::make_shared<ManualModelStore>();
+  modelStore = store;
+  auto& c = load(LocalAgentSettings{});
+  auto future = c.downloadBundledModel();
+  EXPECT_TRUE(c.isDownloading());
+  EXPECT_EQ(c.downloadProgress(), std::nullopt);
+  store->progress({512, 1024});
+  EXPECT_EQ(c.downloadProgress(), 0.5);
+  store->progress({512, 0});
+  EXPECT_EQ(c.downloadProgress(), std::nullopt);  // no total: indeterminate
+  auto second = c.downloadBundledModel();         // one download at a time
+  ASSERT_TRUE(second.isFinished());
+  EXPECT_FALSE(second.result());
+  store->succeed();
+  settle(future);
+  EXPECT_TRUE(future.result());
+  EXPECT_TRUE(c.bundledModelDownloaded());
+  EXPECT_FALSE(c.isDownloading());
+  EXPECT_EQ(lastMessage(), (UserMessage{UserMessageType::success, "Model ready: Liquid LFM2.5-1.2B Instruct (Q4_K_M) downloaded"}));
+
+  c.deleteBundledModel();
+  EXPECT_EQ(store->removed, 1);
+  EXPECT_FALSE(c.bundledModelDownloaded());
+  EXPECT_EQ(lastMessage().text, "Model removed: Liquid LFM2.5-1.2B Instruct (Q4_K_M) deleted");
+
+  store->present = true;
+  settle(c.onBundledModelChanged("unknown-id"));  // shown as the first entry, the id kept as chosen
+  EXPECT_TRUE(c.bundledModelDownloaded());
+  EXPECT_EQ(c.bundledModelId(), "unknown-id");
+  EXPECT_EQ(c.bundledModel().id, "liquid-lfm2.5-1.2b-instruct-q4_k_m");
+}
+
+TEST_F(AgentSettingsDownloadTest, CancelAndCorruptionEndTheDownload) {
+  auto store = std::make_shared<ManualModelStore>();
+  modelStore = store;
+  auto& c = load(LocalAgentSettings{});
+  auto cancelled = c.downloadBundledModel();
+  const size_t before = messages.size();
+  c.cancelDownload();
+  EXPECT_TRUE(store->cancel->isCancelled());
+  store->fail(ModelDownloadCancelled());
+  settle(cancelled);
+  EXPECT_FALSE(cancelled.result());
+  EXPECT_EQ(messages.size(), before);  // no message for a cancel
+  EXPECT_FALSE(c.isDownloading());
+
+  auto corrupted = c.downloadBundledModel();
+  store->fail(ModelDownloadCorrupted("Model checksum mismatch. Download may be corrupted, please retry."));
+  settle(corrupted);
+  EXPECT_FALSE(corrupted.result());
+  EXPECT_EQ(lastMessage(),
+            (UserMessage{UserMessageType::error,
+                         formatKestrunSnackbarMessage("Download corrupted",
+                                                      "Model checksum mismatch. Download may be corrupted, please retry.")}));
+  EXPECT_FALSE(c.bundledModelDownloaded());
 }
 
 }  // namespace
