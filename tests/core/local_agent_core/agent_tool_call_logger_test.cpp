@@ -59,9 +59,10 @@ TEST(ToolContract, AppToolTableOrderAndClasses) {
     const bool reads = tool.name == "sqlite_query" || tool.name == "metric_query" || tool.name == "run_code" ||
                        tool.name.starts_with("list_") || tool.name.starts_with("get_");
     EXPECT_EQ(tool.toolClass == AgentToolClass::read, reads) << tool.name;
-    EXPECT_EQ(bool(tool.function), tool.name == "metric_query" || tool.name == "list_metrics" || tool.name == "get_skill" ||
-                                      tool.name == "run_code")
-        << tool.name;
+    const bool built = tool.name == "metric_query" || tool.name == "list_metrics" || tool.name == "get_skill" ||
+                       tool.name == "sqlite_query" || tool.name == "get_training_session" ||
+                       tool.name == "get_readiness" || tool.name == "run_code";
+    EXPECT_EQ(bool(tool.function), built) << tool.name;
   }
   EXPECT_EQ(aliased, 6);
 }
