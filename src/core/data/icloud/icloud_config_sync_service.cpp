@@ -1,5 +1,6 @@
 #include "core/data/icloud/icloud_config_sync_service.h"
 
+#include <atomic>
 #include <thread>
 
 #include "core/kernel/restartable_timer.h"
@@ -10,6 +11,16 @@
 #include "core/settings/local_first/icloud_config_sync.h"
 
 namespace kestrun {
+namespace {
+
+// Clears the merge guard however the merge ends; the caller has already set it.
+struct SyncingFlag {
+  std::atomic<bool>& flag;
+  explicit SyncingFlag(std::atomic<bool>& f) : flag(f) {}
+  ~SyncingFlag() { flag = false; }
+};
+
+}  // namespace
 
 ConfigMirrorMerge ConfigMirrorMerge::of(std::shared_ptr<const StorageTransitionConfigMergeService> service) {
   return {[service](const std::string& cloud, const std::string& local) {
@@ -62,16 +73,11 @@ std::optional<StorageTransitionConfigMergeResult> ICloudConfigSyncService::pushT
       scheduleUpload();
       return std::nullopt;
     }
-    try {
-      auto result = merge_.localIntoICloud(cloud, local);
-      getLogger().debug("ICloudConfigSyncService: Debounced upload pushed local config to iCloud (conflicts=" +
-                        std::to_string(result.totalConflictCount()) + ")");
-      isSyncing_ = false;
-      return result;
-    } catch (...) {
-      isSyncing_ = false;
-      throw;
-    }
+    const SyncingFlag syncing(isSyncing_);
+    auto result = merge_.localIntoICloud(cloud, local);
+    getLogger().debug("ICloudConfigSyncService: Debounced upload pushed local config to iCloud (conflicts=" +
+                      std::to_string(result.totalConflictCount()) + ")");
+    return result;
   } catch (const std::exception& e) {
     getLogger().error("ICloudConfigSyncService: Debounced upload failed", e.what());
     return std::nullopt;
@@ -89,16 +95,11 @@ std::optional<StorageTransitionConfigMergeResult> ICloudConfigSyncService::pullF
     }
     bool expected = false;
     if (!isSyncing_.compare_exchange_strong(expected, true)) return std::nullopt;
-    try {
-      auto result = merge_.iCloudIntoLocal(cloud, local);
-      getLogger().info("ICloudConfigSyncService: Startup pull merged iCloud config into local mirror (conflicts=" +
-                       std::to_string(result.totalConflictCount()) + ")");
-      isSyncing_ = false;
-      return result;
-    } catch (...) {
-      isSyncing_ = false;
-      throw;
-    }
+    const SyncingFlag syncing(isSyncing_);
+    auto result = merge_.iCloudIntoLocal(cloud, local);
+    getLogger().info("ICloudConfigSyncService: Startup pull merged iCloud config into local mirror (conflicts=" +
+                     std::to_string(result.totalConflictCount()) + ")");
+    return result;
   } catch (const std::exception& e) {
     getLogger().error("ICloudConfigSyncService: Startup pull failed", e.what());
     return std::nullopt;
