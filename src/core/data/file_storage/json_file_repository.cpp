@@ -11,6 +11,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <optional>
 #include <thread>
 
 #include "core/kernel/service_container.h"
@@ -112,45 +113,44 @@ class DiskJsonFileAccess final : public JsonFileAccess {
   explicit DiskJsonFileAccess(std::chrono::milliseconds budget) : budget_(budget) {}
 
   bool exists(const std::string& path) override {
-    bool found = false;
-    runner_.run(
-        [&] {
-          std::error_code ec;
-          found = fs::exists(path, ec);
-          if (ec) throw fs::filesystem_error("exists", path, ec);
-        },
-        budget_);
-    return found;
+    return call<bool>([path] {
+      std::error_code ec;
+      const bool found = fs::exists(path, ec);
+      if (ec) throw fs::filesystem_error("exists", path, ec);
+      return found;
+    });
   }
   FileFingerprint stat(const std::string& path) override {
-    FileFingerprint f;
-    runner_.run(
-        [&] {
-          struct ::stat st {};
-          if (::stat(path.c_str(), &st) != 0)
-            throw fs::filesystem_error("stat", path, std::error_code(errno, std::generic_category()));
-          f.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-          f.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-          f.size = int64_t(st.st_size);
-        },
-        budget_);
-    return f;
+    return call<FileFingerprint>([path] {
+      struct ::stat st {};
+      if (::stat(path.c_str(), &st) != 0)
+        throw fs::filesystem_error("stat", path, std::error_code(errno, std::generic_category()));
+      FileFingerprint f;
+      f.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+      f.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+      f.size = int64_t(st.st_size);
+      return f;
+    });
   }
   std::string readText(const std::string& path) override {
-    std::string text;
-    runner_.run(
-        [&] {
-          std::ifstream in(path, std::ios::binary);
-          if (!in) throw fs::filesystem_error("read", path, std::error_code(errno, std::generic_category()));
-          std::ostringstream buffer;
-          buffer << in.rdbuf();
-          text = std::move(buffer).str();
-        },
-        budget_);
-    return text;
+    return call<std::string>([path] {
+      std::ifstream in(path, std::ios::binary);
+      if (!in) throw fs::filesystem_error("read", path, std::error_code(errno, std::generic_category()));
+      std::ostringstream buffer;
+      buffer << in.rdbuf();
+      return std::move(buffer).str();
+    });
   }
 
  private:
+  // An operation given up on may still finish later: it owns its inputs and its result, never the caller's.
+  template <class T, class Op>
+  T call(Op op) {
+    auto result = std::make_shared<std::optional<T>>();
+    runner_.run([op, result] { *result = op(); }, budget_);
+    return std::move(**result);
+  }
+
   std::chrono::milliseconds budget_;
   TimedFileRunner runner_;
 };
