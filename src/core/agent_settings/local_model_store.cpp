@@ -1,6 +1,5 @@
 #include "core/agent_settings/local_model_store.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "core/common/file_hash.h"
 #include "core/http/http_client.h"
 #include "core/http/http_exception.h"
 #include "core/logging/kestrun_logger.h"
@@ -148,14 +148,13 @@ void LocalModelStore::verifyFile(const std::string& path, const BundledModel& mo
   if (length < model.expectedSizeBytes - kSizeTolerance || length > model.expectedSizeBytes + kSizeTolerance)
     throw ModelDownloadCorrupted("Unexpected model size (" + std::to_string(length) + " bytes, expected " +
                                  std::to_string(model.expectedSizeBytes) + ").");
-  QCryptographicHash hash(QCryptographicHash::Sha256);
   // Streamed: model files are gigabytes large.
-  if (!hash.addData(&file))
+  const auto actual = sha256HexOf(file);
+  if (!actual)
     throw ModelDownloadCorrupted("Cannot access model file: " + file.errorString().toStdString() +
                                  ". The file may need to be re-downloaded.");
-  const std::string actual = hash.result().toHex().toLower().toStdString();
   const std::string expected = QString::fromStdString(model.sha256).toLower().toStdString();
-  if (actual != expected) throw ModelDownloadCorrupted("Model checksum mismatch. Download may be corrupted, please retry.");
+  if (*actual != expected) throw ModelDownloadCorrupted("Model checksum mismatch. Download may be corrupted, please retry.");
 }
 
 bool LocalModelStore::isDownloaded(const BundledModel& model) const {

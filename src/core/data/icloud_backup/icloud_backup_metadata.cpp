@@ -1,10 +1,10 @@
 #include "core/data/icloud_backup/icloud_backup_metadata.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "core/common/file_hash.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
 
@@ -138,18 +138,9 @@ std::string calculateFileChecksum(const std::string& path) {
   try {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) throw StateError("Cannot open " + path + ": " + file.errorString().toStdString());
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    constexpr qint64 kChunk = 1024 * 1024;
-    QByteArray buffer(kChunk, Qt::Uninitialized);
-    for (;;) {
-      const qint64 n = file.read(buffer.data(), kChunk);
-      if (n < 0) throw StateError("Cannot read " + path + ": " + file.errorString().toStdString());
-      if (n == 0) break;
-      hash.addData(QByteArrayView(buffer.constData(), n));
-    }
-    const QByteArray digest = hash.result();
-    if (digest.isEmpty()) throw StateError("Checksum calculation did not produce a digest");
-    return digest.toHex().toStdString();
+    const auto digest = sha256HexOf(file);
+    if (!digest) throw StateError("Cannot read " + path + ": " + file.errorString().toStdString());
+    return *digest;
   } catch (const std::exception& e) {
     getLogger().error("Error calculating checksum", e.what());
     throw;
