@@ -394,16 +394,14 @@ void ThresholdLinesPanel::runClearAll() {
 QFuture<void> showThresholdLinesPanel(const std::vector<std::string>& availableVariables, QWidget* context,
                                       GraphSettingsNotifier& settings) {
   QPointer<GraphSettingsNotifier> guard(&settings);
-  KestrunPageSheetOptions options;
-  options.initialHeightRatio = 0.6;
-  return KestrunDialog::showPageSheet<bool>(
-             context,
-             [availableVariables, guard](std::function<void(std::optional<bool>)> close) -> QWidget* {
-               if (!guard) return new QWidget;
-               return new ThresholdLinesPanel(availableVariables, *guard, [close] { close(std::nullopt); });
-             },
-             options)
-      .then([](std::optional<bool>) {});
+  // A modal bottom sheet in every window size; the panel brings its own header.
+  return showKestrunModalBottomSheet(context, QString(),
+                                     [availableVariables, guard](KestrunDialog::Closer close) -> QWidget* {
+                                       if (!guard) return new QWidget;
+                                       return new ThresholdLinesPanel(availableVariables, *guard,
+                                                                      [close] { close(std::nullopt); });
+                                     })
+      .then([](std::optional<int>) {});
 }
 
 }  // namespace kestrun
