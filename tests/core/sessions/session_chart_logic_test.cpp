@@ -26,6 +26,18 @@ TEST(SessionChartLogic, TooltipAndAxisValueTexts) {
   EXPECT_EQ(L::formatYLabel(175.0 - 1e-11), "175");
 }
 
+TEST(SessionChartLogic, CompactAxisLabelsInThousandsMillionsAndBillions) {
+  struct Case {
+    double value, step;
+    const char* text;
+  };
+  for (const Case& c : {Case{500, 500, "500"}, Case{1000, 500, "1K"}, Case{1500, 500, "1.5K"}, Case{2000, 500, "2K"},
+                        Case{1250, 250, "1.25K"}, Case{-1500, 500, "-1.5K"}, Case{-20, 10, "-20"},
+                        Case{12.5, 2.5, "12.5"}, Case{2500000, 500000, "2.5M"}, Case{3e9, 1e9, "3B"},
+                        Case{999, 1, "999"}, Case{0, 500, "0"}, Case{-0.0001, 0.5, "0"}})
+    EXPECT_EQ(L::compactAxisLabel(c.value, c.step), c.text) << c.value << " step " << c.step;
+}
+
 TEST(SessionChartLogic, ElapsedTimeTexts) {
   const DateTime start = DateTime::utc(2024, 5, 2, 6, 40, 28);
   const double s0 = static_cast<double>(start.millisecondsSinceEpoch());

@@ -85,7 +85,7 @@ TEST_F(GraphSelectionTest, OpenKeepsTheSelectionViewInDetailClearsIt) {
   for (const auto& v : samples->availableVariables()) samples->notifier().toggleVariable(v);
   drain();
   EXPECT_EQ(labels(samples->statisticsFlow()), (std::vector<std::string>{"Duration"}));
-  EXPECT_TRUE(samples->chart()->inputs().visibleVariables.empty());
+  EXPECT_TRUE(samples->chart()->inputs().variables.empty());
   EXPECT_TRUE(samples->chips()->findChild<QWidget*>("chip_power"));  // chips stay
 
   auto* view = actions()->findChild<QWidget*>("viewInDetail");

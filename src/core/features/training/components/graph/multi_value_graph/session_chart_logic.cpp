@@ -44,6 +44,28 @@ std::string SessionChartLogic::formatYLabel(double value) {
   return fixedDecimals(value, 1);
 }
 
+std::string SessionChartLogic::compactAxisLabel(double value, double step) {
+  const double magnitude = std::fabs(value);
+  double unit = 1;
+  const char* suffix = "";
+  if (magnitude >= 1e9) unit = 1e9, suffix = "B";
+  else if (magnitude >= 1e6) unit = 1e6, suffix = "M";
+  else if (magnitude >= 1e3) unit = 1e3, suffix = "K";
+  // Enough decimals to write the step in this unit exactly (0.25K needs two), at most six.
+  int decimals = 0;
+  const double scaledStep = std::fabs(step) / unit;
+  if (std::isfinite(scaledStep) && scaledStep > 0)
+    for (double scaled = scaledStep; decimals < 6; ++decimals, scaled *= 10)
+      if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, scaled)) break;
+  std::string text = fixedDecimals(value / unit, decimals);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text + suffix;
+}
+
 std::string SessionChartLogic::wallClockText(const DateTime& time) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", time.hour(), time.minute(), time.second());

@@ -29,6 +29,9 @@ class SessionChartLogic {
   static std::string formatTooltipValue(std::string_view key, double value);
   // A whole value as a whole number (150), else one decimal (12.5).
   static std::string formatYLabel(double value);
+  // A value-axis label in thousands (K), millions (M) or billions (B) from a thousand up, with the decimals
+  // the label step needs, trailing zeros dropped: 1500 with a step of 500 is "1.5K", 2000 is "2K".
+  static std::string compactAxisLabel(double value, double step);
   // "HH:mm:ss" of the instant's own clock.
   static std::string wallClockText(const DateTime& time);
   // The instant at a chart x, with the clock kind of `reference`.

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "core/features/training/components/graph/utils/samples_graph_notifier.h"
-#include "core/features/training/model/training_session.h"
-#include "core/features/training/notifiers/graph_settings_notifier.h"
-#include "ui/features/training/components/graph/multi_value_graph/training_multi_value_single_graph_plot.h"
+#include "core/ui_rules/color_utils.h"
+#include "ui/features/training/components/graph/metric_line_chart/training_metric_line_chart_plot.h"
+#include "ui/features/training/components/graph/multi_value_graph/training_multi_value_graph.h"
 #include "ui/kestrun_ui_library/choice/kestrun_segmented_control.h"
 #include "ui/kestrun_ui_library/layout/flow_layout.h"
 #include "ui/kestrun_ui_library/theme/app_theme.h"
@@ -41,62 +41,12 @@ QWidget* statisticItem(const RangeStatistic& s, QWidget* parent) {
   return item;
 }
 
-// Charts of a range draw no bands, no zones and no threshold lines: a private, quiet settings object.
-GraphSettingsNotifier& quietSettings() {
-  static auto* settings = [] {
-    auto* s = new GraphSettingsNotifier;
-    s->toggleThresholdLines(false);
-    return s;
-  }();
-  return *settings;
-}
-
-const TrainingSession& rangeSession() {
-  static const TrainingSession session("range", "", "", DateTime(), DateTime(), DateTime(), Duration(0));
-  return session;
-}
-
-TrainingMultiValueSingleGraphPlot* rangeChart(std::vector<MultiValueGraphRow> rows, std::vector<std::string> variables,
-                                             std::map<std::string, YAxisSide> sides, SessionHoverCallback onHover,
-                                             QWidget* parent) {
-  SessionChartInputs in;
-  in.rows = std::make_shared<const std::vector<MultiValueGraphRow>>(std::move(rows));
-  in.startTime = in.rows->empty() ? DateTime() : in.rows->front().timestamp;
-  in.session = &rangeSession();
-  in.visibleVariables = std::move(variables);
-  in.axisSides = std::move(sides);
-  in.onHover = std::move(onHover);
-  in.settings = &quietSettings();
-  in.compact = true;
-  return new TrainingMultiValueSingleGraphPlot(std::move(in), parent);
-}
-
 }  // namespace
 
 RangeStatisticsFlow::RangeStatisticsFlow(const std::vector<RangeStatistic>& stats, QWidget* parent)
     : QWidget(parent), stats_(stats) {
   auto* flow = new FlowLayout(this, 0, 24, 16);
   for (const auto& s : stats_) flow->addWidget(statisticItem(s, this));
-}
-
-TrainingMiniGraphPlot::TrainingMiniGraphPlot(std::vector<MultiValueGraphRow> rows, std::vector<std::string> variables,
-                                             DateTime, std::map<std::string, YAxisSide> axisSides,
-                                             SessionHoverCallback onHover, QWidget* parent)
-    : QWidget(parent) {
-  setObjectName(QStringLiteral("trainingMiniGraph"));
-  setFixedHeight(110);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  if (variables.empty()) {
-    auto* box = new QLabel(QStringLiteral("No variables selected"), this);
-    box->setObjectName(QStringLiteral("miniGraphEmpty"));
-    box->setAlignment(Qt::AlignCenter);
-    box->setStyleSheet(QStringLiteral("border:1px solid %1;border-radius:8px;").arg(argb(appTheme().dividerColor).name()));
-    layout->addWidget(box);
-    return;
-  }
-  chart_ = rangeChart(std::move(rows), std::move(variables), std::move(axisSides), std::move(onHover), this);
-  layout->addWidget(chart_);
 }
 
 TrainingSessionSamplesGraph::TrainingSessionSamplesGraph(std::vector<MultiValueGraphRow> samples,
@@ -183,7 +133,15 @@ void TrainingSessionSamplesGraph::onControllerChange() {
     column_->addWidget(card);
   }
   std::map<std::string, YAxisSide> sides = notifier_->variableAxisSides();
-  chart_ = rangeChart(samples_, notifier_->visibleVariables(), sides, {}, this);
+  MetricLineChartInputs in;
+  in.rows = samples_;
+  in.variables = notifier_->visibleVariables();
+  in.axisSides = std::move(sides);
+  in.colorOf = [](const std::string& key) { return getTrainingVariableColor(key); };
+  in.startTime = samples_.front().timestamp;
+  in.formatValue = &TrainingMultiValueGraph::formatTooltipValue;
+  in.showLegend = true;
+  chart_ = new TrainingMetricLineChartPlot(std::move(in), this);
   chart_->setMinimumHeight(240);
   column_->addWidget(chart_, 1);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The figures of a range as wrapping items (value in bold, unit small and dimmed, label small beneath),
-// the small chart of a range's rows, and the samples graph that shows a range in a window of its own.
+// and the samples graph that shows a range in a window of its own.
 #include <QPointer>
 #include <QWidget>
 #include <map>
@@ -19,7 +19,7 @@ class QVBoxLayout;
 namespace kestrun {
 
 class TrainingSessionSamplesGraphNotifier;
-class TrainingMultiValueSingleGraphPlot;
+class TrainingMetricLineChartPlot;
 
 class RangeStatisticsFlow : public QWidget {
   Q_OBJECT
@@ -29,20 +29,6 @@ class RangeStatisticsFlow : public QWidget {
 
  private:
   std::vector<RangeStatistic> stats_;
-};
-
-// The rows of a range as lines on their axis sides, or the "No variables selected" box. Its own repaint
-// layer: a hover inside it repaints nothing around it.
-class TrainingMiniGraphPlot : public QWidget {
-  Q_OBJECT
- public:
-  TrainingMiniGraphPlot(std::vector<MultiValueGraphRow> rows, std::vector<std::string> variables, DateTime start,
-                        std::map<std::string, YAxisSide> axisSides, SessionHoverCallback onHover, QWidget* parent = nullptr);
-  bool showsEmptyBox() const { return chart_ == nullptr; }
-  TrainingMultiValueSingleGraphPlot* chart() const { return chart_; }
-
- private:
-  TrainingMultiValueSingleGraphPlot* chart_ = nullptr;
 };
 
 // The samples graph: title, one chip per variable of the range, the range's statistics and its chart.
@@ -58,7 +44,7 @@ class TrainingSessionSamplesGraph : public QWidget {
   const std::vector<std::string>& availableVariables() const { return available_; }
   QWidget* chips() const { return chips_; }
   RangeStatisticsFlow* statisticsFlow() const { return stats_; }
-  TrainingMultiValueSingleGraphPlot* chart() const { return chart_; }
+  TrainingMetricLineChartPlot* chart() const { return chart_; }
 
  private:
   void onControllerChange();
@@ -72,7 +58,7 @@ class TrainingSessionSamplesGraph : public QWidget {
   QVBoxLayout* column_;
   QWidget* chips_ = nullptr;
   RangeStatisticsFlow* stats_ = nullptr;
-  TrainingMultiValueSingleGraphPlot* chart_ = nullptr;
+  TrainingMetricLineChartPlot* chart_ = nullptr;
 };
 
 // The window content of a selected range.

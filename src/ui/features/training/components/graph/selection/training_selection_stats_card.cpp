@@ -12,8 +12,10 @@
 #include "core/features/training/notifiers/graph_settings_notifier.h"
 #include "core/features/training/notifiers/session_selection_notifier.h"
 #include "core/kernel/guarded_zone.h"
+#include "core/ui_rules/color_utils.h"
 #include "core/kernel/service_container.h"
 #include "ui/features/training/components/graph/multi_value_graph/training_multi_value_graph.h"
+#include "ui/features/training/components/graph/metric_line_chart/training_metric_line_chart_plot.h"
 #include "ui/features/training/components/graph/selection/range_statistics_view.h"
 #include "ui/features/training/details/training_session_details_controller.h"
 #include "ui/kestrun_ui_library/button/kestrun_buttons.h"
@@ -119,7 +121,9 @@ void TrainingSelectionStatsCard::rebuild() {
   open_ = open;
   clear_ = clear;
 
-  mini_ = new TrainingMiniGraphPlot(rows, visible, start, graph_->yAxisSides(), graph_->inputs().onCurrentTimeChanged, content);
+  mini_ = new TrainingMiniGraphPlot(
+      rows, visible, start, [](const std::string& key) { return getTrainingVariableColor(key); }, graph_->yAxisSides(),
+      &TrainingMultiValueGraph::formatTooltipValue, graph_->inputs().onCurrentTimeChanged, content);
   column->addWidget(mini_);
   stats_ = new RangeStatisticsFlow(stats, content);
   column->addWidget(stats_);
