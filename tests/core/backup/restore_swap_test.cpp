@@ -1,6 +1,7 @@
 // The verified swap on real SQLite files: two machines over one cloud root, bad sets that never touch
 // the local data, a failing swap that puts everything back, and a process killed half-way.
 #include <gtest/gtest.h>
+#include <duckdb.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,7 +35,57 @@ std::string integrity(const std::string& path) {
   return answer;
 }
 
-class RestoreSwap : public TwoMachines {};
+// A sample-store file holding one table with `marker` in it.
+void writeSampleStore(const std::string& path, int marker) {
+  duckdb_database db = nullptr;
+  duckdb_connection con = nullptr;
+  ASSERT_EQ(duckdb_open(path.c_str(), &db), DuckDBSuccess);
+  ASSERT_EQ(duckdb_connect(db, &con), DuckDBSuccess);
+  const std::string sql = "CREATE OR REPLACE TABLE probe AS SELECT " + std::to_string(marker) + " AS n";
+  EXPECT_EQ(duckdb_query(con, sql.c_str(), nullptr), DuckDBSuccess);
+  duckdb_disconnect(&con);
+  duckdb_close(&db);
+}
+
+std::optional<int64_t> sampleStoreMarker(const std::string& path) {
+  duckdb_database db = nullptr;
+  duckdb_connection con = nullptr;
+  std::optional<int64_t> marker;
+  if (duckdb_open(path.c_str(), &db) == DuckDBSuccess && duckdb_connect(db, &con) == DuckDBSuccess) {
+    duckdb_result result;
+    if (duckdb_query(con, "SELECT n FROM probe", &result) == DuckDBSuccess && duckdb_row_count(&result) == 1)
+      marker = duckdb_value_int64(&result, 0, 0);
+    duckdb_destroy_result(&result);
+  }
+  if (con) duckdb_disconnect(&con);
+  if (db) duckdb_close(&db);
+  return marker;
+}
+
+class RestoreSwap : public TwoMachines {
+ protected:
+  // A's set with a sample-store copy beside the database copy, both in `folder`.
+  ICloudBackupMetadata writeSetWithSampleStore(Machine& a, const DateTime& time, const fs::path& folder,
+                                               const std::function<void(const std::string&)>& damageSamples = {}) {
+    auto dbA = a.openStore(3);
+    ICloudBackupMetadata set = writeSet(a, *dbA, time);
+    dbA->close();
+    fs::create_directories(folder);
+    const fs::path from = fs::path(backupsFolder());
+    if (folder != from) {
+      fs::rename(from / backupSqliteFileName(time), folder / backupSqliteFileName(time));
+      fs::rename(from / backupMetadataFileName(time), folder / backupMetadataFileName(time));
+    }
+    const std::string samples = (folder / backupDuckDbFileName(time)).string();
+    writeSampleStore(samples, 7);
+    if (damageSamples) damageSamples(samples);
+    set.hasDuckDB = true;
+    set.duckDbChecksum = calculateFileChecksum(samples);
+    set.duckDbSizeBytes = static_cast<int64_t>(fs::file_size(samples));
+    std::ofstream(folder / backupMetadataFileName(time)) << set.toJsonString();
+    return set;
+  }
+};
 
 TEST_F(RestoreSwap, SecondMachineRestoresTheFirstMachinesSetOnLaunch) {
   testing::LogCapture log;
@@ -130,6 +181,52 @@ TEST_F(RestoreSwap, BadSetsNeverTouchTheLocalData) {
     EXPECT_EQ(registered->select("SELECT count(*) AS n FROM probe").size(), 1u) << bad.name;
     EXPECT_FALSE(b.service->loadLastAppliedBackupMetadata()) << bad.name;
   }
+}
+
+TEST_F(RestoreSwap, TheSampleStoreCopyIsSwappedInWithTheDatabaseEvenFromTheOldFolder) {
+  Machine a("A");
+  Machine b("B");
+  // An older app version wrote its sets under Kestrun/Backups: listing moves them, restoring finds them.
+  const fs::path legacy = fs::path(cloud_.path().toStdString()) / "Documents" / "Kestrun" / "Backups";
+  const ICloudBackupMetadata set = writeSetWithSampleStore(a, DateTime::local(2099, 11, 1), legacy);
+  auto dbB = b.openStore(1);
+  b.container.put(dbB);
+  writeSampleStore(b.service->localDuckDbPath(), 1);
+
+  const auto latest = b.service->getLatestBackupMetadata();
+  ASSERT_TRUE(latest);
+  ASSERT_TRUE(latest->hasDuckDB);
+  EXPECT_TRUE(b.service->restoreBackup(*latest));
+  EXPECT_EQ(b.service->loadLastAppliedBackupMetadata(), set);
+  b.container.deleteAll();  // the reopened stores let go of the files
+  EXPECT_EQ(probeRows(b.sqlitePath()), 3);
+  EXPECT_EQ(sampleStoreMarker(b.service->localDuckDbPath()), 7);
+  EXPECT_TRUE(leftovers(b.dataFolder()).empty());
+  EXPECT_FALSE(fs::exists(legacy));
+}
+
+TEST_F(RestoreSwap, AnUnreadableSampleStoreCopyLeavesBothLocalFilesAlone) {
+  Machine a("A");
+  Machine b("B");
+  // The checksum describes the damaged copy, so only opening it can tell.
+  const ICloudBackupMetadata set =
+      writeSetWithSampleStore(a, DateTime::local(2099, 11, 2), fs::path(backupsFolder()), [](const std::string& copy) {
+        std::ofstream(copy, std::ios::binary | std::ios::trunc) << std::string(8192, '\x5A');
+      });
+  auto dbB = b.openStore(6);
+  b.container.put(dbB);
+  const std::string samples = b.service->localDuckDbPath();
+  writeSampleStore(samples, 1);
+  const std::string sqliteBefore = fileSha(b.sqlitePath());
+  const std::string samplesBefore = fileSha(samples);
+
+  EXPECT_FALSE(b.service->restoreBackup(set));
+  EXPECT_EQ(fileSha(b.sqlitePath()), sqliteBefore);
+  EXPECT_EQ(fileSha(samples), samplesBefore);
+  EXPECT_TRUE(leftovers(b.dataFolder()).empty());
+  EXPECT_FALSE(b.service->loadLastAppliedBackupMetadata());
+  b.container.deleteAll();
+  EXPECT_EQ(sampleStoreMarker(samples), 1);
 }
 
 TEST_F(RestoreSwap, AFailedMoveInPutsFileAndJournalBack) {
