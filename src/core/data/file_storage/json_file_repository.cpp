@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/common/json_parse.h"
 #include "core/kernel/service_container.h"
 #include "core/kernel/worker_pool.h"
 #include "core/logging/kestrun_logger.h"
@@ -210,7 +211,7 @@ struct DecodeOutcome {
 
 DecodeOutcome decodeJsonArray(const std::string& text) {
   try {
-    Json value = Json::parse(text);
+    Json value = parseJsonText(text);
     if (!value.is_array()) return {std::nullopt, "The JSON value is not an array"};
     JsonMaps maps;
     maps.reserve(value.size());
@@ -357,7 +358,9 @@ SharedJsonMaps JsonFileStore::readMapsUncached() {
   const auto decodeStart = Clock::now();
   DecodeOutcome outcome;
   if (offloaded && computer_ && computer_->isRunning()) {
-    outcome = computer_->run([&text] { return decodeJsonArray(text); }).result();
+    // Taken, not copied: a copy of a large list costs as much as half its decoding.
+    auto decoding = computer_->run([&text] { return decodeJsonArray(text); });
+    outcome = decoding.takeResult();
   } else {
     outcome = decodeJsonArray(text);
   }
