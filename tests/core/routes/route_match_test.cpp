@@ -117,6 +117,13 @@ TEST_F(RouteMatchTest, NothingMatchesWithoutPositionsOrBelowTheMinimum) {
   EXPECT_FALSE(matchSessionToRoutes(db(), store(), sessionAlong(path(loop_))));
 }
 
+TEST_F(RouteMatchTest, ASampleStoreErrorReachesTheCallerAndStoresNothing) {
+  storeRoute({.id = "loop"}, path(loop_));
+  store().getConnection().execute("DROP TABLE route_points");
+  EXPECT_ANY_THROW(matchSessionToRoutes(db(), store(), sessionAlong(path(loop_))));
+  EXPECT_EQ(db().select("SELECT COUNT(*) AS c FROM route_session_matches").at(0).requireInt("c"), 0);
+}
+
 // The Part's algorithm as written: every route of the sport read and scored one by one.
 std::optional<RouteMatch> plainMatch(KestrunDatabase& db, AbstractDuckDbService& store,
                                      const TrainingSession& session) {

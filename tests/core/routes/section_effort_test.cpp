@@ -87,6 +87,16 @@ TEST_F(SectionEffortTest, ASessionThatPassesTheEndOnlyBeforeTheStartHasNoEffort)
   EXPECT_TRUE(efforts().empty());
 }
 
+TEST_F(SectionEffortTest, OfTwoPassesOfTheStartTheCloserOneCountsEvenWhenLater) {
+  // North 30 m east of the start, back south 5 m east of it, then north again through the end.
+  const auto positions = path({{30, 0}, {30, 700}, {5, 700}, {5, 400}, {5, 2000}});
+  computeSectionEffortsForMatch(db(), "r1", sessionAlong(positions, {.id = "twice"}), *uuids_);
+  const auto stored = efforts();
+  ASSERT_EQ(stored.size(), 1u);
+  // The southbound pass (point 93) to the end (point 213); from the first pass it would be 163 s.
+  EXPECT_EQ(stored.front().durationSeconds, 120);
+}
+
 TEST_F(SectionEffortTest, RanksFollowEachNewEffortAndAReRunAddsNothing) {
   const struct {
     const char* session;
