@@ -14,6 +14,7 @@
 #include "core/data/database/kestrun_database.h"
 #include "core/features/agent/local/local_agent_provider_holder.h"
 #include "core/features/custom_metrics/custom_metric_registrations.h"
+#include "core/features/routes/matching/route_matching_service.h"
 #include "core/features/scripting/evaluator/script_evaluator_registration.h"
 #include "core/features/dashboard/dashboard_use_cases.h"
 #include "core/features/dashboard/data/sqlite_dashboard_repository.h"
@@ -141,6 +142,7 @@ void initializeDependencies(const DependencyOptions& options) {
   c.lazyPut<SaveTrainingSessionUseCase>([database] {                                                   // 28
     return borrowing(new SaveTrainingSessionUseCase(*database), database);
   });
+  c.put<RouteMatching>(std::make_shared<RouteMatchingService>());  // the save pipeline's routes step
   registerCustomMetricEvaluator(c);  // 29
   registerScriptEvaluator(c);        // the session, date and test runs of custom scripts
   c.put(DataFrame::instance());  // 30

@@ -12,6 +12,7 @@
 #include "core/data/icloud/icloud_config_sync_service.h"
 #include "core/features/dashboard/dashboard_use_cases.h"
 #include "core/features/dashboard/data/abstract_dashboard_repository.h"
+#include "core/features/routes/matching/route_matching_service.h"
 #include "core/features/tags/sql_tag_repository.h"
 #include "core/features/training/analytics/stores/race_results_repository.h"
 #include "core/features/training/analytics/zone_revision.h"
@@ -75,6 +76,8 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   // Lazy entries answer "registered" before their first lookup, then keep the one instance they built.
   EXPECT_TRUE(c.isRegistered<SaveTrainingSessionUseCase>());
   EXPECT_EQ(c.find<SaveTrainingSessionUseCase>(), c.find<SaveTrainingSessionUseCase>());
+  // The save pipeline matches every stored session to the saved routes through this one.
+  EXPECT_TRUE(std::dynamic_pointer_cast<RouteMatchingService>(c.tryFind<RouteMatching>()));
   EXPECT_EQ(c.find<AbstractTagRepository>(), c.find<AbstractTagRepository>());
   // The session page writes tags through the use cases and opens pages by id for every view.
   EXPECT_TRUE(c.isRegistered<AssignTagToSessionUseCase>() && c.isRegistered<RemoveTagFromSessionUseCase>() &&

@@ -39,6 +39,26 @@ bool deleteRouteSection(KestrunDatabase& db, const std::string& id) {
   return db.routeSections().deleteWhere("id = ?", {id}) > 0;
 }
 
+bool deleteSectionWithEfforts(KestrunDatabase& db, const std::string& id) {
+  return db.transaction([&] {
+    db.sectionEfforts().deleteWhere("section_id = ?", {id});
+    return deleteRouteSection(db, id);
+  });
+}
+
+size_t rerankSectionEfforts(KestrunDatabase& db, const std::string& sectionId) {
+  return db.transaction([&] {
+    auto efforts = effortsOfSection(db, sectionId);
+    for (size_t place = 0; place < efforts.size(); ++place) {
+      auto& effort = efforts[place];
+      effort.isPersonalBest = place == 0;
+      effort.prRank = place < 3 ? std::optional<int64_t>(static_cast<int64_t>(place + 1)) : std::nullopt;
+      upsertSectionEffort(db, effort);
+    }
+    return efforts.size();
+  });
+}
+
 std::vector<SectionEffort> effortsOfSection(KestrunDatabase& db, const std::string& sectionId) {
   return db.sectionEfforts().select("WHERE section_id = ? ORDER BY duration_seconds", {sectionId});
 }

@@ -26,10 +26,16 @@ std::optional<SavedRoute> savedRouteByHash(KestrunDatabase& db, const std::strin
 std::vector<RouteSection> sectionsOfRoute(KestrunDatabase& db, const std::string& routeId);
 // Fails with the foreign-key error while the section has efforts.
 bool deleteRouteSection(KestrunDatabase& db, const std::string& id);
+// The section's efforts and then its row, in one transaction; false when no such section exists.
+bool deleteSectionWithEfforts(KestrunDatabase& db, const std::string& id);
 
 std::vector<SectionEffort> effortsOfSection(KestrunDatabase& db, const std::string& sectionId);
 std::optional<SectionEffort> effortOfSectionAndSession(KestrunDatabase& db, const std::string& sectionId,
                                                        const std::string& sessionId);
+// Writes every effort of the section back with its place by duration: the fastest is the personal best, the
+// three fastest carry ranks 1 to 3 and the rest none. Efforts of equal duration keep the store's order.
+// Answers the number of efforts ranked.
+size_t rerankSectionEfforts(KestrunDatabase& db, const std::string& sectionId);
 std::vector<SectionEffort> effortsOfSessionOverSections(KestrunDatabase& db, const std::string& sessionId,
                                                         const std::vector<std::string>& sectionIds);
 

@@ -20,6 +20,7 @@ struct RouteMatch {
   std::string routeId;
   std::string routeName;
   double similarity = 0;
+  bool operator==(const RouteMatch&) const = default;
 };
 
 class RouteMatching {

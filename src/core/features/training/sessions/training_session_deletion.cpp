@@ -1,8 +1,11 @@
 #include "core/features/training/sessions/training_session_deletion.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "core/data/database/kestrun_database.h"
+#include "core/data/database/tables/route_tables.h"
 #include "core/data/duckdb/abstract_duckdb_service.h"
 #include "core/data/duckdb/sample_store_access.h"
 #include "core/logging/kestrun_logger.h"
@@ -46,7 +49,14 @@ DeleteTrainingSession deleteTrainingSession(KestrunDatabase& database) {
       database.execute("DELETE FROM training_session_sessions WHERE session_id = ?", id);
       database.execute("DELETE FROM training_session_laps WHERE session_id = ?", id);
       database.execute("DELETE FROM route_session_matches WHERE session_id = ?", id);
+      // The sections the session was timed on rank their remaining efforts again, so the next fastest
+      // becomes the personal best.
+      std::vector<std::string> timedSections;
+      for (const auto& row :
+           database.select("SELECT DISTINCT section_id FROM section_efforts WHERE session_id = ?", id))
+        timedSections.push_back(row.requireText("section_id"));
       database.execute("DELETE FROM section_efforts WHERE session_id = ?", id);
+      for (const auto& section : timedSections) rerankSectionEfforts(database, section);
       database.execute("DELETE FROM session_links WHERE training_session_id = ?", id);
       database.execute("DELETE FROM tags WHERE session_id = ?", id);
       database.execute("UPDATE race_results SET linked_session_id = NULL WHERE linked_session_id = ?", id);
