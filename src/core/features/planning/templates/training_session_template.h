@@ -137,16 +137,16 @@ struct TrainingSessionTemplate : Versionable {
 
   // The changed fields of copyWith: an absent one keeps the current value (so no field can be cleared).
   struct Changes {
-    std::optional<std::string> id, title, description;
-    std::optional<WorkoutType> workoutType;
-    std::optional<double> totalTimePlanned, distancePlanned, tssPlanned, ifPlanned, caloriesPlanned, energyPlanned,
-        elevationGainPlanned;
-    std::optional<std::vector<WorkoutStep>> structure;
-    std::optional<std::string> structureDisplayUnit;
-    std::optional<std::vector<std::string>> tagIds;
-    std::optional<DateTime> createdDate, modifiedDate;
-    std::optional<std::string> garminWorkoutId;
-    std::optional<IntegrationMetadata> integration;
+    std::optional<std::string> id{}, title{}, description{};
+    std::optional<WorkoutType> workoutType{};
+    std::optional<double> totalTimePlanned{}, distancePlanned{}, tssPlanned{}, ifPlanned{}, caloriesPlanned{},
+        energyPlanned{}, elevationGainPlanned{};
+    std::optional<std::vector<WorkoutStep>> structure{};
+    std::optional<std::string> structureDisplayUnit{};
+    std::optional<std::vector<std::string>> tagIds{};
+    std::optional<DateTime> createdDate{}, modifiedDate{};
+    std::optional<std::string> garminWorkoutId{};
+    std::optional<IntegrationMetadata> integration{};
   };
   // The version fields are copied unchanged.
   TrainingSessionTemplate copyWith(const Changes& changes) const;
