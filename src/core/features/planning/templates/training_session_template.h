@@ -11,14 +11,12 @@
 
 #include "core/common/enum_names.h"
 #include "core/common/versionable.h"
+#include "core/features/planning/templates/workout_type.h"
 #include "core/integrations/integration_metadata.h"
 #include "core/kernel/date_time.h"
 #include "core/kernel/json.h"
 
 namespace kestrun {
-
-enum class WorkoutType { swim, bike, run, xTrain, mtb, strength, xcSki, rowing, walk, other };
-KESTRUN_ENUM_NAMES(WorkoutType, "swim", "bike", "run", "xTrain", "mtb", "strength", "xcSki", "rowing", "walk", "other");
 
 enum class IntensityClass { warmUp, active, rest, coolDown };
 KESTRUN_ENUM_NAMES(IntensityClass, "warmUp", "active", "rest", "coolDown");
@@ -39,9 +37,6 @@ KESTRUN_ENUM_NAMES(RepeatConditionType, "stepCount", "time", "distance", "calori
 // Not stored: the step editor derives it from a length's unit.
 enum class DurationType { time, distance };
 KESTRUN_ENUM_NAMES(DurationType, "time", "distance");
-
-// A workout type by its exact, case-sensitive name; `other` for anything else.
-WorkoutType workoutTypeFromName(std::string_view name);
 
 struct Length {
   LengthUnit unit = LengthUnit::second;
