@@ -19,6 +19,8 @@
 #include "core/features/dashboard/dashboard_use_cases.h"
 #include "core/features/dashboard/data/sqlite_dashboard_repository.h"
 #include "core/features/filter/saved_filter_registrations.h"
+#include "core/features/planning/templates/sqlite_training_session_template_repository.h"
+#include "core/features/planning/templates/usecases/training_session_template_use_cases.h"
 #include "core/features/sleep/data/queries/get_sleep_for_range_map.h"
 #include "core/http/http_client.h"
 #include "core/http/kestrun_http_client.h"
@@ -123,7 +125,18 @@ void initializeDependencies(const DependencyOptions& options) {
   // 9: the worker pool is taken here by the custom scripts when their repository lands.
   registerCustomMetricStore(c, database, settingsFolder);  // 10-11
   registerSavedFilterServices(c, database, settingsFolder);  // 12-13
-  // 14-17: custom scripts, saved views, templates and planned sessions register here as their repositories land.
+  // 14-17: custom scripts, saved views and planned sessions register here as their repositories land.
+  {  // 16: workout templates
+    std::shared_ptr<AbstractTrainingSessionTemplateRepository> templates =
+        std::make_shared<SqliteTrainingSessionTemplateRepository>(database, settingsFolder, c.tryFind<UuidGenerator>());
+    c.lazyPut<AbstractTrainingSessionTemplateRepository>([templates] { return templates; });
+    c.lazyPut<SaveTrainingSessionTemplateUseCase>(
+        [templates] { return std::make_shared<SaveTrainingSessionTemplateUseCase>(templates); });
+    c.lazyPut<UpdateTrainingSessionTemplateUseCase>(
+        [templates] { return std::make_shared<UpdateTrainingSessionTemplateUseCase>(templates); });
+    c.lazyPut<DeleteTrainingSessionTemplateUseCase>(
+        [templates] { return std::make_shared<DeleteTrainingSessionTemplateUseCase>(templates); });
+  }
   registerMetricQueryServices(c, database);  // 19, with the training source of the domain-query table
   registerSleepMetricRows(c, database);       // and the sleep source
   // 20: session links.

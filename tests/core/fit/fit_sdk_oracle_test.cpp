@@ -16,7 +16,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "support/shell_command.h"
+#include "core/fit/fit_sdk_oracle.h"
 
 #include "core/features/training/fit/encode/fit_file_builder.h"
 #include "core/features/training/fit/fit_file.h"
@@ -27,44 +27,8 @@
 namespace kestrun::fit {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace oracle;
 using nlohmann::json;
-
-const fs::path kTop = fs::path(KESTRUN_TEST_FIXTURES).parent_path().parent_path();
-const fs::path kScripts = kTop / "tests" / "core" / "fit" / "oracle";
-const fs::path kSdk = kTop / ".deps" / "fitsdk" / "node_modules" / "@garmin" / "fitsdk";
-constexpr const char* kSdkVersion = "21.217.0";
-
-std::string quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-bool run(const std::string& command, std::string* output = nullptr) { return kestrun::test::runShellCommand(command, output); }
-
-bool sdkAvailable() {
-  static const bool available = [] {
-    if (!run("node --version")) return false;
-    if (!fs::exists(kSdk / "src" / "index.js")) {
-      const fs::path prefix = kTop / ".deps" / "fitsdk";
-      fs::create_directories(prefix);
-      // ctest runs each test as its own process, in parallel: one installs, the others wait on the lock.
-      run("flock " + quote(prefix / ".install.lock") + " sh -c '[ -f " + (kSdk / "src" / "index.js").string() +
-          " ] || npm install --silent --no-audit --no-fund --prefix " + prefix.string() + " @garmin/fitsdk@" +
-          kSdkVersion + "'");
-    }
-    return fs::exists(kSdk / "src" / "index.js");
-  }();
-  return available;
-}
-
-std::vector<uint8_t> readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-json sdkDecode(const fs::path& file) {
-  std::string out;
-  EXPECT_TRUE(run("node " + quote(kScripts / "decode.mjs") + " " + quote(kSdk) + " " + quote(file), &out));
-  return json::parse(out);
-}
 
 // The SDK names fields and messages in lower camel case without our "wkt" spelling.
 std::string sdkKey(std::string_view name) {

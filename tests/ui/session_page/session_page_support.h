@@ -75,6 +75,15 @@ class FakeTemplates : public AbstractTrainingSessionTemplateRepository {
  public:
   std::vector<TrainingSessionTemplate> templates;
   std::vector<TrainingSessionTemplate> getTemplates() override { return templates; }
+  std::unique_ptr<LiveQuery> templatesStream(std::function<void(std::vector<TrainingSessionTemplate>)> onList,
+                                             std::function<void(const std::string&)>) override {
+    onList(templates);
+    return nullptr;
+  }
+  void saveTemplate(const TrainingSessionTemplate& t) override { templates.push_back(t); }
+  void updateTemplate(const TrainingSessionTemplate& t) override { templates.push_back(t); }
+  void deleteTemplate(const std::string&) override {}
+  std::optional<TrainingSessionTemplate> getTemplateByIntegrationId(const std::string&) override { return std::nullopt; }
 };
 class FakeRoutes : public SessionRouteMatchSource {
  public:
@@ -158,7 +167,7 @@ class SessionPageTest : public ::testing::Test {
     auto& c = ServiceContainer::instance();
     links_->links = {{"link-1", "plan-1", sessionId, SessionLinkType::automatic}};
     plans_->plans = {{"plan-1", std::string("tmpl-1"), DateTime::local(2024, 5, 2)}};
-    templates_->templates = {{"tmpl-1", "Easy aerobic run", "run"}};
+    templates_->templates = {TrainingSessionTemplate("tmpl-1", "Easy aerobic run", WorkoutType::run, DateTime::local(2024, 4, 1))};
     c.put<AbstractSessionLinkRepository>(links_);
     c.put<AbstractPlannedTrainingSessionRepository>(plans_);
     c.put<AbstractTrainingSessionTemplateRepository>(templates_);

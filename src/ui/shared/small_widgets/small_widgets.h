@@ -7,9 +7,9 @@ class QPainter;
 #include <functional>
 #include <optional>
 
-namespace kestrun {
+#include "core/features/planning/templates/workout_type.h"
 
-enum class WorkoutType { swim, bike, run, xTrain, mtb, strength, xcSki, rowing, walk, other };
+namespace kestrun {
 
 class SportTypeIcon : public QWidget {
   Q_OBJECT

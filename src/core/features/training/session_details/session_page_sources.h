@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/data/database/generated/planning_tables.h"
+#include "core/features/planning/templates/abstract_training_session_template_repository.h"
 #include "core/kernel/date_time.h"
 
 namespace kestrun {
@@ -23,14 +24,7 @@ struct PlannedTrainingSession {
   std::string id;
   std::optional<std::string> templateId;
   DateTime scheduledDate;
-};
-
-// The workout template as the session page shows it.
-struct TrainingSessionTemplate {
-  std::string id;
-  std::string title;
-  std::string workoutType;  // "swim", "bike", "run", "xTrain", "mtb", "strength", "xcSki", "rowing", "walk", "other"
-  bool operator==(const TrainingSessionTemplate&) const = default;
+  std::optional<std::string> notes{};
 };
 
 class AbstractSessionLinkRepository {
@@ -45,12 +39,6 @@ class AbstractPlannedTrainingSessionRepository {
  public:
   virtual ~AbstractPlannedTrainingSessionRepository() = default;
   virtual std::vector<PlannedTrainingSession> getPlannedSessions() = 0;
-};
-
-class AbstractTrainingSessionTemplateRepository {
- public:
-  virtual ~AbstractTrainingSessionTemplateRepository() = default;
-  virtual std::vector<TrainingSessionTemplate> getTemplates() = 0;
 };
 
 // The saved route a session was matched to, its sections in order and the session's fastest effort on each.

@@ -179,7 +179,7 @@ void LinkedPlannedSessionWidget::rebuild() {
                                            sessionPageIcon(QStringLiteral("Unlink Session"), !unlinking_)));
     col->addLayout(first);
     auto* second = new QHBoxLayout();
-    second->addWidget(colorDot(workoutTypeColor(template_->workoutType, ThemeManager::instance().isDark()), 10));
+    second->addWidget(colorDot(workoutTypeColor(std::string(toName(template_->workoutType)), ThemeManager::instance().isDark()), 10));
     second->addWidget(new KestrunText(QString::fromStdString(template_->title), [] { return appTheme().text.bodyMedium; }), 1);
     col->addLayout(second);
     auto* third = new QHBoxLayout();
