@@ -12,12 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "core/features/agent/providers/chat_history_provider.h"
 #include "core/features/agent/ui/state/agent_chat_state.h"
 #include "core/kernel/json.h"
 
 namespace kestrun {
 
-class ChatHistoryProvider;
 class RestartableTimer;
 
 class AgentChatStateNotifier : public QObject {
