@@ -270,6 +270,24 @@ TEST_F(AppInitializationTest, ChatsSavedAfterASoftRestartGoToTheNewDataFolder) {
   AgentChatSessionStore::instance().clear("restart_chat");
 }
 
+TEST_F(AppInitializationTest, APendingChatChangeIsWrittenBeforeTheAppExits) {
+  ChatHistoryProvider& history = ChatHistoryProvider::instance();
+  history.clearResolvedLocations();
+  auto notifier = AgentChatSessionStore::instance().getOrCreate("exit_chat").notifier;
+  notifier->setHistoryProvider(&history);
+  notifier->createConversation("New Chat");
+  notifier->addMessage(AgentMessage::user("the finished reply"));
+  ASSERT_TRUE(notifier->hasPendingSave());
+
+  flushChatHistoryForShutdown(5000);  // what the app runs when it is about to quit
+  EXPECT_FALSE(notifier->hasPendingSave());
+  const std::string file =
+      getKestrunSettingsDirectory() + "/chats/" + notifier->state().currentConversation->id + ".json";
+  EXPECT_NE(readFile(file).find("the finished reply"), std::string::npos);  // on disk without another event
+  drain();
+  AgentChatSessionStore::instance().clear("exit_chat");
+}
+
 TEST(OnboardingRepair, StoresTheFlagOnlyForAProfileThatShowsOnboardingWasDone) {
   auto previous = Preferences::shared();
   struct Case {

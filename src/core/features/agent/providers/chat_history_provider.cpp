@@ -1,5 +1,6 @@
 #include "core/features/agent/providers/chat_history_provider.h"
 
+#include <QCoreApplication>
 #include <QPromise>
 #include <algorithm>
 
@@ -24,8 +25,13 @@ QFuture<void> finishedFuture() {
 }  // namespace
 
 ChatHistoryProvider& ChatHistoryProvider::instance() {
-  static ChatHistoryProvider provider(ChatHistoryRepository::instance(), std::make_shared<SerialTaskQueue>());
-  return provider;
+  static ChatHistoryProvider* const provider = [] {
+    auto* p = new ChatHistoryProvider(ChatHistoryRepository::instance(), std::make_shared<SerialTaskQueue>());
+    // Results come back to the UI thread, whichever thread asked first.
+    if (auto* app = QCoreApplication::instance()) p->moveToThread(app->thread());
+    return p;
+  }();
+  return *provider;
 }
 
 ChatHistoryProvider::ChatHistoryProvider(ChatHistoryRepository& repository, std::shared_ptr<SerialTaskQueue> worker,
