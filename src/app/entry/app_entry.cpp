@@ -11,6 +11,7 @@
 #include "core/config/kestrun_config.h"
 #include "core/config/package_info.h"
 #include "core/http/http_logs/request_log_provider.h"
+#include "core/features/agent/ui/state/agent_chat_session_store.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/kernel/service_container.h"
 #include "core/kernel/errors.h"
@@ -25,6 +26,8 @@
 
 namespace kestrun {
 namespace {
+
+constexpr int kChatShutdownWaitMsecs = 5000;
 
 // The native window set-up: minimum size and centred on its screen.
 void setUpWindow(QMainWindow& window) {
@@ -91,6 +94,8 @@ void runApp(const std::vector<std::string>& arguments, QMainWindow& window) {
     setUpWindow(window);
     const bool secondary = isSecondaryWindowLaunch(arguments);
     LogManager::initialize(secondary, secondary ? std::string() : getKestrunAppDirectory());
+    // A chat change younger than its save debounce is written before the process ends.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { flushChatHistoryForShutdown(kChatShutdownWaitMsecs); });
 
     ServiceContainer& services = ServiceContainer::instance();
     auto requestLog = services.put(std::make_shared<http::RequestLogProvider>());

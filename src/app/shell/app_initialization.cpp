@@ -20,6 +20,7 @@
 #include "core/data/duckdb/sample_store_startup.h"
 #include "core/data/icloud/icloud_config_sync_service.h"
 #include "core/features/agent/mcp/initialize_mcp.h"
+#include "core/features/agent/ui/state/agent_chat_session_store.h"
 #include "core/features/custom_metrics/custom_metrics_notifier.h"
 #include "core/features/custom_metrics/data/shared_prefs_custom_metric_repository.h"
 #include "core/features/tags/sql_tag_repository.h"
@@ -83,6 +84,9 @@ void registerDisposers(const AppInitializationData& data) {
   if (data.customMetricsNotifier)
     AppRuntimeDisposables::addSync([metrics = data.customMetricsNotifier] { metrics->dispose(); });
   if (data.tagsNotifier) AppRuntimeDisposables::addSync([tags = data.tagsNotifier] { tags->dispose(); });
+  // The chat sessions outlive the restart; their pending saves do not wait for it, and the chats folder is
+  // resolved again because the data folder may have moved.
+  AppRuntimeDisposables::addSync([] { resetChatHistoryForSoftRestart(); });
 }
 
 // The list the custom metric views read, over the default store; null when no store is registered.

@@ -20,6 +20,9 @@
 #include "app/shell/content_gate.h"
 #include "app/shell/kestrun_app.h"
 #include "core/account/auth_notifier.h"
+#include "core/features/agent/providers/chat_history_provider.h"
+#include "core/features/agent/ui/state/agent_chat_session_store.h"
+#include "core/features/agent/ui/state/agent_chat_state_notifier.h"
 #include "core/account/auth_repository.h"
 #include "core/account/onboarding_completion_store.h"
 #include "core/app_shell/app_runtime_disposables.h"
@@ -42,6 +45,7 @@
 #include "core/settings/athlete/athlete_settings_notifier.h"
 #include "core/settings/locale_provider.h"
 #include "core/settings/preferences.h"
+#include "core/settings/settings_model.h"
 #include "core/settings/settings_notifier.h"
 #include "core/ui_rules/kestrun_theme_notifier.h"
 #include "support/log_capture.h"
@@ -60,6 +64,11 @@ namespace {
 
 void drain() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A new home: an empty documents folder and preferences file, an empty container.
@@ -215,11 +224,68 @@ TEST_F(AppInitializationTest, DisposersRunInOrderOnTheNextRestart) {
   const auto data = initializeApp(true);
   int heard = 0;
   data.authNotifier->addListener([&] { ++heard; });
-  EXPECT_EQ(AppRuntimeDisposables::size(), 4u);  // settings, account, custom metrics, tag catalogue
+  EXPECT_EQ(AppRuntimeDisposables::size(), 5u);  // settings, account, custom metrics, tag catalogue, chat history
   AppRuntimeDisposables::disposeAll();
   // The account state no longer follows the repository or tells anyone.
   ServiceContainer::instance().find<AuthRepository>()->signOut([](const Result<Unit>&) {});
   EXPECT_EQ(heard, 0);
+}
+
+TEST_F(AppInitializationTest, ChatsSavedAfterASoftRestartGoToTheNewDataFolder) {
+  ServiceContainer::instance().put<AuthRepository>(std::make_shared<DemoAuthRepository>());
+  const auto storeDataFolder = [](const std::string& folder) {
+    SettingsModel settings;
+    settings.storageLocation = StorageLocation::custom;
+    settings.customDirectoryPath = folder;
+    Preferences::shared()->setString("app_settings", settings.toJson());
+  };
+  const auto await = [](QFuture<void> future) {
+    while (!future.isFinished()) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  };
+  const std::string first = home_.filePath("first").toStdString();
+  const std::string second = home_.filePath("second").toStdString();
+  storeDataFolder(first);
+  initializeApp(true);
+  ChatHistoryProvider& history = ChatHistoryProvider::instance();
+  history.clearResolvedLocations();  // whatever an earlier test resolved
+  auto notifier = AgentChatSessionStore::instance().getOrCreate("restart_chat").notifier;
+  notifier->setHistoryProvider(&history);
+  notifier->createConversation("New Chat");
+  notifier->addMessage(AgentMessage::user("before the move"));
+  await(notifier->persistCurrentConversationNow());
+  const std::string file = notifier->state().currentConversation->id + ".json";
+  EXPECT_TRUE(std::filesystem::exists(first + "/kestrun/chats/" + file));
+
+  storeDataFolder(second);
+  notifier->addMessage(AgentMessage::user("still debouncing at the restart"));
+  AppRuntimeDisposables::disposeAll();  // what the soft restart runs
+  history.waitForIdle(-1);
+  drain();
+  // The pending change was written, not dropped, where the conversation was stored so far.
+  EXPECT_NE(readFile(first + "/kestrun/chats/" + file).find("still debouncing at the restart"), std::string::npos);
+
+  notifier->addMessage(AgentMessage::user("after the restart"));
+  await(notifier->persistCurrentConversationNow());
+  EXPECT_TRUE(std::filesystem::exists(second + "/kestrun/chats/" + file));
+  AgentChatSessionStore::instance().clear("restart_chat");
+}
+
+TEST_F(AppInitializationTest, APendingChatChangeIsWrittenBeforeTheAppExits) {
+  ChatHistoryProvider& history = ChatHistoryProvider::instance();
+  history.clearResolvedLocations();
+  auto notifier = AgentChatSessionStore::instance().getOrCreate("exit_chat").notifier;
+  notifier->setHistoryProvider(&history);
+  notifier->createConversation("New Chat");
+  notifier->addMessage(AgentMessage::user("the finished reply"));
+  ASSERT_TRUE(notifier->hasPendingSave());
+
+  flushChatHistoryForShutdown(5000);  // what the app runs when it is about to quit
+  EXPECT_FALSE(notifier->hasPendingSave());
+  const std::string file =
+      getKestrunSettingsDirectory() + "/chats/" + notifier->state().currentConversation->id + ".json";
+  EXPECT_NE(readFile(file).find("the finished reply"), std::string::npos);  // on disk without another event
+  drain();
+  AgentChatSessionStore::instance().clear("exit_chat");
 }
 
 TEST(OnboardingRepair, StoresTheFlagOnlyForAProfileThatShowsOnboardingWasDone) {

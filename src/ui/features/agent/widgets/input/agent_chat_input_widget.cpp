@@ -112,6 +112,12 @@ ComposerRoundButton* roundButton(QWidget* w) { return static_cast<ComposerRoundB
 
 int AgentChatInputWidget::composerOuterInset(const QWidget* context) { return isAppMobileSize(context) ? 12 : 8; }
 
+AgentChatInputWidget* AgentChatInputWidget::of(const QWidget* place) {
+  for (QWidget* w = const_cast<QWidget*>(place); w; w = w->parentWidget())
+    if (auto* input = qobject_cast<AgentChatInputWidget*>(w)) return input;
+  return nullptr;
+}
+
 AgentChatInputWidget::AgentChatInputWidget(AgentChatInputOptions options, QWidget* parent)
     : QWidget(parent),
       o_(std::move(options)),

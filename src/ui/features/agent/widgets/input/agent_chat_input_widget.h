@@ -54,6 +54,8 @@ class AgentChatInputWidget : public QWidget {
 
   // 12 on phone-sized screens, else 8: hosts align other content with the composer by it.
   static int composerOuterInset(const QWidget* context);
+  // The chat input that encloses `place` (the place itself included), or null.
+  static AgentChatInputWidget* of(const QWidget* place);
 
   QString draftText() const;
   // Replaces the draft, cursor at its end, without focusing the field.
