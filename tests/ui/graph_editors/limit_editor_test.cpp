@@ -8,6 +8,7 @@
 #include "graph_editors_support.h"
 #include "ui/common_components/graph/limits/graph_limit_editor.h"
 #include "ui/common_components/graph/limits/graph_limit_editor_mobile.h"
+#include "ui/kestrun_ui_library/button/kestrun_buttons.h"
 #include "ui/kestrun_ui_library/input/kestrun_text_fields.h"
 
 namespace kestrun {
@@ -200,6 +201,29 @@ TEST(GraphLimitEditorMobile, NewLimitSection) {
   EXPECT_EQ(h.editor->selectedType(), LimitType::lessThan);
   EXPECT_FALSE(h.editor->errorText().has_value());
   EXPECT_NE(h.editor->entryAt(0), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrun
+
+namespace kestrun {
+namespace {
+
+using namespace graph_editors_test;
+
+TEST(GraphLimitEditor, PhoneSizedWindowShowsTheSheetButton) {
+  for (const auto& limits : {std::vector<GraphLimit>{}, kThree}) {
+    QWidget phone;
+    phone.resize(390, 800);
+    phone.show();
+    drain();
+    auto* editor = new GraphLimitEditor(limits, {}, {}, &phone);
+    drain();
+    ASSERT_TRUE(editor->isMobileForm());
+    auto* button = editor->findChild<KestrunLabelButton*>(QStringLiteral("extraVisualizationsButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->label(), QStringLiteral("Extra visualizations (%1)").arg(limits.size()));
+  }
 }
 
 }  // namespace
