@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 
-class QLabel;
+#include "ui/kestrun_ui_library/color_picker/kestrun_color_picker.h"
 
 namespace kestrun {
 
@@ -23,29 +23,11 @@ class TagColorContainer : public QWidget {
   QColor color_;
 };
 
-class TagColorPicker : public QWidget {
+// The kind form's picker: the kit's colour picker without opacity.
+class TagColorPicker : public KestrunColorPicker {
   Q_OBJECT
  public:
-  explicit TagColorPicker(uint32_t argb, QWidget* parent = nullptr);
-  uint32_t argb() const { return color_.rgba(); }
-  void setArgb(uint32_t argb);
-  QString valuesText() const;
-
- signals:
-  void colorChanged(uint32_t argb);
-
- private:
-  class Area;
-  class HueStrip;
-  void pick(double hue, double saturation, double value);
-  void refresh();
-
-  QColor color_;
-  double hue_ = 0;
-  Area* area_;
-  HueStrip* strip_;
-  QLabel* values_;
-  QWidget* swatch_;
+  explicit TagColorPicker(uint32_t argb, QWidget* parent = nullptr) : KestrunColorPicker(argb, Options{}, parent) {}
 };
 
 }  // namespace kestrun

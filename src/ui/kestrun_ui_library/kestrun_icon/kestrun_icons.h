@@ -45,6 +45,11 @@ inline constexpr char32_t arrowUp = 0xE04A;
 inline constexpr char32_t search = 0xE151;
 inline constexpr char32_t databaseZap = 0xE50B;
 inline constexpr char32_t circle = 0xE076;
+inline constexpr char32_t arrowDown = 0xE042;
+inline constexpr char32_t trash = 0xE18D;
+inline constexpr char32_t palette = 0xE1DD;
+inline constexpr char32_t filter = 0xE0DC;
+inline constexpr char32_t filterPlus = 0xE0DD;
 }  // namespace glyph
 
 QFont iconFont(double size);

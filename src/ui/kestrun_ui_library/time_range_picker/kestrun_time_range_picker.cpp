@@ -17,6 +17,7 @@
 #include "ui/kestrun_ui_library/dialog/kestrun_dialog.h"
 #include "ui/kestrun_ui_library/input/kestrun_text_fields.h"
 #include "ui/kestrun_ui_library/kestrun_icon/kestrun_icons.h"
+#include "ui/kestrun_ui_library/popover/kestrun_popover.h"
 #include "ui/kestrun_ui_library/theme/theme_manager.h"
 #include "ui/kestrun_ui_library/utils/device_class.h"
 
@@ -40,33 +41,6 @@ class ClickArea : public QWidget {
 
  private:
   std::function<void()> onTap_;
-};
-
-class PopupPanel : public SurfaceFrame {
- public:
-  explicit PopupPanel(QWidget* parent, std::function<void()> onClosed)
-      : onClosed_(std::move(onClosed)) {
-    setParent(parent, Qt::Popup | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setStyleResolver([] {
-      const KitTheme& k = kitTheme();
-      return SurfaceStyle{argb(k.popover), argb(k.border), 1, k.radius};
-    });
-  }
-
- protected:
-  void hideEvent(QHideEvent* e) override {
-    SurfaceFrame::hideEvent(e);
-    if (onClosed_) {
-      auto f = std::move(onClosed_);
-      onClosed_ = nullptr;
-      f();
-    }
-  }
-
- private:
-  std::function<void()> onClosed_;
 };
 
 DateTime fromQDate(const QDate& d) { return DateTime::local(d.year(), d.month(), d.day()); }
@@ -239,7 +213,7 @@ void KestrunTimeRangePicker::openQuickRanges() {
     return;
   }
   QPointer<KestrunTimeRangePicker> self(this);
-  auto* popup = new PopupPanel(this, [self] {
+  auto* popup = new KestrunPopover(this, [self] {
     if (self) self->quickMenu_ = nullptr;
   });
   popup->setObjectName(QStringLiteral("quickMenu"));
@@ -272,7 +246,7 @@ void KestrunTimeRangePicker::openQuickRanges() {
 
 void KestrunTimeRangePicker::openCalendar() {
   QPointer<KestrunTimeRangePicker> self(this);
-  auto* popup = new PopupPanel(this, [self] {
+  auto* popup = new KestrunPopover(this, [self] {
     if (!self) return;
     self->calendarPopover_ = nullptr;
     self->controller_->calendarPopoverClosed();
