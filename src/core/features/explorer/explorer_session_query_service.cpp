@@ -7,6 +7,8 @@
 
 #include "core/features/explorer/explorer_errors.h"
 #include "core/kernel/future_callbacks.h"
+#include "core/kernel/service_container.h"
+#include "core/kernel/worker_pool.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/metric_catalogue/queryable_metrics_provider.h"
 
@@ -94,7 +96,10 @@ ExplorerSessionQueryService::ExplorerSessionQueryService(ExplorerSessionQueryDep
   if (!deps_.catalogue.metrics || !deps_.catalogue.initialize || !deps_.catalogue.isInitialized)
     deps_.catalogue = ExplorerMetricCatalogue::shared();
   if (!deps_.runner)
-    deps_.runner = [](std::function<std::vector<Json>()> job) { return QtConcurrent::run(std::move(job)); };
+    deps_.runner = [](std::function<std::vector<Json>()> job) {
+      if (auto workers = ServiceContainer::instance().tryFind<WorkerPool>()) return workers->run(std::move(job));
+      return QtConcurrent::run(std::move(job));
+    };
   const Clock& clock = deps_.clock ? *deps_.clock : kestrun::clock();
   const DateTime now = clock.now();
   timeRange_ = KestrunTimeRange{now.subtract(std::chrono::seconds(2419200)), now,

@@ -190,7 +190,7 @@ void SessionExplorerState::runScriptsPass(std::function<void()> then) {
   // Only the newest pass applies its maps, so they end up matching the last workbench and scripts.
   const uint64_t generation = ++passGeneration_;
   if (workbenchSessions_.empty()) {
-    workbenchSessionMaps_.clear();
+    workbenchSessionMaps_ = std::make_shared<const std::vector<Json>>();
     return then();
   }
   inBackground<std::vector<Json>>(
@@ -198,7 +198,7 @@ void SessionExplorerState::runScriptsPass(std::function<void()> then) {
         return applySessionScripts(records, scripts, evaluator.get());
       },
       [this, generation, then](std::vector<Json> maps) {
-        if (generation == passGeneration_) workbenchSessionMaps_ = std::move(maps);
+        if (generation == passGeneration_) workbenchSessionMaps_ = std::make_shared<const std::vector<Json>>(std::move(maps));
         then();
       },
       [then](std::exception_ptr error) {
@@ -349,15 +349,17 @@ QFuture<void> SessionExplorerState::addAllSessionsOfType(const std::string& type
 QFuture<void> SessionExplorerState::addAllSessionsMatching(const BulkAdd& bulk,
                                                            std::shared_ptr<ExplorerViewContext> context) {
   Completion c;
-  const AppLocalizations& l10n = lookupAppLocalizations(context ? context->localeName() : "en");
+  // The tables are static: a pointer outlives every continuation.
+  const std::string locale = context ? context->localeName() : "en";
+  const AppLocalizations* l10n = isSupportedLocale(locale) ? &lookupAppLocalizations(locale) : &englishLocalizations();
   const std::string& v = bulk.value;
   const auto show = [context](ExplorerNoticeKind kind, const std::string& text) {
     if (mounted(context)) context->showNotice(kind, text);
   };
-  const auto failed = [c, bulk, show, &l10n](std::exception_ptr error) {
+  const auto failed = [c, bulk, show, l10n](std::exception_ptr error) {
     getLogger().error(bulk.byTag ? "Error adding sessions with tag" : "Error adding sessions by type", errorText(error));
-    show(ExplorerNoticeKind::error, bulk.byTag ? l10n.text(TextKey::explorerFailedToAddWithTag, {{"tag", bulk.value}})
-                                               : l10n.text(TextKey::explorerFailedToAddOfType, {{"type", bulk.value}}));
+    show(ExplorerNoticeKind::error, bulk.byTag ? l10n->text(TextKey::explorerFailedToAddWithTag, {{"tag", bulk.value}})
+                                               : l10n->text(TextKey::explorerFailedToAddOfType, {{"type", bulk.value}}));
     c.done();
   };
   try {
@@ -375,39 +377,39 @@ QFuture<void> SessionExplorerState::addAllSessionsMatching(const BulkAdd& bulk,
     auto query = deps_.query.query ? deps_.query.query : KestrunMetricQueryFn(kestrunMetricQuery);
     inBackground<std::vector<Json>>(
         [query, columns, range, options] { return query(columns, range, options); },
-        [this, c, bulk, context, show, failed, &l10n](std::vector<Json> rows) {
+        [this, c, bulk, context, show, failed, l10n](std::vector<Json> rows) {
           std::vector<std::string> ids;
           for (const auto& row : rows)
             if (auto id = extractSessionId(row)) ids.push_back(*id);
           const std::string& v = bulk.value;
           if (ids.empty()) {
-            const std::string message = bulk.byTag ? l10n.text(TextKey::explorerNoSessionsWithTag, {{"tag", v}})
-                                                   : l10n.text(TextKey::explorerNoSessionsOfType, {{"type", v}});
+            const std::string message = bulk.byTag ? l10n->text(TextKey::explorerNoSessionsWithTag, {{"tag", v}})
+                                                   : l10n->text(TextKey::explorerNoSessionsOfType, {{"type", v}});
             show(ExplorerNoticeKind::info,
-                 formatKestrunSnackbarMessage(l10n.text(TextKey::explorerNoSessionsFoundTitle), message));
+                 formatKestrunSnackbarMessage(l10n->text(TextKey::explorerNoSessionsFoundTitle), message));
             return c.done();
           }
           const auto n = static_cast<int64_t>(ids.size());
           const std::string count = std::to_string(n);
-          const auto proceed = [this, c, ids, bulk, show, failed, n, &l10n] {
+          const auto proceed = [this, c, ids, bulk, show, failed, n, l10n] {
             whenFinished(
                 this, addMultipleToWorkbench(ids),
-                [c, bulk, show, n, &l10n] {
+                [c, bulk, show, n, l10n] {
                   // The count includes ids that were on the workbench already.
                   show(ExplorerNoticeKind::success,
-                       bulk.byTag ? l10n.plural(TextKey::explorerAddedSessionsWithTag, n, {{"tag", bulk.value}})
-                                  : l10n.plural(TextKey::explorerAddedSessionsOfType, n, {{"type", bulk.value}}));
+                       bulk.byTag ? l10n->plural(TextKey::explorerAddedSessionsWithTag, n, {{"tag", bulk.value}})
+                                  : l10n->plural(TextKey::explorerAddedSessionsOfType, n, {{"type", bulk.value}}));
                   c.done();
                 },
                 failed);
           };
           if (ids.size() > kBatchQuestionAbove && mounted(context)) {
             ExplorerBatchConfirmation dialog{
-                l10n.text(TextKey::explorerConfirmBatchAddTitle),
-                bulk.byTag ? l10n.text(TextKey::explorerAddSessionsWithTagQuestion, {{"count", count}, {"tag", v}})
-                           : l10n.text(TextKey::explorerAddSessionsOfTypeQuestion, {{"count", count}, {"type", v}}),
-                l10n.text(TextKey::explorerConfirmBatchAddDetail, {{"count", count}}),
-                l10n.text(TextKey::explorerConfirmBatchAddCancel), l10n.text(TextKey::explorerConfirmBatchAddConfirm)};
+                l10n->text(TextKey::explorerConfirmBatchAddTitle),
+                bulk.byTag ? l10n->text(TextKey::explorerAddSessionsWithTagQuestion, {{"count", count}, {"tag", v}})
+                           : l10n->text(TextKey::explorerAddSessionsOfTypeQuestion, {{"count", count}, {"type", v}}),
+                l10n->text(TextKey::explorerConfirmBatchAddDetail, {{"count", count}}),
+                l10n->text(TextKey::explorerConfirmBatchAddCancel), l10n->text(TextKey::explorerConfirmBatchAddConfirm)};
             whenFinished(
                 this, context->confirmBatchAdd(dialog),
                 [c, proceed](bool confirmed) {
@@ -528,7 +530,7 @@ void SessionExplorerState::dispose() {
   sessionStartTimes_.clear();
   sessionEndTimes_.clear();
   sessionColors_.clear();
-  workbenchSessionMaps_.clear();
+  workbenchSessionMaps_ = std::make_shared<const std::vector<Json>>();
 }
 
 }  // namespace kestrun

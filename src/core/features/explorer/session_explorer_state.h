@@ -74,7 +74,9 @@ class SessionExplorerState : public QObject {
   void addTagToSession(const std::string& sessionId, const Json& tagObject) { query_->addTagToSession(sessionId, tagObject); }
 
   const std::vector<TrainingSessionWorkbenchData>& workbenchSessions() const { return workbenchSessions_; }
-  const std::vector<Json>& workbenchSessionMaps() const { return workbenchSessionMaps_; }
+  const std::vector<Json>& workbenchSessionMaps() const { return *workbenchSessionMaps_; }
+  // The same maps as one immutable snapshot, for readers that keep them (the multi-session graph).
+  std::shared_ptr<const std::vector<Json>> sharedWorkbenchSessionMaps() const { return workbenchSessionMaps_; }
   const std::map<std::string, Argb>& sessionColors() const { return sessionColors_; }
   const std::map<std::string, DateTime>& sessionStartTimes() const { return sessionStartTimes_; }
   const std::map<std::string, DateTime>& sessionEndTimes() const { return sessionEndTimes_; }
@@ -125,7 +127,7 @@ class SessionExplorerState : public QObject {
   ExplorerSessionQueryService* query_;
   ExplorerTabCoordinator* tabs_;
   std::vector<TrainingSessionWorkbenchData> workbenchSessions_;
-  std::vector<Json> workbenchSessionMaps_;
+  std::shared_ptr<const std::vector<Json>> workbenchSessionMaps_ = std::make_shared<const std::vector<Json>>();
   std::map<std::string, Argb> sessionColors_;
   std::map<std::string, DateTime> sessionStartTimes_;
   std::map<std::string, DateTime> sessionEndTimes_;

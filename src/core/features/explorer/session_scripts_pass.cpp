@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/kernel/task_pool.h"
 #include "core/logging/kestrun_logger.h"
 
 namespace kestrun {
@@ -24,10 +25,23 @@ std::string listText(const std::vector<std::string>& items) {
 
 std::vector<Json> applySessionScripts(const std::vector<TrainingSessionWorkbenchData>& records,
                                       const std::vector<CustomKestrunScript>& scripts, CustomScriptEvaluator* evaluator) {
-  std::vector<Json> out;
-  out.reserve(records.size());
-  for (const auto& record : records) {
-    Json current = record.toMapDomainPrefixed();
+  // The maps are large (every sample of six series): they are built side by side on the shared pool; the
+  // scripts then run one after another.
+  std::vector<Json> out(records.size());
+  std::vector<std::exception_ptr> errors(records.size());
+  std::vector<std::function<void()>> builds;
+  for (size_t i = 0; i < records.size(); ++i)
+    builds.push_back([&out, &records, &errors, i] {
+      try {
+        out[i] = records[i].toMapDomainPrefixed();
+      } catch (...) {
+        errors[i] = std::current_exception();
+      }
+    });
+  runConcurrently(&globalTaskPool(), std::move(builds));
+  for (const auto& e : errors)
+    if (e) std::rethrow_exception(e);
+  for (auto& current : out) {
     if (evaluator) {
       for (const auto& script : scripts) {
         const std::string prefix = "Error evaluating script " + script.name + " for session " + idText(current) + ": ";
@@ -42,7 +56,6 @@ std::vector<Json> applySessionScripts(const std::vector<TrainingSessionWorkbench
         }
       }
     }
-    out.push_back(std::move(current));
   }
   return out;
 }

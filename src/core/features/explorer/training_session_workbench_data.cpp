@@ -30,7 +30,26 @@ void forEachIdChunk(const std::vector<std::string>& ids, F&& onChunk) {
 
 std::string epochMillisText(const DateTime& t) { return std::to_string(t.millisecondsSinceEpoch()); }
 
-Json positionJson(const GeoPoint& p) { return Json{{"lat", p.latitude}, {"lng", p.longitude}}; }
+Json positionJson(const GeoPoint& p) {
+  Json out(Json::value_t::object);
+  auto& fields = *out.get_ptr<Json::object_t*>();
+  fields.reserve(2);
+  fields.Container::emplace_back("lat", p.latitude);
+  fields.Container::emplace_back("lng", p.longitude);
+  return out;
+}
+
+// {"time": epoch milliseconds as text, "value": v}, built without initializer-list copies: workbench maps hold
+// tens of thousands of these per session.
+Json timedItem(const DateTime& time, Json value) {
+  Json out(Json::value_t::object);
+  auto& fields = *out.get_ptr<Json::object_t*>();
+  fields.reserve(2);
+  // Two distinct keys: appended directly, without the map's duplicate search.
+  fields.Container::emplace_back("time", epochMillisText(time));
+  fields.Container::emplace_back("value", std::move(value));
+  return out;
+}
 
 template <class T>
 Json sampleValueJson(const T& v) {
@@ -113,7 +132,9 @@ Json TrainingSessionWorkbenchData::buildCachedSamplesMap(const std::string& inte
     Json list = Json::array();
     std::visit(
         [&](const auto& s) {
-          for (const auto& [time, value] : s) list.push_back(Json{{"time", epochMillisText(time)}, {"value", sampleValueJson(value)}});
+          auto& items = list.get_ref<Json::array_t&>();
+          items.reserve(s.size());
+          for (const auto& [time, value] : s) items.push_back(timedItem(time, sampleValueJson(value)));
         },
         series);
     out[integration + ".training." + variable + "_samples"] = std::move(list);
@@ -141,9 +162,11 @@ Json TrainingSessionWorkbenchData::toMapDomainPrefixed() const {
     m[p + zero] = 0.0;
   m[p + "calories_total"] = caloriesTotal;
   Json positions = Json::array();
-  for (const auto& lap : laps)
-    for (const auto& [time, point] : lap.positionSamples)
-      positions.push_back(Json{{"time", epochMillisText(time)}, {"value", positionJson(point)}});
+  auto& items = positions.get_ref<Json::array_t&>();
+  for (const auto& lap : laps) {
+    items.reserve(items.size() + lap.positionSamples.size());
+    for (const auto& [time, point] : lap.positionSamples) items.push_back(timedItem(time, positionJson(point)));
+  }
   m[p + "position_samples"] = std::move(positions);
   m["training.device_name"] = optionalText(device, &Device::product);
   m["training.device_manufacturer"] = optionalText(device, &Device::manufacturer);

@@ -241,10 +241,10 @@ TrainingGraphYAxisSide sideOf(const TrainingMultiSessionGenerationInput& in, con
 
 std::vector<Row> averageRows(const TrainingMultiSessionGenerationInput& in, const std::string& variable) {
   std::vector<Row> out;
-  if (in.sessions.size() < 2 || isScript(in, variable)) return out;
+  if (in.sessions->size() < 2 || isScript(in, variable)) return out;
   std::map<int64_t, std::pair<std::variant<int64_t, DateTime>, std::vector<double>>> groups;
-  for (size_t i = 0; i < in.sessions.size(); ++i) {
-    const Json& s = in.sessions[i];
+  for (size_t i = 0; i < in.sessions->size(); ++i) {
+    const Json& s = (*in.sessions)[i];
     const auto integration = integrationOf(s);
     if (!integration) continue;
     const std::string id = sessionIdAt(s, i);
@@ -266,7 +266,7 @@ std::vector<Row> averageRows(const TrainingMultiSessionGenerationInput& in, cons
 // The series of one session for one variable; none when it has no rows.
 std::optional<TrainingMultiSessionPlotSeries> sessionSeries(const TrainingMultiSessionGenerationInput& in, size_t i,
                                                             const std::string& variable, bool logMissingIntegration) {
-  const Json& session = in.sessions[i];
+  const Json& session = (*in.sessions)[i];
   const std::string id = sessionIdAt(session, i);
   const bool script = isScript(in, variable);
   const auto integration = integrationOf(session);
@@ -289,7 +289,7 @@ std::optional<TrainingMultiSessionPlotSeries> sessionSeries(const TrainingMultiS
 
 std::optional<TrainingMultiSessionPlotSeries> averageSeries(const TrainingMultiSessionGenerationInput& in,
                                                             const std::string& variable) {
-  if (!in.showAverages || in.sessions.size() < 2) return std::nullopt;
+  if (!in.showAverages || in.sessions->size() < 2) return std::nullopt;
   const auto rows = averageRows(in, variable);
   if (rows.empty()) return std::nullopt;
   TrainingMultiSessionPlotSeries series;
@@ -327,14 +327,14 @@ TrainingMultiSessionGenerationOutput generateTrainingMultiSessionSeries(const Tr
   if (in.showMultipleGraphs) {
     for (const auto& variable : in.selectedVariables) {
       std::vector<TrainingMultiSessionPlotSeries> list;
-      for (size_t i = 0; i < in.sessions.size(); ++i)
+      for (size_t i = 0; i < in.sessions->size(); ++i)
         if (auto s = sessionSeries(in, i, variable, false)) list.push_back(std::move(*s));
       if (auto avg = averageSeries(in, variable)) list.push_back(std::move(*avg));
       out.seriesByVariable.emplace_back(variable, std::move(list));
     }
     return out;
   }
-  for (size_t i = 0; i < in.sessions.size(); ++i)
+  for (size_t i = 0; i < in.sessions->size(); ++i)
     for (const auto& variable : in.selectedVariables)
       if (auto s = sessionSeries(in, i, variable, true)) out.chartSeries.push_back(std::move(*s));
   for (const auto& variable : in.selectedVariables)
@@ -410,13 +410,18 @@ bool TrainingMultiSessionGraphProvider::isScriptName(const std::string& variable
 
 void TrainingMultiSessionGraphProvider::initialize(const std::vector<Json>& sessions,
                                                    const std::optional<std::map<std::string, Argb>>& sessionColors) {
+  initialize(std::make_shared<const std::vector<Json>>(sessions), sessionColors);
+}
+
+void TrainingMultiSessionGraphProvider::initialize(std::shared_ptr<const std::vector<Json>> sessions,
+                                                   const std::optional<std::map<std::string, Argb>>& sessionColors) {
   if (disposed_) return;
   const auto previousIds = lastSessionIds_;
   const auto previousColors = lastSessionColors_;
-  sessions_ = sessions;
+  sessions_ = sessions ? std::move(sessions) : std::make_shared<const std::vector<Json>>();
   sessionColors_ = sessionColors;
   std::vector<std::string> ids;
-  for (const auto& s : sessions_)
+  for (const auto& s : *sessions_)
     if (auto id = textAt(s, "id")) ids.push_back(*id);
   const bool idsChanged = !multiSessionIdListsEqual(previousIds, ids);
   bool colorsChanged = false;
@@ -429,7 +434,7 @@ void TrainingMultiSessionGraphProvider::initialize(const std::vector<Json>& sess
       if (it == sessionColors_->end() || it->second != color) colorsChanged = true;
     }
   }
-  const std::string fingerprint = multiSessionDataFingerprint(sessions_);
+  const std::string fingerprint = multiSessionDataFingerprint(*sessions_);
   const bool dataChanged = fingerprint != lastFingerprint_;
   lastSessionIds_ = ids;
   lastFingerprint_ = fingerprint;
@@ -509,7 +514,7 @@ void TrainingMultiSessionGraphProvider::processDataAfterScriptUpdate() {
 
 void TrainingMultiSessionGraphProvider::updateAvailableChipVariables() {
   std::set<std::string> standard;
-  for (const auto& s : sessions_) {
+  for (const auto& s : *sessions_) {
     auto integration = integrationOf(s);
     if (!integration) continue;
     for (const auto& v : standardVariables())
@@ -525,8 +530,8 @@ void TrainingMultiSessionGraphProvider::updateAvailableChipVariables() {
 
 void TrainingMultiSessionGraphProvider::calculateEarliestTimestamps() {
   earliestTimestamps_.clear();
-  for (size_t i = 0; i < sessions_.size(); ++i) {
-    const Json& s = sessions_[i];
+  for (size_t i = 0; i < sessions_->size(); ++i) {
+    const Json& s = (*sessions_)[i];
     auto integration = integrationOf(s);
     if (!integration) continue;
     std::optional<DateTime> earliest;
@@ -575,8 +580,8 @@ void TrainingMultiSessionGraphProvider::initializeSelectedVariablesIfNeeded() {
 
 void TrainingMultiSessionGraphProvider::resolveSessionColors() {
   resolvedColors_.clear();
-  for (size_t i = 0; i < sessions_.size(); ++i) {
-    const std::string id = sessionIdAt(sessions_[i], i);
+  for (size_t i = 0; i < sessions_->size(); ++i) {
+    const std::string id = sessionIdAt((*sessions_)[i], i);
     if (sessionColors_)
       if (auto it = sessionColors_->find(id); it != sessionColors_->end()) {
         resolvedColors_.push_back(it->second);

@@ -54,7 +54,7 @@ std::vector<TrainingMultiSessionPlotPoint> trainingMultiSessionPlotPointsFromCha
 
 // Everything one generation reads, copied when it starts.
 struct TrainingMultiSessionGenerationInput {
-  std::vector<Json> sessions;
+  std::shared_ptr<const std::vector<Json>> sessions;  // shared with the provider: never changed once given
   std::vector<std::string> selectedVariables;
   std::vector<Argb> sessionColors;  // by position
   std::map<std::string, TrainingGraphYAxisSide> variableAxisSides;
@@ -97,6 +97,9 @@ class TrainingMultiSessionGraphProvider : public QObject {
 
   // Called on every rebuild of the workbench; does nothing unless ids, colours or sample counts changed.
   void initialize(const std::vector<Json>& sessions, const std::optional<std::map<std::string, Argb>>& sessionColors);
+  // The same with an immutable snapshot, which is kept as it is instead of being copied.
+  void initialize(std::shared_ptr<const std::vector<Json>> sessions,
+                  const std::optional<std::map<std::string, Argb>>& sessionColors);
   void toggleVariable(const std::string& variable);
   void setVariableAxisSide(const std::string& variable, TrainingGraphYAxisSide side);
   void setXAxisMode(TrainingGraphXAxisDisplayMode mode);
@@ -104,7 +107,7 @@ class TrainingMultiSessionGraphProvider : public QObject {
   void toggleMultipleGraphs();
   void dispose();
 
-  const std::vector<Json>& sessions() const { return sessions_; }
+  const std::vector<Json>& sessions() const { return *sessions_; }
   const std::vector<std::string>& selectedVariables() const { return selectedVariables_; }
   const std::vector<std::string>& availableChipVariables() const { return availableChipVariables_; }
   const std::vector<std::string>& availableStandardVariables() const { return availableStandardVariables_; }
@@ -151,7 +154,8 @@ class TrainingMultiSessionGraphProvider : public QObject {
   bool showMultipleGraphs_ = false;
   std::map<std::string, DateTime> earliestTimestamps_;
   std::vector<std::pair<std::string, std::vector<TrainingMultiSessionPlotSeries>>> plotSeriesByVariable_;
-  std::vector<Json> sessions_;
+  // Replaced whole, never changed in place, so a running generation can share it.
+  std::shared_ptr<const std::vector<Json>> sessions_ = std::make_shared<const std::vector<Json>>();
   std::vector<CustomKestrunScript> sessionScripts_;
   QMetaObject::Connection scriptSubscription_[2];
   std::vector<TrainingMultiSessionPlotSeries> chartSeries_;
