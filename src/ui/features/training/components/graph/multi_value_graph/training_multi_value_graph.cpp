@@ -10,7 +10,7 @@
 #include "core/features/training/components/graph/multi_value_graph/multi_value_graph_data.h"
 #include "core/features/training/notifiers/graph_settings_notifier.h"
 #include "core/features/training/notifiers/session_selection_notifier.h"
-#include "core/features/training/providers/session_explorer_state.h"
+#include "core/features/explorer/session_explorer_state.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/athlete/athlete_settings_repository.h"
 #include "ui/features/training/components/graph/multi_value_graph/training_graph_toolbar.h"
