@@ -215,13 +215,28 @@ Json sampleList(const std::vector<ActivityRangeEntry>& entries) {
 std::vector<Json> vendorRows(const Vendor& vendor, const std::vector<sql::Row>& result,
                              const std::vector<std::string>& columns, const SampleMap& samples, bool ouraActiveTime) {
   std::vector<Json> rows;
+  if (result.empty()) return rows;
   rows.reserve(result.size());
+  // What each column becomes, worked out once. A column the vendor's table lacks was never selected: it gives
+  // no key rather than failing the vendor.
+  struct Read {
+    const std::string* column;
+    std::string key;
+    Kind kind;
+    bool polarDuration;
+  };
+  std::vector<Read> reads;
+  for (const auto& column : columns) {
+    if (!result.front().has(column)) continue;
+    reads.push_back({&column, "activity." + vendor.outputName(column), vendor.kindOf(column),
+                     vendor.key == "polar" && column == "duration"});
+  }
+  const std::string dayColumn(vendor.dayColumn);
   for (const auto& sqlRow : result) {
     Json row = Json::object();
-    for (const auto& column : columns) {
-      // A column the vendor's table lacks was never selected: it gives no key rather than failing the vendor.
-      if (!sqlRow.has(column)) continue;
-      if (vendor.key == "polar" && column == "duration") {
+    for (const auto& read : reads) {
+      const std::string& column = *read.column;
+      if (read.polarDuration) {
         int64_t minutes = 0;
         const auto text = sqlRow.readText(column);
         if (text && !text->empty()) {
@@ -235,8 +250,8 @@ std::vector<Json> vendorRows(const Vendor& vendor, const std::vector<sql::Row>& 
         continue;
       }
       try {
-        Json value = readValue(sqlRow, column, vendor.kindOf(column));
-        if (!value.is_null()) row["activity." + vendor.outputName(column)] = std::move(value);
+        Json value = readValue(sqlRow, column, read.kind);
+        if (!value.is_null()) row[read.key] = std::move(value);
       } catch (...) {
         getLogger().warning("Error reading column '" + column + "' from " + std::string(vendor.label) +
                             " data: " + errorTextForm(std::current_exception()));
@@ -249,7 +264,7 @@ std::vector<Json> vendorRows(const Vendor& vendor, const std::vector<sql::Row>& 
       row["activity.active_time_minutes"] = seconds / 60;
     }
     if (!samples.empty()) {
-      if (const auto day = sqlRow.readDateTime(std::string(vendor.dayColumn))) {
+      if (const auto day = sqlRow.readDateTime(dayColumn)) {
         const auto found = samples.find(dateOnly(*day));
         if (found != samples.end()) row["activity.duckdb_samples"] = sampleList(found->second);
       }
