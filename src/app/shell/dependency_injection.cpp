@@ -21,7 +21,10 @@
 #include "core/features/filter/saved_filter_registrations.h"
 #include "core/features/planning/templates/sqlite_training_session_template_repository.h"
 #include "core/features/planning/templates/usecases/training_session_template_use_cases.h"
+#include "core/features/activity/data/queries/activity_metric_rows.h"
 #include "core/features/sleep/data/queries/get_sleep_for_range_map.h"
+#include "core/features/stress/data/stress_queries.h"
+#include "core/features/wellness/readiness/calculate_readiness.h"
 #include "core/http/http_client.h"
 #include "core/http/kestrun_http_client.h"
 #include "core/integrations/integration_registrations.h"
@@ -139,6 +142,9 @@ void initializeDependencies(const DependencyOptions& options) {
   }
   registerMetricQueryServices(c, database);  // 19, with the training source of the domain-query table
   registerSleepMetricRows(c, database);       // and the sleep source
+  registerActivityMetricRows(c, database);    // the activity source
+  registerStressMetricRows(c, database);      // the stress source
+  registerReadinessServices(c);               // the wellness metrics and the assistant's readiness tool
   // 20: session links.
   c.lazyPut<AbstractTagRepository>([database] { return borrowing(new SqlTagRepository(*database), database); });  // 21
   registerTagUseCases(c);  // 22, the tags state joins them when it lands

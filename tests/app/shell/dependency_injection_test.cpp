@@ -31,6 +31,7 @@
 #include "core/kernel/service_container.h"
 #include "core/local_agent_core/config/agent_config.h"
 #include "core/local_agent_core/config/agent_config_service.h"
+#include "core/features/agent/tools/get_readiness_tool.h"
 #include "core/metric_query/metric_domain_queries.h"
 #include "core/metric_query/metric_query_cache.h"
 #include "core/settings/file_settings_repository.h"
@@ -85,10 +86,13 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   EXPECT_TRUE(c.isRegistered<TrainingSessionDetailsOpener>());
   EXPECT_TRUE(c.find<analytics::RaceResultsRepository>()->getAll().empty());
   EXPECT_NE(c.find<analytics::ZoneRevisionService>(), nullptr);
-  // The metric query cache and the training and sleep sources of the metric queries.
+  // The metric query cache and the training, sleep, activity, stress and wellness sources of the metric
+  // queries; the assistant's readiness tool reads the same score.
   EXPECT_TRUE(c.isRegistered<MetricQueryCache>());
-  EXPECT_TRUE(c.find<MetricDomainQueryTable>()->query("training"));
-  EXPECT_TRUE(c.find<MetricDomainQueryTable>()->query("sleep"));
+  for (const char* source : {"training", "sleep", "activity", "stress"})
+    EXPECT_TRUE(c.find<MetricDomainQueryTable>()->query(source)) << source;
+  EXPECT_TRUE(c.find<MetricDomainQueryTable>()->readiness());
+  EXPECT_TRUE(c.isRegistered<agent::ReadinessCalculator>());
   // Custom scripts run through the one evaluator (session maps by id, script metrics, test runs).
   EXPECT_TRUE(c.isRegistered<CustomScriptEvaluator>());
   // Without the hosted-service client, HTTP lookups get a plain client.
