@@ -15,6 +15,7 @@
 #include "core/features/agent/local/local_agent_provider_holder.h"
 #include "core/features/custom_metrics/custom_metric_registrations.h"
 #include "core/features/scripting/evaluator/script_evaluator_registration.h"
+#include "core/features/scripting/repository/custom_script_registrations.h"
 #include "core/features/dashboard/dashboard_use_cases.h"
 #include "core/features/dashboard/data/sqlite_dashboard_repository.h"
 #include "core/features/filter/saved_filter_registrations.h"
@@ -119,10 +120,11 @@ void initializeDependencies(const DependencyOptions& options) {
     c.put(std::make_shared<UpdateDashboardUseCase>(dashboards));
     c.put(std::make_shared<DeleteDashboardUseCase>(dashboards));
   }
-  // 9: the worker pool is taken here by the custom scripts when their repository lands.
+  // 9: the worker pool (started before this sequence) is taken by the custom script store.
   registerCustomMetricStore(c, database, settingsFolder);  // 10-11
   registerSavedFilterServices(c, database, settingsFolder);  // 12-13
-  // 14-17: custom scripts, saved views, templates and planned sessions register here as their repositories land.
+  registerCustomScriptStore(c, settingsFolder);              // 14-15, over the custom metric store
+  // 16-17: saved views, templates and planned sessions register here as their repositories land.
   registerMetricQueryServices(c, database);  // 19, with the training source of the domain-query table
   registerSleepMetricRows(c, database);       // and the sleep source
   // 20: session links.
@@ -168,7 +170,8 @@ void initializeDependencies(const DependencyOptions& options) {
     registerDeepLinkAndOAuthServices(c, {.linkReceiver = sharedDeepLinkReceiver(),
                                          .urlLauncher = processUrlLauncher()});
   registerSyncFunction(c);  // 64, "syncFunction"
-  registerLocalOnlyCustomMetricStore(c, database, settingsFolder);  // 65 (no custom-script repository exists yet)
+  registerLocalOnlyCustomMetricStore(c, database, settingsFolder);  // 65
+  registerLocalOnlyCustomScriptStore(c, settingsFolder);
 }
 
 }  // namespace kestrun
