@@ -19,7 +19,14 @@
 #include "core/features/scripting/usecases/custom_script_use_cases.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/errors.h"
+#include "core/kernel/service_container.h"
+#include "core/settings/file_settings_repository.h"
+#include "core/settings/neighbours/icloud_config_upload_scheduler.h"
+#include "core/settings/secret_store.h"
+#include "core/settings/settings_notifier.h"
+#include "core/settings/storage_transition/icloud_config_tombstones.h"
 #include "core/settings/storage_transition/storage_transition_config_merge_service.h"
+#include "core/settings/settings_test_support.h"
 #include "support/log_capture.h"
 
 namespace fs = std::filesystem;
@@ -541,6 +548,37 @@ TEST_F(CustomScriptStoreUseCases, FileErrorsBecomeFailures) {
   const auto refused = DeleteCustomScriptUseCase(std::make_shared<ReadOnlyScripts>(), nullptr).call({"id"});
   ASSERT_TRUE(refused.isFailure());
   EXPECT_EQ(refused.failure().message, "Failed to delete script: This script store cannot be written");
+}
+
+// With the data folder on iCloud Drive, a deleted script leaves a tombstone under "customScripts", so the
+// mirror's next merge does not bring it back from the other copy; a save only schedules the upload.
+TEST(CustomScriptStoreICloud, ADeleteLeavesATombstoneAndASaveSchedulesAnUpload) {
+  struct CountingScheduler : ICloudConfigUploadScheduler {
+    int uploads = 0;
+    void scheduleUpload() override { ++uploads; }
+  };
+  struct AcceptingScripts : AbstractCustomScriptRepository {
+    std::vector<CustomKestrunScript> getScripts() override { return {}; }
+    void saveScript(const std::string&, const std::string&, ScriptType, const std::vector<std::string>&,
+                    const std::vector<KestrunQuerableMetric>&) override {}
+    void deleteScript(const std::string&) override {}
+  };
+  testing::TemporaryDevice device;
+  auto& c = ServiceContainer::instance();
+  SettingsModel settings;
+  settings.storageLocation = StorageLocation::iCloudDrive;
+  c.put<SettingsNotifier>(std::make_shared<SettingsNotifier>(
+      settings, std::make_shared<FileSettingsRepository>(device.preferences(), std::make_shared<InMemorySecretStore>())));
+  auto scheduler = c.put<ICloudConfigUploadScheduler>(std::make_shared<CountingScheduler>());
+  auto store = std::make_shared<AcceptingScripts>();
+
+  EXPECT_TRUE(SaveCustomScriptUseCase(store, store).call({"a", "", ScriptType::session, {}, {}}).isSuccess());
+  EXPECT_TRUE(ICloudConfigTombstones::load(device.documents() + "/kestrun").empty());
+  EXPECT_TRUE(DeleteCustomScriptUseCase(store, store).call({"script-1"}).isSuccess());
+  auto tombstones = ICloudConfigTombstones::load(device.documents() + "/kestrun");
+  EXPECT_EQ(tombstones["customScripts"].count("script-1"), 1u);
+  EXPECT_EQ(static_cast<CountingScheduler&>(*scheduler).uploads, 2);
+  c.deleteAll();
 }
 
 // ---------------------------------------------------------------------------------------------- merge
