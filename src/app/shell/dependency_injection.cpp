@@ -144,6 +144,7 @@ void initializeDependencies(const DependencyOptions& options) {
     return borrowing(new SaveTrainingSessionUseCase(*database), database);
   });
   registerCustomMetricEvaluator(c);  // 29
+  registerCustomMetricQuerySupport(c, database);  // custom metrics in metric queries
   registerScriptEvaluator(c);        // the session, date and test runs of custom scripts
   c.put(DataFrame::instance());  // 30
   // 31-32: the remaining services, as they land.

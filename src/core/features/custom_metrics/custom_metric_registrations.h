@@ -18,5 +18,7 @@ void registerLocalOnlyCustomMetricStore(ServiceContainer& c, std::shared_ptr<sql
                                         const std::string& settingsFolder);
 // The one shared expression evaluator.
 void registerCustomMetricEvaluator(ServiceContainer& c);
+// The custom-metric entry of the metric query: expression variables, manual values and per-day evaluation.
+void registerCustomMetricQuerySupport(ServiceContainer& c, std::shared_ptr<sql::Database> database);
 
 }  // namespace kestrun
