@@ -5,7 +5,14 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include <QTemporaryDir>
+
+#include "core/data/database/kestrun_database.h"
+#include "core/features/custom_metrics/custom_metric_query_support.h"
+#include "core/features/custom_metrics/data/sqlite_custom_metric_repository.h"
 #include "core/features/custom_metrics/temporal_custom_metric_evaluator.h"
+#include "core/kernel/service_container.h"
+#include "core/metric_query/metric_query_services.h"
 #include "metric_query_fakes.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
@@ -286,6 +293,52 @@ TEST_F(TemporalCustomMetric, OneDateGivesScriptMetricValuesAndNullsForOtherKinds
   testing::LogCapture log;
   EXPECT_TRUE(evaluator().evaluateCustomMetricsForDate({"custom.none"}, DateTime::local(2026, 5, 4)).values.empty());
   EXPECT_TRUE(log.contains("Metric not found: custom.none"));
+}
+
+// The metric query on a relational store, with the custom-metric entry the app registers at start-up.
+TEST(TemporalCustomMetricQuery, AnExpressionMetricOverThirtyDaysEqualsTheStoresOwnArithmetic) {
+  test::ScopedTimeZone zone("Europe/Helsinki");
+  QTemporaryDir dir;
+  auto database = std::make_shared<KestrunDatabase>(dir.path().toStdString());
+  database->execute(
+      "INSERT INTO devices (id, serial_number, manufacturer, product, device_type) VALUES (1, '1', 'garmin', 'fr965', 'watch')");
+  const DateTime start = DateTime::local(2024, 5, 1);
+  for (int i = 0; i < 30; ++i) {
+    const DateTime begin = start.addDays(i).add(std::chrono::hours(7 + i % 12));
+    database->execute(
+        "INSERT INTO training_sessions (id, type, integration, start_time, end_time, duration_seconds, total_distance, "
+        "device_id) VALUES (?, 'running', 'garmin', ?, ?, ?, ?, 1)",
+        {sql::toSql("run-" + std::to_string(i)), sql::toSql(begin), sql::toSql(begin.add(std::chrono::minutes(40))),
+         sql::toSql(static_cast<int64_t>(1800 + 30 * i)), sql::toSql(4000.0 + 250 * i)});
+  }
+  ServiceContainer container;
+  registerMetricQueryServices(container, database);
+  auto metrics = container.put<AbstractCustomMetricRepository>(
+      std::make_shared<SqliteCustomMetricRepository>(database, dir.path().toStdString()));
+  metrics->saveCustomMetric(customMetric("custom.pace_ratio", CustomMetricType::calculation,
+                                         "training.duration / (training.distance / 1000)"));
+  container.put<CustomMetricQuerySupport>(std::make_shared<TemporalCustomMetricQuerySupport>(database));
+
+  MetricQueryOptions options;
+  options.orderBy = "date";
+  options.orderDirection = OrderType::ascending;
+  const auto rows = kestrunMetricQueryWith(MetricQueryServices::fromContainer(container), {"custom.pace_ratio"},
+                                           {start, start.addDays(30)}, options);
+  std::vector<std::pair<std::string, double>> engine;
+  for (const auto& row : rows)
+    engine.emplace_back(row["date"].get<std::string>().substr(0, 10), row.value("custom.pace_ratio", -1.0));
+  std::vector<std::pair<std::string, double>> store;
+  for (const auto& row : database->select(
+           "SELECT date(start_time,'unixepoch','localtime') AS day, "
+           "duration_seconds / (total_distance / 1000.0) AS ratio FROM training_sessions ORDER BY 1"))
+    store.emplace_back(*row.readText("day"), *row.readReal("ratio"));
+  ASSERT_EQ(engine.size(), 30u);
+  for (size_t i = 0; i < engine.size(); ++i) {
+    EXPECT_EQ(engine[i].first, store[i].first);
+    EXPECT_NEAR(engine[i].second, store[i].second, 1e-9) << engine[i].first;
+  }
+  container.deleteAll();
+  database->close();
 }
 
 }  // namespace
