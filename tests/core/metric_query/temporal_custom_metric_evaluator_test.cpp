@@ -2,6 +2,7 @@
 // metrics, and the test runs of the script editor.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -101,12 +102,16 @@ class TemporalCustomMetric : public ::testing::Test {
 TEST_F(TemporalCustomMetric, SevenEmptyDaysGiveSevenDatedRowsWithExpressionsOverZeros) {
   testing::LogCapture log;
   addMetric(customMetric("custom.x", CustomMetricType::calculation, "training.distance + 2"));
+  addMetric(customMetric("custom.y", CustomMetricType::calculation, "1 / training.distance"));
   const auto rows = evaluator().evaluateTemporalMetricsForDateRange(
-      {"custom.x"}, {DateTime::local(2026, 5, 4), DateTime::local(2026, 5, 11)}, {});
+      {"custom.x", "custom.y"}, {DateTime::local(2026, 5, 4), DateTime::local(2026, 5, 11)}, {});
   ASSERT_EQ(rows.size(), 7u);
   EXPECT_EQ(rows.front()["date"], day(2026, 5, 4));
   EXPECT_EQ(rows.back()["date"], day(2026, 5, 10));
-  for (const auto& row : rows) EXPECT_EQ(row["custom.x"], 2.0);
+  for (const auto& row : rows) {
+    EXPECT_EQ(row["custom.x"], 2.0);
+    EXPECT_TRUE(std::isinf(row["custom.y"].get<double>()));  // kept in the row; JSON text shows it as null
+  }
   EXPECT_TRUE(log.contains("Variable training.distance NOT FOUND in context, defaulting to 0.0"));
   // An end equal to the start gives no day.
   EXPECT_TRUE(evaluator()
