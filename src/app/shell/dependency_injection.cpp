@@ -16,6 +16,7 @@
 #include "core/features/custom_metrics/custom_metric_registrations.h"
 #include "core/features/routes/matching/route_matching_service.h"
 #include "core/features/scripting/evaluator/script_evaluator_registration.h"
+#include "core/features/scripting/repository/custom_script_registrations.h"
 #include "core/features/dashboard/dashboard_use_cases.h"
 #include "core/features/dashboard/data/sqlite_dashboard_repository.h"
 #include "core/features/filter/saved_filter_registrations.h"
@@ -125,10 +126,11 @@ void initializeDependencies(const DependencyOptions& options) {
     c.put(std::make_shared<UpdateDashboardUseCase>(dashboards));
     c.put(std::make_shared<DeleteDashboardUseCase>(dashboards));
   }
-  // 9: the worker pool is taken here by the custom scripts when their repository lands.
+  // 9: the worker pool (started before this sequence) is taken by the custom script store.
   registerCustomMetricStore(c, database, settingsFolder);  // 10-11
   registerSavedFilterServices(c, database, settingsFolder);  // 12-13
-  // 14-17: custom scripts, saved views and planned sessions register here as their repositories land.
+  registerCustomScriptStore(c, settingsFolder);              // 14-15, over the custom metric store
+  // 17: saved views and planned sessions register here as their repositories land.
   {  // 16: workout templates
     std::shared_ptr<AbstractTrainingSessionTemplateRepository> templates =
         std::make_shared<SqliteTrainingSessionTemplateRepository>(database, settingsFolder, c.tryFind<UuidGenerator>());
@@ -163,6 +165,7 @@ void initializeDependencies(const DependencyOptions& options) {
   });
   c.put<RouteMatching>(std::make_shared<RouteMatchingService>());  // the save pipeline's routes step
   registerCustomMetricEvaluator(c);  // 29
+  registerCustomMetricQuerySupport(c, database);  // custom metrics in metric queries
   registerScriptEvaluator(c);        // the session, date and test runs of custom scripts
   c.put(DataFrame::instance());  // 30
   // 31-32: the remaining services, as they land.
@@ -189,7 +192,8 @@ void initializeDependencies(const DependencyOptions& options) {
     registerDeepLinkAndOAuthServices(c, {.linkReceiver = sharedDeepLinkReceiver(),
                                          .urlLauncher = processUrlLauncher()});
   registerSyncFunction(c);  // 64, "syncFunction"
-  registerLocalOnlyCustomMetricStore(c, database, settingsFolder);  // 65 (no custom-script repository exists yet)
+  registerLocalOnlyCustomMetricStore(c, database, settingsFolder);  // 65
+  registerLocalOnlyCustomScriptStore(c, settingsFolder);
 }
 
 }  // namespace kestrun

@@ -36,6 +36,9 @@
 #include "core/metric_query/metric_query_cache.h"
 #include "core/settings/file_settings_repository.h"
 #include "core/features/tags/tag_use_cases.h"
+#include "core/features/custom_metrics/temporal_custom_metric_evaluator.h"
+#include "core/features/scripting/repository/file_custom_script_repository.h"
+#include "core/features/scripting/usecases/custom_script_use_cases.h"
 #include "core/features/training/sessions/custom_scripts.h"
 #include "ui/features/training/components/cards/training_session_details_opener.h"
 #include "ui/navigation/commands/global_command_service.h"
@@ -95,6 +98,18 @@ TEST_F(RegistrationsTest, EveryKeyResolvesAndLazyOnesBuildOnce) {
   EXPECT_TRUE(c.isRegistered<agent::ReadinessCalculator>());
   // Custom scripts run through the one evaluator (session maps by id, script metrics, test runs).
   EXPECT_TRUE(c.isRegistered<CustomScriptEvaluator>());
+  // One script store untagged and as "cloud", a separate one under "local-only"; their two use cases.
+  const auto scripts = c.find<AbstractCustomScriptRepository>();
+  EXPECT_TRUE(std::dynamic_pointer_cast<FileCustomScriptRepository>(scripts));
+  EXPECT_EQ(c.find<AbstractCustomScriptRepository>("cloud"), scripts);
+  const auto localOnlyScripts = c.find<AbstractCustomScriptRepository>("local-only");
+  EXPECT_TRUE(std::dynamic_pointer_cast<FileCustomScriptRepository>(localOnlyScripts));
+  EXPECT_NE(localOnlyScripts, scripts);
+  EXPECT_NE(localOnlyScripts->scriptsStream(), scripts->scriptsStream());
+  EXPECT_TRUE(c.isRegistered<SaveCustomScriptUseCase>() && c.isRegistered<DeleteCustomScriptUseCase>());
+  // Custom metrics reach the metric query; the editor's test runs find one per-date evaluator.
+  EXPECT_TRUE(c.isRegistered<CustomMetricQuerySupport>());
+  EXPECT_EQ(c.find<TemporalCustomMetricEvaluator>(), c.find<TemporalCustomMetricEvaluator>());
   // Without the hosted-service client, HTTP lookups get a plain client.
   EXPECT_TRUE(c.isRegistered<http::HttpClient>());
   // The global commands and the menu actions, built at their first lookup.

@@ -111,8 +111,9 @@ TEST_F(TwoDevices, NewestWinsWithStampFallbacks) {
     const char* file;
     ConfigMergeKind kind;
   };
+  // The tag is also the name, which the script records keep through their codec.
   auto rec = [](const std::string& tag, Json extra) {
-    Json r = {{"id", "r1"}, {"tag", tag}};
+    Json r = {{"id", "r1"}, {"name", tag}};
     r.update(extra);
     return r;
   };
@@ -138,7 +139,7 @@ TEST_F(TwoDevices, NewestWinsWithStampFallbacks) {
     const auto result = pull(deviceA);
     const Json merged = readJson(deviceA / c.file);
     ASSERT_EQ(merged.size(), 1u) << c.file;
-    EXPECT_EQ(merged[0]["tag"], c.winner) << c.local.dump() << " vs " << c.cloud.dump();
+    EXPECT_EQ(merged[0]["name"], c.winner) << c.local.dump() << " vs " << c.cloud.dump();
     EXPECT_EQ(conflictsOf(result, c.kind), 1) << c.file;  // their JSON differs either way
   }
 }

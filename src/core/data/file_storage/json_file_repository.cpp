@@ -297,7 +297,16 @@ SharedJsonMaps JsonFileStore::readMaps() {
   return result;
 }
 
-SharedJsonMaps JsonFileStore::readMapsUncached() {
+SharedJsonMaps JsonFileStore::readMapsFromDisk() {
+  try {
+    return readMapsUncached(false);
+  } catch (const std::exception& e) {
+    getLogger().error(logName_ + ": read failed", e.what());
+    return lastGoodOrEmpty();
+  }
+}
+
+SharedJsonMaps JsonFileStore::readMapsUncached(bool trustCachedStatus) {
   int64_t generation;
   {
     std::lock_guard lock(mutex_);
@@ -332,7 +341,7 @@ SharedJsonMaps JsonFileStore::readMapsUncached() {
   }
   {
     std::lock_guard lock(mutex_);
-    if (cachedMaps_ && cachedFingerprint_ == fingerprint) return cachedMaps_;
+    if (trustCachedStatus && cachedMaps_ && cachedFingerprint_ == fingerprint) return cachedMaps_;
   }
 
   const auto readStart = Clock::now();

@@ -69,6 +69,10 @@ class JsonFileStore {
 
   // Never fails: a file problem answers the last good list, or an empty one.
   SharedJsonMaps readMaps();
+  // The same, but read from the file now: it joins no read already running and trusts no cached status.
+  // A read-modify-write under the file's lock needs it, since a shared read may have started before the
+  // last write and a status may not change between two quick writes of the same size.
+  SharedJsonMaps readMapsFromDisk();
   // Whether the file exists (no retry); false when that cannot be told.
   bool exists();
   // Throws when this write failed; the cache then keeps its previous list.
@@ -79,7 +83,7 @@ class JsonFileStore {
   int joinedReads() const;
 
  private:
-  SharedJsonMaps readMapsUncached();
+  SharedJsonMaps readMapsUncached(bool trustCachedStatus = true);
   SharedJsonMaps lastGoodOrEmpty();
   template <class T>
   T withRetry(const std::function<T()>& operation);

@@ -1,6 +1,8 @@
 #include "core/features/custom_metrics/custom_metric_registrations.h"
 
 #include "core/features/custom_metrics/custom_metric_evaluator.h"
+#include "core/features/custom_metrics/custom_metric_query_support.h"
+#include "core/features/custom_metrics/temporal_custom_metric_evaluator.h"
 #include "core/features/custom_metrics/custom_metric_use_cases.h"
 #include "core/features/custom_metrics/data/sqlite_custom_metric_repository.h"
 #include "core/kernel/service_container.h"
@@ -28,5 +30,10 @@ void registerLocalOnlyCustomMetricStore(ServiceContainer& c, std::shared_ptr<sql
 }
 
 void registerCustomMetricEvaluator(ServiceContainer& c) { c.put(std::make_shared<CustomMetricEvaluator>()); }
+
+void registerCustomMetricQuerySupport(ServiceContainer& c, std::shared_ptr<sql::Database> database) {
+  c.put<CustomMetricQuerySupport>(std::make_shared<TemporalCustomMetricQuerySupport>(std::move(database)));
+  c.lazyPut<TemporalCustomMetricEvaluator>([] { return std::make_shared<TemporalCustomMetricEvaluator>(); });
+}
 
 }  // namespace kestrun

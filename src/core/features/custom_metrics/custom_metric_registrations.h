@@ -18,5 +18,8 @@ void registerLocalOnlyCustomMetricStore(ServiceContainer& c, std::shared_ptr<sql
                                         const std::string& settingsFolder);
 // The one shared expression evaluator.
 void registerCustomMetricEvaluator(ServiceContainer& c);
+// The custom-metric entry of the metric query (expression variables, manual values and per-day evaluation),
+// and one per-date evaluator, built at first use, for the script editor's test runs.
+void registerCustomMetricQuerySupport(ServiceContainer& c, std::shared_ptr<sql::Database> database);
 
 }  // namespace kestrun

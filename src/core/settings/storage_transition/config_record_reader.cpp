@@ -4,6 +4,7 @@
 
 #include "core/athlete/athlete_settings.h"
 #include "core/common/versionable.h"
+#include "core/features/training/sessions/custom_scripts.h"
 #include "core/kernel/errors.h"
 
 namespace kestrun {
@@ -69,7 +70,8 @@ ConfigRecordStamps configRecordStamps(ConfigMergeKind kind, const Json& record) 
 }
 
 ConfigRecordCodecs defaultConfigRecordCodecs() {
-  return {{ConfigMergeKind::athleteSettings, [](const Json& map) { return AthleteSettings::fromMap(map).toMap(); }}};
+  return {{ConfigMergeKind::athleteSettings, [](const Json& map) { return AthleteSettings::fromMap(map).toMap(); }},
+          {ConfigMergeKind::customScripts, [](const Json& map) { return CustomKestrunScript::fromMap(map).toMap(); }}};
 }
 
 bool isSafeConfigId(const std::string& id) {

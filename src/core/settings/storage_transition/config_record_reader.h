@@ -38,7 +38,7 @@ struct ConfigRecordStamps {
 using ConfigRecordCodec = std::function<Json(const Json&)>;
 using ConfigRecordCodecs = std::map<ConfigMergeKind, ConfigRecordCodec>;
 
-// The codecs known here: the athlete profile's. Later subsystems add theirs.
+// The codecs known here: the athlete profile's and the custom scripts'. Later subsystems add theirs.
 ConfigRecordCodecs defaultConfigRecordCodecs();
 
 // The key of a record of a kind merged by key ("id", or "name" for saved views). Throws FormatError when an

@@ -11,6 +11,7 @@
 
 #include "core/common/versionable.h"
 #include "core/common/text.h"
+#include "core/data/file_storage/file_lock.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
 #include "core/settings/local_first/tombstone_domains.h"
@@ -169,8 +170,12 @@ void deleteStaleFiles(const fs::path& folder, const std::set<std::string>& keep)
   }
 }
 
+// A list file is read, merged and written back under its lock: a store that changes the same file in this
+// process (the custom script store) waits, so neither writes over the other's change.
 int mergeCollection(const Merger& m, ConfigMergeKind kind, const std::string& fileName, const fs::path& local,
                     const fs::path& cloud, const fs::path& destination) {
+  const auto fileLock = fileLockFor((destination / fileName).string());
+  std::lock_guard locked(*fileLock);
   const auto localRecords = m.readCollection(kind, local / fileName);
   const auto cloudRecords = m.readCollection(kind, cloud / fileName);
   const int conflicts = Merger::conflicts(localRecords, cloudRecords);
@@ -195,6 +200,8 @@ int mergeDashboards(const Merger& m, const fs::path& local, const fs::path& clou
 
 int mergeSavedViews(const Merger& m, const fs::path& local, const fs::path& cloud, const fs::path& destination) {
   const std::string file = "saved_views.json";
+  const auto fileLock = fileLockFor((destination / file).string());
+  std::lock_guard locked(*fileLock);
   const auto localRecords = m.readCollection(ConfigMergeKind::savedViews, local / file);
   const auto cloudRecords = m.readCollection(ConfigMergeKind::savedViews, cloud / file);
   const int conflicts = Merger::conflicts(localRecords, cloudRecords);
