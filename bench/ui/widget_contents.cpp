@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "core/data/database/kestrun_database.h"
 #include "core/data/duckdb/duckdb_service.h"
@@ -75,9 +76,9 @@ void BM_SessionSamplesLoadTenFiveHourSessions(benchmark::State& state) {
        {"data", {{"type", "entitySelection"}, {"source", "trainingSessions"}, {"entityIds", stores.ids}}},
        {"presentation", {{"view", "trainingSessionSamples"}, {"sampleVariables", {"hr", "speed", "pace", "power"}}}}});
   const auto source = SessionSamplesSource::fromDatabase(*stores.db);
-  loadSessionSamples(spec, &source, clock());  // warm
+  loadSessionSamples(spec, &source, kestrun::clock());  // warm
   for (auto _ : state) {
-    const auto result = loadSessionSamples(spec, &source, clock());
+    const auto result = loadSessionSamples(spec, &source, kestrun::clock());
     if (result.failed || result.series.size() != 10) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(result);
   }

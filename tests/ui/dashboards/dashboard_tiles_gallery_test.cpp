@@ -9,6 +9,8 @@
 #include <QScrollArea>
 
 #include "core/settings/preferences.h"
+#include "ui/common_components/graph/graph_with_data_query.h"
+#include "ui/features/home/dashboard_widget/widget_contents.h"
 #include "core/slippy_map/tile_server_settings.h"
 #include "dashboard_tiles_support.h"
 #include "support/gallery_shots.h"
@@ -36,12 +38,13 @@ struct GalleryTile {
   int columns, rows;
 };
 
-std::vector<GalleryTile> galleryTiles() {
+std::vector<GalleryTile> galleryTiles(const DateTime& today) {
   gw::ChartSpecParts chart;
   chart.id = "weekly-distance";
   chart.metrics = {gw::metric("distance", "training.distance")};
   chart.series = {gw::chartSeries("distance", GraphType::bar, 0xFF0EA5E9u)};
   chart.showLegend = false;
+  chart.widgetRange = KestrunTimeRange::fromDateTimeRange({today.addDays(-84), today});
   auto chartSpec = gw::chartSpec(chart).copyWith({.title = std::string("Weekly distance")});
   return {
       {chartSpec, 2, 1},
@@ -108,7 +111,7 @@ TEST(DashboardTilesGallery, EveryViewInBothThemesAndWidths) {
       gw::FakeGraphQuery query;
       auto services = gw::fakeServices(query);
       services.clock = std::make_shared<FakeClock>(today);
-      const auto specs = galleryTiles();
+      const auto specs = galleryTiles(today);
       auto chartController = std::make_shared<GraphWithDataQueryController>(specs[0].spec, services);
       ServiceContainer::instance().put<AbstractKestrunWidgetController>(chartController, specs[0].spec.id());
 
@@ -134,6 +137,7 @@ TEST(DashboardTilesGallery, EveryViewInBothThemesAndWidths) {
         layout->addWidget(tile, row, column, 1, span);
         column += span;
       }
+      for (int c = 0; c < columns; ++c) layout->setColumnStretch(c, 1);
       HomePageOperations ops;
       ops.openWidgetEditor = [](const KestrunWidgetSpecV2&, const std::string&) {};
       auto* scope = new HomeDashboardScope(&host, ops, grid);
@@ -147,13 +151,22 @@ TEST(DashboardTilesGallery, EveryViewInBothThemesAndWidths) {
       // Everything loads: the samples, the map's sessions and its tiles, the latest session.
       auto* samples = window->findChild<TrainingSessionSamplesWidgetContent*>();
       ASSERT_NE(samples, nullptr);
-      ASSERT_TRUE(awaitUntil([&] { return samples->result().has_value(); }, 30000));
+      ASSERT_TRUE(awaitUntil([&] {
+        query.completeAll(weeklyRows(today));  // the chart's first fetch starts after the first frame
+        return samples->result().has_value() && chartController->hasData() && !chartController->isLoading() &&
+               !chartController->isFetching();
+      }, 30000));
       auto mapController = ServiceContainer::instance().find<AbstractKestrunWidgetController>("map");
       auto* map = dynamic_cast<MultiSessionMapWithQueryController*>(mapController.get());
       ASSERT_TRUE(map);
       ASSERT_TRUE(awaitUntil([&] { return !map->loading() && map->sessions() && !map->sessions()->empty(); }, 30000));
       awaitUntil([&] { return false; }, 1500);  // tiles and cards settle
       EXPECT_EQ(samples->result()->series.size(), 3u);
+      auto* chartContent = window->findChild<GraphWidgetContent*>();
+      ASSERT_NE(chartContent, nullptr);
+      EXPECT_EQ(chartContent->graph()->face(), GraphWidgetFace::chart);
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // replaced faces go, as the app's loop does
+      drain();
       EXPECT_FALSE(samples->result()->failed);
       saveGrab(window.get(), QString("dashboard_tiles_%1_%2").arg(phone ? "phone" : "desktop", dark ? "dark" : "light"));
     }

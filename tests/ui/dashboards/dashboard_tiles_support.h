@@ -12,6 +12,7 @@
 #include "core/features/training/model/training_session.h"
 #include "core/features/training/sessions/save_training_session_use_case.h"
 #include "core/kernel/service_container.h"
+#include "core/settings/athlete/athlete_settings_repository.h"
 
 namespace kestrun::test {
 
@@ -34,7 +35,8 @@ inline TrainingSession fixtureWorkout(const std::string& id, const DateTime& sta
     const double phase = 2 * M_PI * t / seconds;
     const double speed = base * (1 + 0.08 * std::sin(t / 97.0 + route) + 0.05 * std::sin(t / 23.0));
     distance += speed * step;
-    lap.hrSamples.insert(at, static_cast<int64_t>(std::lround(118 + 30 * (1 - std::exp(-t / 420.0)) + 6 * std::sin(t / 61.0))));
+    const double effort = ride ? 18 + 3 * route : 32 + 4 * route;
+    lap.hrSamples.insert(at, static_cast<int64_t>(std::lround(112 + effort * (1 - std::exp(-t / 420.0)) + 5 * std::sin(t / (61.0 + 9 * route)) + 0.004 * t)));
     lap.speedSamples.insert(at, speed);
     lap.altitudeSamples.insert(at, 24 + 14 * std::sin(phase * 2 + route) + 3 * std::sin(t / 45.0));
     lap.distanceSamples.insert(at, distance);
@@ -95,6 +97,10 @@ struct TileFixtureFolder {
     c.put(db);
     c.remove<AbstractDuckDbService>();
     c.put<AbstractDuckDbService>(samples);
+    // The session reads take the athlete's zones.
+    c.remove<AbstractAthleteSettingsRepository>();
+    c.put<AbstractAthleteSettingsRepository>(
+        std::make_shared<SqliteAthleteSettingsRepository>(db, dir.path().toStdString()));
   }
 };
 
