@@ -12,6 +12,7 @@
 #include "core/data/duckdb/sample_store_access.h"
 #include "core/features/home/dashboard_widget/session_samples.h"
 #include "core/features/training/model/training_session.h"
+#include "core/features/training/session_tools/training_samples_loader.h"
 #include "core/features/training/sessions/save_training_session_use_case.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/service_container.h"
@@ -66,8 +67,13 @@ struct Stores {
   }
 };
 
+Stores& sharedStores() {
+  static Stores* stores = new Stores();
+  return *stores;
+}
+
 void BM_SessionSamplesLoadTenFiveHourSessions(benchmark::State& state) {
-  static Stores stores;
+  Stores& stores = sharedStores();
   const auto spec = KestrunWidgetSpecV2::fromMap(
       {{"version", 2},
        {"id", "samples"},
@@ -84,5 +90,14 @@ void BM_SessionSamplesLoadTenFiveHourSessions(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SessionSamplesLoadTenFiveHourSessions)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The share of the sample store's read in the above: the four variables of the ten sessions, nothing else.
+void BM_SessionSamplesStoreReadOnly(benchmark::State& state) {
+  Stores& stores = sharedStores();
+  std::vector<std::string> ids;
+  for (const auto& id : stores.ids) ids.push_back(id.get<std::string>());
+  for (auto _ : state) benchmark::DoNotOptimize(getMultipleSessionsSamplesByVariable(ids, {"hr", "speed", "pace", "power"}));
+}
+BENCHMARK(BM_SessionSamplesStoreReadOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
