@@ -15,6 +15,7 @@
 #include "ui/features/dashboard/screens/dialogs/dashboard_delete_dialog.h"
 #include "ui/features/dashboard/screens/dialogs/dashboard_rename_dialog.h"
 #include "ui/features/filter/saved_filter_dialogs.h"
+#include "ui/features/home/dashboard_widget/kestrun_widget_widget.h"
 #include "ui/features/home/export/export_dialogs.h"
 #include "ui/features/home/import/import_dashboard_dialog.h"
 #include "ui/features/tags/assign_tag_dialog.h"
@@ -92,7 +93,8 @@ void registerScreens(NavigationRegistry& registry) {
   registry.openers.showLoginView = [](QWidget* context) { showLoginView(context); };
   registry.openers.loginView = []() -> QWidget* { return makeLoginPage(); };
 
-  // Dashboards.
+  // Dashboards: the tiles of the grid, the lanes and the phone list.
+  registerDashboardWidgetTiles();
   registry.home.showDashboardRenameDialog = [](QWidget* context, const std::string& currentName,
                                                std::function<void(const std::string&)> onRename) {
     return DashboardRenameDialog::show(context, currentName, std::move(onRename));

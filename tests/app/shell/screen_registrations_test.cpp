@@ -7,6 +7,7 @@
 #include "core/integrations/guarded_sync_runner.h"
 #include "core/integrations/sync_loading_controller.h"
 #include "core/kernel/service_container.h"
+#include "ui/features/home/dashboard_grid/kestrun_widget_widget_factory.h"
 #include "ui/navigation/navigation_registry.h"
 #include "ui/shared/widget_editor/filter_input_factory.h"
 #include "ui/navigation/tag_openers.h"
@@ -37,6 +38,9 @@ TEST(ScreenRegistrationsTest, ExistingScreensAreRegisteredAndAbsentViewsStayEmpt
   EXPECT_TRUE(tagOpeners().showAssignTagDialog);
   EXPECT_TRUE(tagOpeners().showSimilarSessionsTaggingFlow);
   tagOpeners().reset();
+  // The dashboard grid, lanes and phone list build their tiles through the registered factory.
+  EXPECT_TRUE(ServiceContainer::instance().isRegistered<KestrunWidgetWidgetFactory>());
+  ServiceContainer::instance().remove<KestrunWidgetWidgetFactory>();
 
   // Views of areas still to come: their pages are empty pages and their openers are absent.
   for (int page = MainPage::home; page <= MainPage::agentChat; ++page) EXPECT_FALSE(registry.pages.has(page)) << page;
