@@ -16,12 +16,14 @@
 #include "ui/features/dashboard/screens/dialogs/dashboard_rename_dialog.h"
 #include "ui/features/filter/saved_filter_dialogs.h"
 #include "ui/features/home/dashboard_widget/kestrun_widget_widget.h"
+#include "ui/features/home/dashboard_widget/neighbour_widgets.h"
 #include "ui/features/home/export/export_dialogs.h"
 #include "ui/features/home/import/import_dashboard_dialog.h"
 #include "ui/features/tags/assign_tag_dialog.h"
 #include "ui/features/tags/similar_sessions_tagging_flow.h"
 #include "ui/features/tags/tag_list_dialog.h"
 #include "ui/features/training/details/manual_session_import.h"
+#include "ui/features/wellness/readiness/readiness_widget_content.h"
 #include "ui/shared/filter_input/filter_input.h"
 #include "ui/navigation/navigation_registry.h"
 #include "ui/navigation/tag_openers.h"
@@ -95,6 +97,7 @@ void registerScreens(NavigationRegistry& registry) {
 
   // Dashboards: the tiles of the grid, the lanes and the phone list.
   registerDashboardWidgetTiles();
+  dashboardWidgetNeighbours().readinessContent = [] { return new ReadinessWidgetContent(); };
   registry.home.showDashboardRenameDialog = [](QWidget* context, const std::string& currentName,
                                                std::function<void(const std::string&)> onRename) {
     return DashboardRenameDialog::show(context, currentName, std::move(onRename));

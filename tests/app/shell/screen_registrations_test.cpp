@@ -8,6 +8,7 @@
 #include "core/integrations/sync_loading_controller.h"
 #include "core/kernel/service_container.h"
 #include "ui/features/home/dashboard_grid/kestrun_widget_widget_factory.h"
+#include "ui/features/home/dashboard_widget/neighbour_widgets.h"
 #include "ui/navigation/navigation_registry.h"
 #include "ui/shared/widget_editor/filter_input_factory.h"
 #include "ui/navigation/tag_openers.h"
@@ -41,6 +42,9 @@ TEST(ScreenRegistrationsTest, ExistingScreensAreRegisteredAndAbsentViewsStayEmpt
   // The dashboard grid, lanes and phone list build their tiles through the registered factory.
   EXPECT_TRUE(ServiceContainer::instance().isRegistered<KestrunWidgetWidgetFactory>());
   ServiceContainer::instance().remove<KestrunWidgetWidgetFactory>();
+  // The readiness tile shows its own content; the recent-sleep card waits for the sleep pages.
+  EXPECT_TRUE(dashboardWidgetNeighbours().readinessContent);
+  EXPECT_FALSE(dashboardWidgetNeighbours().sleepCardWithFuture);
 
   // Views of areas still to come: their pages are empty pages and their openers are absent.
   for (int page = MainPage::home; page <= MainPage::agentChat; ++page) EXPECT_FALSE(registry.pages.has(page)) << page;

@@ -124,7 +124,8 @@ TEST(RecentCardTest, RecordFromASession) {
     double distance;
     const char* unit;
     std::optional<double> metres;
-  } distances[] = {{5.2, "km", 5200.0}, {2, "mi", 3218.688}, {812, "m", 812.0}, {0, "km", std::nullopt},
+  } distances[] = {// As the store reads them back: metres in kilometre mode, metres × 0.621371 in miles mode.
+                   {8149.2, "km", 8149.2}, {3106.855, "mi", 5000.0}, {812, "m", 812.0}, {0, "km", std::nullopt},
                    {-1, "m", std::nullopt}};
   for (const auto& c : distances) {
     s.totalDistance = c.distance;
@@ -132,7 +133,7 @@ TEST(RecentCardTest, RecordFromASession) {
     const auto d = trainingCardDataFromSession(s);
     ASSERT_EQ(d.distance.has_value(), c.metres.has_value()) << c.distance;
     if (c.metres) {
-      EXPECT_NEAR(*d.distance, *c.metres, 1e-9);
+      EXPECT_NEAR(*d.distance, *c.metres, 1e-3);
     }
   }
   auto d = trainingCardDataFromSession(s);

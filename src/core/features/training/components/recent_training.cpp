@@ -13,9 +13,10 @@ TrainingCardData trainingCardDataFromSession(const TrainingSession& session) {
   d.sportType = session.type;
   d.duration = session.duration;
   if (session.totalDistance > 0 && std::isfinite(session.totalDistance)) {
+    // Sessions read from the store carry metres labelled "km", or in miles mode thousandths of a mile
+    // labelled "mi" (metres × 0.621371): the label names the athlete's unit, not the value's.
     double metres = session.totalDistance;
-    if (session.distanceUnits == "km") metres *= 1000;
-    if (session.distanceUnits == "mi") metres *= 1609.344;
+    if (session.distanceUnits == "mi") metres /= 0.621371;
     d.distance = metres;
   }
   if (session.hrAverage >= 1) d.hrAverage = session.hrAverage;

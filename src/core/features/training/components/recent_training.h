@@ -11,8 +11,8 @@ namespace kestrun {
 
 struct TrainingSession;
 
-// Distance in metres from the session's unit ("km" ×1000, "mi" ×1609.344, else as stored), absent when
-// not above 0 or not finite; heart rates and calories absent below 1; ascent absent unless above 0; an
+// Distance in metres (stored sessions hold metres, or thousandths of a mile when labelled "mi"), absent
+// when not above 0 or not finite; heart rates and calories absent below 1; ascent absent unless above 0; an
 // empty integration key absent.
 TrainingCardData trainingCardDataFromSession(const TrainingSession& session);
 
