@@ -14,6 +14,7 @@
 #include "core/features/training/sessions/save_training_session_use_case.h"
 #include "core/kernel/service_container.h"
 #include "core/settings/athlete/athlete_settings_repository.h"
+#include "synthetic_sessions.h"
 #include "temp_stores.h"
 
 namespace {
@@ -26,61 +27,25 @@ constexpr int kLaps = 4;
 constexpr int kLapSeconds = 1800;  // four laps make two hours
 
 TrainingSession twoHourRun(int n) {
-  const DateTime start = DateTime::local(2024, 5, 1 + n, 7);
-  const DateTime end = start.add(seconds(kLaps * kLapSeconds));
-  const std::string id = "run-" + std::to_string(n);
-  TrainingSession s(id, "running", "garmin", start.startOfDay(), start, end, seconds(kLaps * kLapSeconds));
-  TrainingSubSession segment("segment", start, end, s.duration);
-  segment.type = "running";
-  double distance = 0;
-  for (int k = 0; k < kLaps; ++k) {
-    const DateTime lapStart = start.add(seconds(k * kLapSeconds));
-    Lap lap("lap-" + std::to_string(k), lapStart, lapStart.add(seconds(kLapSeconds)), seconds(kLapSeconds));
-    lap.subSessionId = "segment";
-    lap.hrAverage = 140 + k;
-    lap.totalDistance = 5000;
-    for (int i = 0; i < kLapSeconds; ++i) {
-      const double t = k * kLapSeconds + i + n * 17;
-      const DateTime at = lapStart.add(seconds(i));
-      const double speed = 3.2 + 0.4 * std::sin(t / 211.0);
-      distance += speed;
-      lap.hrSamples.insert(at, static_cast<int64_t>(140 + 12 * std::sin(t / 300.0)));
-      lap.speedSamples.insert(at, speed);
-      lap.powerSamples.insert(at, 250 + 30 * std::sin(t / 53.0));
-      lap.cadenceSamples.insert(at, 86 + 4 * std::sin(t / 41.0));
-      lap.altitudeSamples.insert(at, 40 + 25 * std::sin(t / 1800.0));
-      lap.distanceSamples.insert(at, distance);
-      lap.positionSamples.insert(at, GeoPoint{60.17 + 0.02 * std::sin(t / 900.0), 24.94 + 0.03 * std::cos(t / 900.0)});
-    }
-    segment.laps.push_back(std::move(lap));
-  }
-  s.totalDistance = distance;
-  s.sessions = {segment};
-  return s;
+  bench::SyntheticSessionShape shape;
+  shape.id = "run-" + std::to_string(n);
+  shape.type = "running";
+  shape.start = DateTime::local(2024, 5, 1 + n, 7);
+  shape.laps = kLaps;
+  shape.lapSeconds = kLapSeconds;
+  shape.phaseSeconds = n * 17;
+  shape.lapFigures = true;
+  return bench::syntheticSession(shape);
 }
 
-void ensureCoreApp() {
-  static QCoreApplication* app = [] {
-    static int argc = 1;
-    static char name[] = "bench_explorer_workbench";
-    static char* argv[] = {name, nullptr};
-    return new QCoreApplication(argc, argv);
-  }();
-  (void)app;
-}
-
-class FixedProfile : public AbstractAthleteSettingsRepository {
- public:
-  AthleteSettings loadAthleteSettings() override { return AthleteSettings::defaultSettings(); }
-  void saveAthleteSettings(const AthleteSettings&) override {}
-};
+void ensureCoreApp() { bench::ensureCoreApp("bench_explorer_workbench"); }
 
 struct StoredRuns : bench::TempStores {
   std::vector<std::string> ids;
   StoredRuns() {
     registerSamples();
     ServiceContainer::instance().remove<AbstractAthleteSettingsRepository>();
-    ServiceContainer::instance().put<AbstractAthleteSettingsRepository>(std::make_shared<FixedProfile>());
+    ServiceContainer::instance().put<AbstractAthleteSettingsRepository>(std::make_shared<bench::DefaultAthleteProfile>());
     for (int n = 0; n < kSessions; ++n) {
       saveTrainingSession(*db)(twoHourRun(n), true, true);
       ids.push_back("run-" + std::to_string(n));

@@ -25,6 +25,7 @@
 #include "core/features/training/sessions/training_session_queries.h"
 #include "core/kernel/service_container.h"
 #include "core/logging/kestrun_logger.h"
+#include "synthetic_sessions.h"
 #include "temp_stores.h"
 #include "core/settings/athlete/athlete_settings_repository.h"
 
@@ -37,58 +38,30 @@ constexpr int kLaps = 5;
 constexpr int kLapSeconds = 3600;
 
 TrainingSession fiveHourRide() {
-  const DateTime start = DateTime::utc(2024, 6, 8, 7);
-  const DateTime end = start.add(seconds(kLaps * kLapSeconds));
-  TrainingSession s("ride-5h", "cycling", "garmin", start.startOfDay(), start, end, seconds(kLaps * kLapSeconds));
-  TrainingSubSession segment("segment", start, end, s.duration);
-  segment.type = "cycling";
-  double distance = 0;
-  for (int k = 0; k < kLaps; ++k) {
-    const DateTime lapStart = start.add(seconds(k * kLapSeconds));
-    Lap lap("lap-" + std::to_string(k), lapStart, lapStart.add(seconds(kLapSeconds)), seconds(kLapSeconds));
-    lap.subSessionId = "segment";
-    for (int i = 0; i < kLapSeconds; ++i) {
-      const double t = k * kLapSeconds + i;
-      const DateTime at = lapStart.add(seconds(i));
-      const double speed = 8.5 + 1.2 * std::sin(t / 211.0);
-      distance += speed;
-      lap.hrSamples.insert(at, static_cast<int64_t>(138 + 12 * std::sin(t / 300.0)));
-      lap.speedSamples.insert(at, speed);
-      lap.powerSamples.insert(at, 210 + 45 * std::sin(t / 53.0));
-      lap.cadenceSamples.insert(at, 88 + 5 * std::sin(t / 41.0));
-      lap.altitudeSamples.insert(at, 120 + 60 * std::sin(t / 1800.0));
-      lap.distanceSamples.insert(at, distance);
-      lap.positionSamples.insert(at, GeoPoint{60.2 + 0.05 * std::sin(t / 4000.0), 24.9 + 0.08 * std::cos(t / 4000.0)});
-    }
-    segment.laps.push_back(std::move(lap));
-  }
-  s.totalDistance = distance;
-  s.sessions = {segment};
-  return s;
+  bench::SyntheticSessionShape shape;
+  shape.id = "ride-5h";
+  shape.type = "cycling";
+  shape.start = DateTime::utc(2024, 6, 8, 7);
+  shape.laps = kLaps;
+  shape.lapSeconds = kLapSeconds;
+  shape.speed = 8.5, shape.speedWave = 1.2;
+  shape.heartRate = 138;
+  shape.power = 210, shape.powerWave = 45;
+  shape.cadence = 88, shape.cadenceWave = 5;
+  shape.altitude = 120, shape.altitudeWave = 60;
+  shape.latitude = 60.2, shape.longitude = 24.9, shape.latitudeWave = 0.05, shape.longitudeWave = 0.08;
+  shape.positionPeriod = 4000;
+  return bench::syntheticSession(shape);
 }
 
 // The hover bus forwards on the event loop.
-void ensureCoreApp() {
-  static QCoreApplication* app = [] {
-    static int argc = 1;
-    static char name[] = "bench_session_page";
-    static char* argv[] = {name, nullptr};
-    return new QCoreApplication(argc, argv);
-  }();
-  (void)app;
-}
-
-class FixedProfile : public AbstractAthleteSettingsRepository {
- public:
-  AthleteSettings loadAthleteSettings() override { return AthleteSettings::defaultSettings(); }
-  void saveAthleteSettings(const AthleteSettings&) override {}
-};
+void ensureCoreApp() { bench::ensureCoreApp("bench_session_page"); }
 
 struct StoredRide : bench::TempStores {
   StoredRide() {
     registerSamples();
     ServiceContainer::instance().remove<AbstractAthleteSettingsRepository>();
-    ServiceContainer::instance().put<AbstractAthleteSettingsRepository>(std::make_shared<FixedProfile>());
+    ServiceContainer::instance().put<AbstractAthleteSettingsRepository>(std::make_shared<bench::DefaultAthleteProfile>());
     saveTrainingSession(*db)(fiveHourRide(), true, true);
   }
 };

@@ -36,16 +36,6 @@ std::vector<double> sortedRowXs(const std::vector<MultiValueGraphRow>& rows) {
   return xs;
 }
 
-ChartYRange layerRange(const std::vector<const SessionSeriesConfig*>& series) {
-  double lo = INFINITY, hi = -INFINITY;
-  for (const auto* s : series)
-    for (const auto& p : s->spots) {
-      lo = std::min(lo, p.y);
-      hi = std::max(hi, p.y);
-    }
-  return SessionChartLogic::layerYRange(lo, hi);
-}
-
 // A label between the ends standing closer than `pixels` to one of them, which always show.
 bool crowdsAnEnd(double value, double pixels, const AxisTitlePosition& pos) {
   if (value == pos.min || value == pos.max || pos.max <= pos.min) return false;
@@ -187,7 +177,7 @@ void TrainingMetricLineChartPlot::rebuild() {
   spec.clip = false;
   auto addLayer = [&](const std::vector<const SessionSeriesConfig*>& layerSeries, bool base,
                       std::vector<ChartLineSeries>& lines) {
-    const ChartYRange range = layerRange(layerSeries);
+    const ChartYRange range = sessionSeriesYRange(layerSeries);
     lines.clear();
     for (const auto* s : layerSeries) {
       auto line = sessionChartLine(s->spots, s->color, plotWidth);
@@ -244,17 +234,9 @@ void TrainingMetricLineChartPlot::rebuild() {
 std::optional<ChartTooltipData> TrainingMetricLineChartPlot::tooltip() const {
   const auto x = controller().highlightX();
   if (!x) return std::nullopt;
-  ChartTooltipData data;
-  data.title = SessionChartLogic::tooltipTitle(*x, in_.startTime);
-  for (const auto& s : series_) {
-    const auto i = SessionChartLogic::nearestPointIndex(s.spots, *x);
-    if (!i) continue;
-    const double y = s.spots[*i].y;
-    const std::string value = in_.formatValue ? in_.formatValue(s.name, y).toStdString()
-                                              : SessionChartLogic::formatTooltipValue(s.name, y);
-    data.entries.push_back({s.name, value, s.color, kChartGlyphLine, std::nullopt});
-  }
-  return data;
+  return sessionSeriesTooltip(series_, *x, in_.startTime, [this](const std::string& key, double y) {
+    return in_.formatValue ? in_.formatValue(key, y).toStdString() : SessionChartLogic::formatTooltipValue(key, y);
+  });
 }
 
 // ---- legend ----

@@ -9,7 +9,6 @@
 
 #include "core/features/training/components/graph/multi_value_graph/multi_value_graph_data.h"
 #include "ui/features/training/components/graph/multi_value_graph/session_chart_support.h"
-#include "ui/features/training/components/graph/multi_value_graph/training_multi_value_single_graph_plot.h"
 #include "ui/kestrun_ui_library/kestrun_widgets/graph/plot/cursor_chart.h"
 
 class QLabel;

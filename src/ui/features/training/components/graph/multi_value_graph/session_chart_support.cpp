@@ -54,6 +54,28 @@ void unsubscribeChartFromBus(const std::optional<std::string>& chartId) {
   if (auto bus = ServiceContainer::instance().tryFind<ChartHoverBus>()) bus->unsubscribe(*chartId);
 }
 
+ChartYRange sessionSeriesYRange(const std::vector<const SessionSeriesConfig*>& series) {
+  double lo = INFINITY, hi = -INFINITY;
+  for (const auto* s : series)
+    for (const auto& p : s->spots) {
+      lo = std::min(lo, p.y);
+      hi = std::max(hi, p.y);
+    }
+  return SessionChartLogic::layerYRange(lo, hi);
+}
+
+ChartTooltipData sessionSeriesTooltip(const std::vector<SessionSeriesConfig>& series, double x, const DateTime& start,
+                                      const std::function<std::string(const std::string&, double)>& format) {
+  ChartTooltipData data;
+  data.title = SessionChartLogic::tooltipTitle(x, start);
+  for (const auto& s : series) {
+    const auto i = SessionChartLogic::nearestPointIndex(s.spots, x);
+    if (!i) continue;
+    data.entries.push_back({s.name, format(s.name, s.spots[*i].y), s.color, kChartGlyphLine, std::nullopt});
+  }
+  return data;
+}
+
 std::pair<double, double> sessionChartXWindow(const MultiValueGraphPlotXRange* zoom, double pointsMin, double pointsMax) {
   if (zoom) return {zoom->shownMinX(), zoom->shownMaxX()};
   return {pointsMin, pointsMax};

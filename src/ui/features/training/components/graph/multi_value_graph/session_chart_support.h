@@ -13,6 +13,7 @@
 #include "core/features/training/components/graph/multi_value_graph/multi_value_graph_data.h"
 #include "core/features/training/components/graph/multi_value_graph/multi_value_graph_plot_bands.h"
 #include "core/features/training/components/graph/multi_value_graph/session_chart_logic.h"
+#include "core/graph/plot/models/chart_tooltip_data.h"
 #include "core/graph/plot/models/plot_spec.h"
 #include "core/widget_spec/widget_enums.h"
 
@@ -45,6 +46,20 @@ struct SessionChartInputs {
   TrainingChartsSyncService* sync = nullptr;
   std::optional<std::string> chartId;
 };
+
+// One drawn channel of a session chart: its colour, key, axis side and points.
+struct SessionSeriesConfig {
+  Argb color = 0;
+  std::string name;
+  YAxisSide side = YAxisSide::left;
+  std::vector<PlotPoint> spots;
+};
+
+// A layer's value axis: its series' points with the combined chart's margin.
+ChartYRange sessionSeriesYRange(const std::vector<const SessionSeriesConfig*>& series);
+// The card at x: elapsed and wall-clock title, then each series' nearest value as `format` writes it.
+ChartTooltipData sessionSeriesTooltip(const std::vector<SessionSeriesConfig>& series, double x, const DateTime& start,
+                                      const std::function<std::string(const std::string&, double)>& format);
 
 // The zone and time bands of a chart come from the page controller's athlete settings and optimal zone.
 std::optional<AthleteSettings> chartAthleteSettings(const SessionChartInputs& in);

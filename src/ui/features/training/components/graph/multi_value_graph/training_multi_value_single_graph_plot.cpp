@@ -29,16 +29,6 @@ std::vector<double> rowXs(const SessionChartInputs& in) {
   return xs;
 }
 
-ChartYRange pointsYRange(const std::vector<const SessionSeriesConfig*>& series) {
-  double lo = INFINITY, hi = -INFINITY;
-  for (const auto* s : series)
-    for (const auto& p : s->spots) {
-      lo = std::min(lo, p.y);
-      hi = std::max(hi, p.y);
-    }
-  return SessionChartLogic::layerYRange(lo, hi);
-}
-
 }  // namespace
 
 TrainingMultiValueSingleGraphPlot::TrainingMultiValueSingleGraphPlot(SessionChartInputs inputs, QWidget* parent)
@@ -123,7 +113,7 @@ void TrainingMultiValueSingleGraphPlot::rebuild() {
   ChartYRange baseRange;
   auto addLayer = [&](const std::vector<const SessionSeriesConfig*>& layerSeries, const std::vector<std::string>& keys,
                       bool base, std::vector<ChartLineSeries>& lines) {
-    const ChartYRange range = pointsYRange(layerSeries);
+    const ChartYRange range = sessionSeriesYRange(layerSeries);
     if (base) baseRange = range;
     lines.clear();
     for (const auto* s : layerSeries) lines.push_back(sessionChartLine(pointsNearWindow(s->spots, minX, maxX), s->color,
@@ -206,15 +196,9 @@ void TrainingMultiValueSingleGraphPlot::rebuild() {
 std::optional<ChartTooltipData> TrainingMultiValueSingleGraphPlot::tooltip() const {
   const auto x = controller().highlightX();
   if (!x) return std::nullopt;
-  ChartTooltipData data;
-  data.title = SessionChartLogic::tooltipTitle(*x, in_.startTime);
-  for (const auto& s : series_) {
-    const auto i = SessionChartLogic::nearestPointIndex(s.spots, *x);
-    if (!i) continue;
-    data.entries.push_back({s.name, SessionChartLogic::formatTooltipValue(s.name, s.spots[*i].y), s.color,
-                            kChartGlyphLine, std::nullopt});
-  }
-  return data;
+  return sessionSeriesTooltip(series_, *x, in_.startTime, [](const std::string& key, double y) {
+    return SessionChartLogic::formatTooltipValue(key, y);
+  });
 }
 
 void TrainingMultiValueSingleGraphPlot::enterEvent(QEnterEvent* event) {

@@ -9,13 +9,6 @@ class QLabel;
 
 namespace kestrun {
 
-struct SessionSeriesConfig {
-  Argb color = 0;
-  std::string name;
-  YAxisSide side = YAxisSide::left;
-  std::vector<PlotPoint> spots;
-};
-
 class TrainingMultiValueSingleGraphPlot : public CursorChart {
   Q_OBJECT
 
