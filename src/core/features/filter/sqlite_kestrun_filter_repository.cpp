@@ -8,6 +8,7 @@
 #include "core/common/text.h"
 #include "core/common/uuid.h"
 #include "core/data/database/sqlite/pooled_database.h"
+#include "core/data/legacy/legacy_json_file.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/errors.h"
 #include "core/logging/kestrun_logger.h"
@@ -52,17 +53,6 @@ SavedKestrunFilter savedFilterFromRow(const sql::Row& row) {
   return s;
 }
 
-// Missing: nothing to read. Present but unreadable: an error, so the import is tried again later.
-std::optional<std::string> readLegacySavedFiltersText(const fs::path& path) {
-  std::error_code ec;
-  if (path.empty() || !fs::exists(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw fs::filesystem_error("Cannot open the saved filters file", path, std::make_error_code(std::errc::io_error));
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) throw fs::filesystem_error("Cannot read the saved filters file", path, std::make_error_code(std::errc::io_error));
-  return buffer.str();
-}
 
 }  // namespace
 
@@ -103,18 +93,11 @@ void SqliteKestrunFilterRepository::ensureImported() {
 }
 
 std::vector<SavedKestrunFilter> SqliteKestrunFilterRepository::readLegacyFilters() const {
-  const auto text = readLegacySavedFiltersText(legacyFile_);
-  if (!text || trimmed(*text).empty()) return {};
-  Json decoded;
-  try {
-    decoded = Json::parse(json_fields::jsonInputText(*text));
-  } catch (const Json::parse_error& e) {
-    throw FormatError(std::string("Saved filters JSON is not valid JSON: ") + e.what());
-  }
-  if (!decoded.is_array()) throw FormatError("Saved filters JSON must be an array");
+  const auto decoded = readLegacyJsonArray(legacyFile_, "Saved filters", "saved filters file");
+  if (!decoded) return {};
   std::vector<SavedKestrunFilter> legacy;
-  legacy.reserve(decoded.size());
-  for (const auto& element : decoded) legacy.push_back(SavedKestrunFilter::fromMap(element));
+  legacy.reserve(decoded->size());
+  for (const auto& element : *decoded) legacy.push_back(SavedKestrunFilter::fromMap(element));
   return legacy;
 }
 

@@ -14,6 +14,7 @@
 #include "core/data/database/generated/planning_tables.h"
 #include "core/data/database/kestrun_database.h"
 #include "core/data/database/table_ref.h"
+#include "core/data/legacy/legacy_json_file.h"
 #include "core/features/tags/sql_tag_repository.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/errors.h"
@@ -131,17 +132,6 @@ void insertLinkIfAbsent(sql::Database& db, const std::string& templateId, const 
   TableRef<TemplateTagsTable>(db).write(link.toCompanion(), sql::InsertMode::insertOrIgnore);
 }
 
-// Missing: nothing to read. Present but unreadable: an error, so the import is tried again later.
-std::optional<std::string> readLegacyText(const fs::path& path) {
-  std::error_code ec;
-  if (path.empty() || !fs::exists(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw fs::filesystem_error("Cannot open the training templates file", path, std::make_error_code(std::errc::io_error));
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) throw fs::filesystem_error("Cannot read the training templates file", path, std::make_error_code(std::errc::io_error));
-  return buffer.str();
-}
 
 }  // namespace
 
@@ -172,19 +162,12 @@ void SqliteTrainingSessionTemplateRepository::ensureImported() {
 }
 
 std::vector<TrainingSessionTemplate> SqliteTrainingSessionTemplateRepository::readLegacyTemplates() const {
-  const auto text = readLegacyText(legacyFile_);
-  if (!text || trimmed(*text).empty()) return {};
-  Json decoded;
-  try {
-    decoded = Json::parse(json_fields::jsonInputText(*text));
-  } catch (const Json::parse_error& e) {
-    throw FormatError(std::string("Training templates JSON is not valid JSON: ") + e.what());
-  }
-  if (!decoded.is_array()) throw FormatError("Training templates JSON must be an array");
+  const auto decoded = readLegacyJsonArray(legacyFile_, "Training templates", "training templates file");
+  if (!decoded) return {};
   std::vector<TrainingSessionTemplate> legacy;
-  legacy.reserve(decoded.size());
+  legacy.reserve(decoded->size());
   // One element that does not read fails the whole import before anything is written.
-  for (const auto& element : decoded) legacy.push_back(TrainingSessionTemplate::fromMap(element));
+  for (const auto& element : *decoded) legacy.push_back(TrainingSessionTemplate::fromMap(element));
   return legacy;
 }
 
