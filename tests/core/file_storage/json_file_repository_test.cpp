@@ -153,6 +153,20 @@ TEST_F(JsonFileRepositoryTest, MissingAndEmptyFilesReadAsEmptyLists) {
   EXPECT_EQ(access->reads.load(), 1);  // the empty file's fingerprint is kept
 }
 
+// The disk answers existence and status in one trip: a missing file, or a path through a file, is none.
+TEST(DiskJsonFileAccess, StatusIfPresentTellsMissingFromPresent) {
+  QTemporaryDir dir;
+  auto disk = diskJsonFileAccess();
+  const std::string file = dir.filePath("a.json").toStdString();
+  EXPECT_FALSE(disk->statIfExists(file));
+  std::ofstream(file) << "[]";
+  const auto status = disk->statIfExists(file);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, disk->stat(file));
+  EXPECT_EQ(status->size, 2);
+  EXPECT_FALSE(disk->statIfExists(file + "/below"));
+}
+
 TEST_F(JsonFileRepositoryTest, ObjectInsteadOfArrayAnswersPreviousListAndIsKeptAsideOnWrite) {
   auto r = repo();
   r.writeItems({{"a", "one"}});

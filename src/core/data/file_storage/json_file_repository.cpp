@@ -109,6 +109,14 @@ class TimedFileRunner {
   std::shared_ptr<Worker> worker_;
 };
 
+FileFingerprint fingerprintOf(const struct ::stat& st) {
+  FileFingerprint f;
+  f.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  f.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  f.size = int64_t(st.st_size);
+  return f;
+}
+
 class DiskJsonFileAccess final : public JsonFileAccess {
  public:
   explicit DiskJsonFileAccess(std::chrono::milliseconds budget) : budget_(budget) {}
@@ -126,11 +134,17 @@ class DiskJsonFileAccess final : public JsonFileAccess {
       struct ::stat st {};
       if (::stat(path.c_str(), &st) != 0)
         throw fs::filesystem_error("stat", path, std::error_code(errno, std::generic_category()));
-      FileFingerprint f;
-      f.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-      f.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-      f.size = int64_t(st.st_size);
-      return f;
+      return fingerprintOf(st);
+    });
+  }
+  std::optional<FileFingerprint> statIfExists(const std::string& path) override {
+    return call<std::optional<FileFingerprint>>([path]() -> std::optional<FileFingerprint> {
+      struct ::stat st {};
+      if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        throw fs::filesystem_error("stat", path, std::error_code(errno, std::generic_category()));
+      }
+      return fingerprintOf(st);
     });
   }
   std::string readText(const std::string& path) override {
@@ -317,13 +331,13 @@ SharedJsonMaps JsonFileStore::readMapsUncached(bool trustCachedStatus) {
     return lastGoodOrEmpty();
   };
 
-  bool found = false;
+  std::optional<FileFingerprint> status;
   try {
-    found = withRetry<bool>([&] { return access_->exists(path_); });
+    status = withRetry<std::optional<FileFingerprint>>([&] { return access_->statIfExists(path_); });
   } catch (const std::exception& e) {
-    return failed("exists", e);
+    return failed("stat", e);
   }
-  if (!found) {
+  if (!status) {
     std::lock_guard lock(mutex_);
     if (writeGeneration_ == generation) {
       cachedMaps_ = std::make_shared<const JsonMaps>();
@@ -332,13 +346,7 @@ SharedJsonMaps JsonFileStore::readMapsUncached(bool trustCachedStatus) {
     }
     return cachedMaps_ ? cachedMaps_ : std::make_shared<const JsonMaps>();
   }
-
-  FileFingerprint fingerprint;
-  try {
-    fingerprint = withRetry<FileFingerprint>([&] { return access_->stat(path_); });
-  } catch (const std::exception& e) {
-    return failed("stat", e);
-  }
+  const FileFingerprint fingerprint = *status;
   {
     std::lock_guard lock(mutex_);
     if (trustCachedStatus && cachedMaps_ && cachedFingerprint_ == fingerprint) return cachedMaps_;

@@ -40,6 +40,12 @@ class JsonFileAccess {
   virtual bool exists(const std::string& path) = 0;
   virtual FileFingerprint stat(const std::string& path) = 0;  // one status call
   virtual std::string readText(const std::string& path) = 0;
+  // The existence check and the status call together: none when the file is missing. The disk answers both
+  // with one trip to its helper thread, which is most of what a read of an unchanged file costs.
+  virtual std::optional<FileFingerprint> statIfExists(const std::string& path) {
+    if (!exists(path)) return std::nullopt;
+    return stat(path);
+  }
 };
 
 // The local disk; each operation runs on a helper thread and fails with FileOperationTimeout after
