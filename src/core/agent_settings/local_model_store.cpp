@@ -103,7 +103,7 @@ std::vector<BundledModel> bundledModelsWithSources(const Json& sources) {
   return models;
 }
 
-const std::vector<BundledModel>& bundledModelCatalogue() {
+std::vector<BundledModel> bundledModelCatalogue() {
   std::lock_guard lock(catalogueMutex());
   return catalogueStorage();
 }

@@ -36,7 +36,7 @@ struct BundledModel {
 };
 
 // The seven entries in picker order, with the addresses and digests of the sources file merged in.
-const std::vector<BundledModel>& bundledModelCatalogue();
+std::vector<BundledModel> bundledModelCatalogue();  // a copy: the sources file may replace the list meanwhile
 // The entry with that id; the first entry for an unknown id.
 BundledModel bundledModelById(const std::string& id);
 // The fixed entries with addresses and digests from `sources`: {"<id>": {"url": "…", "sha256": "…"}}.

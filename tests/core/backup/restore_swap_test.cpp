@@ -130,6 +130,30 @@ TEST_F(RestoreSwap, WithoutARecordTheReplacedFilesAreKept) {
   EXPECT_TRUE(log.contains("Kept replaced local database file at " + kept));
 }
 
+TEST_F(RestoreSwap, AKeptDatabaseKeepsTheCommitsStillInItsJournal) {
+  Machine a("A");
+  Machine b("B");
+  auto dbA = a.openStore(2);
+  writeSet(a, *dbA, DateTime::local(2000, 1, 1));
+  dbA->close();
+  // B's last commit is only in its journal: copies taken while the store is open, put in place after.
+  auto dbB = b.openStore(7);
+  dbB->execute("INSERT INTO probe(n) VALUES (99)");
+  const std::string local = b.sqlitePath();
+  ASSERT_TRUE(fs::exists(local + "-wal"));
+  fs::copy_file(local, local + ".copy");
+  fs::copy_file(local + "-wal", local + ".copy-wal");
+  dbB->close();
+  fs::rename(local + ".copy", local);
+  fs::rename(local + ".copy-wal", local + "-wal");
+  fs::remove(local + "-shm");
+
+  EXPECT_TRUE(b.service->restoreFromiCloudIfNewer());
+  const std::string kept = local + ".pre-restore";
+  ASSERT_TRUE(fs::exists(kept + "-wal"));
+  EXPECT_EQ(probeRows(kept), 8);
+}
+
 TEST_F(RestoreSwap, BadSetsNeverTouchTheLocalData) {
   struct BadSet {
     const char* name;

@@ -158,6 +158,14 @@ TEST_F(MultiSessionProvider, TimeOfDayAlignsClockTimesOnTheReferenceDay) {
 }
 
 // Two operations in quick succession: only the second generation's series are shown.
+TEST_F(MultiSessionProvider, AGenerationThatCannotStartEndsTheLoadingFace) {
+  auto p = make([](std::function<void()>) -> QFuture<void> { throw std::runtime_error("pool stopped"); });
+  p->initialize({session("a", {{"hr", {120, 121, 122}}}, start)}, {});
+  test::HeldJobs::settleEvents();
+  EXPECT_FALSE(p->isLoading());
+  EXPECT_TRUE(p->chartSeries().empty());
+}
+
 TEST_F(MultiSessionProvider, OnlyTheNewestGenerationApplies) {
   test::HeldJobs held;
   auto p = make(held.runner());

@@ -217,6 +217,23 @@ TEST_F(TemporalCustomMetric, SessionScriptResultsFillTheirDaysAndTheMetricsName)
   EXPECT_EQ(runner_->sessionRuns, 1);  // one batch over all rows
 }
 
+TEST_F(TemporalCustomMetric, ADateScriptThatOnlyADependencyNeedsGetsItsHistory) {
+  scripts_->scripts = {script("load", ScriptType::date, {"training.distance"}, {"load"})};
+  addMetric(customMetric("custom.load", CustomMetricType::script, "custom.load", "load"));
+  addMetric(customMetric("custom.double_load", CustomMetricType::calculation, "custom.load * 2"));
+  history_ = {{{"date", "2026-02-01T00:00:00.000"}, {"training.distance", 1}}};
+  runner_->dateResult = [](const std::vector<Json>& data) {
+    return CustomScriptEvaluateResult{
+        Json::array({{{"date", "2026-05-04T00:00:00.000"}, {"load", static_cast<double>(data.size())}}}), {}, {}};
+  };
+  const auto rows = evaluator().evaluateTemporalMetricsForDateRange(
+      {"custom.double_load"}, {DateTime::local(2026, 5, 4), DateTime::local(2026, 5, 5)}, {});
+  ASSERT_EQ(runner_->histories.size(), 1u);
+  EXPECT_FALSE(runner_->histories[0].empty());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["custom.double_load"], 2.0 * static_cast<double>(runner_->histories[0].size()));
+}
+
 TEST_F(TemporalCustomMetric, DayScriptListsFillEachDayAndSingleMapsWriteNothing) {
   scripts_->scripts = {script("load", ScriptType::date, {"training.distance"}, {"load", "other"})};
   addMetric(customMetric("custom.load", CustomMetricType::script, "custom.load", "load"));

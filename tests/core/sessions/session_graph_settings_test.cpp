@@ -2,9 +2,9 @@
 // value checks, the time selection and the cursor sync on the elapsed-time axis.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <nlohmann/json.hpp>
 #include <atomic>
 
 #include "core/chart_sync/chart_hover_bus.h"
@@ -154,7 +154,10 @@ TEST(LinkedSessionNotifier, OverlappingLoadsShareOneAndMissingRepositoriesEndQui
   auto first = notifier.loadLinkedSession();
   auto second = notifier.loadLinkedSession();
   EXPECT_TRUE(notifier.isLoading());
-  while (!first.isFinished() || !second.isFinished()) QCoreApplication::processEvents();
+  QElapsedTimer waited;  // bounded, so a load that never ends fails here instead of hanging
+  waited.start();
+  while ((!first.isFinished() || !second.isFinished()) && waited.elapsed() < 10000) QCoreApplication::processEvents();
+  ASSERT_TRUE(first.isFinished() && second.isFinished());
   EXPECT_EQ(links->reads.load(), 1);
   EXPECT_FALSE(notifier.isLoading());
   // Start, one more for the missing plan repository, end.

@@ -200,8 +200,10 @@ TEST_F(MapControllerTest, OnlyTheNewestFetchIsApplied) {
   std::promise<void> firstMayEnd;
   std::shared_future<void> gate = firstMayEnd.get_future().share();
   std::atomic<int> calls = 0;
+  std::promise<void> firstEntered;
   auto query = [&](const DateTime&, const DateTime&, const std::vector<KestrunFilter>&, std::optional<int64_t>) {
     if (calls++ == 0) {
+      firstEntered.set_value();
       gate.wait();  // the slow first fetch
       return Result<std::vector<TrainingSessionWithRoute>>::success(helsinki);
     }
@@ -209,6 +211,8 @@ TEST_F(MapControllerTest, OnlyTheNewestFetchIsApplied) {
   };
   MultiSessionMapWithQueryController controller(mapSpec("map1"), query);
   QFuture<void> first = controller.fetchData();
+  // The second fetch starts once the first one's query runs, so the slow query is the first fetch's.
+  ASSERT_EQ(firstEntered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   QFuture<void> second = controller.fetchData();
   await(second);
   ASSERT_EQ(controller.sessions()->size(), 1u);

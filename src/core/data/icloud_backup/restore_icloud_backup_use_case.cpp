@@ -287,14 +287,14 @@ std::optional<bool> RestoreICloudBackupUseCase::call(const RestoreICloudBackupPa
       log.warning("Not saving backup manifest: DuckDB was expected but not restored");
     }
 
-    // Without a last-applied record the set won on trust alone, so the replaced files are kept.
-    auto retire = [&](const std::optional<std::string>& setAside, const std::string& original) {
+    // Without a last-applied record the set won on trust alone, so the replaced files are kept. A kept
+    // journal sits beside the kept database under the name SQLite looks for ("<db>.pre-restore-wal").
+    auto retire = [&](const std::optional<std::string>& setAside, const std::string& kept) {
       if (!setAside) return;
       if (applied) {
         files_.deleteIfExists(setAside);
         return;
       }
-      const std::string kept = original + ".pre-restore";
       try {
         files_.moveFileReplacingTarget(*setAside, kept);
         log.info("Kept replaced local database file at " + kept);
@@ -302,9 +302,9 @@ std::optional<bool> RestoreICloudBackupUseCase::call(const RestoreICloudBackupPa
         log.warning("Failed to keep replaced local database file at " + kept, e.what());
       }
     };
-    retire(aside.sqlite, localSqlite);
-    for (int i = 0; i < 2; ++i) retire(aside.journals[i], localSqlite + kJournalSuffixes[i]);
-    if (duckDbRestored && localDuckDb) retire(aside.duckDb, *localDuckDb);
+    retire(aside.sqlite, localSqlite + ".pre-restore");
+    for (int i = 0; i < 2; ++i) retire(aside.journals[i], localSqlite + ".pre-restore" + kJournalSuffixes[i]);
+    if (duckDbRestored && localDuckDb) retire(aside.duckDb, *localDuckDb + ".pre-restore");
     deleteIncoming();
     return sqliteRestored;
   } catch (const std::exception& e) {

@@ -204,9 +204,12 @@ std::vector<Json> TemporalCustomMetricEvaluator::evaluateTemporalMetricsForDateR
   DayRows rows = dayRowsOf(dataPoints, range);
   const auto days = daysOf(range);
 
+  // History for every date script the run computes, the dependencies of the requested metrics included.
   std::map<std::string, std::vector<Json>> history;
-  for (const auto& metric : requested) {
-    if (metric.type != CustomMetricType::script) continue;
+  for (const auto& name : order) {
+    const CustomMetric* found = metricNamed(all, name);
+    if (!found || found->type != CustomMetricType::script) continue;
+    const CustomMetric& metric = *found;
     const auto* script = scriptOf(scripts, metric);
     if (!script) {
       getLogger().warning("Script not found for metric " + metric.name + " with script ID " +

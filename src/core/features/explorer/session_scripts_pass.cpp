@@ -47,10 +47,10 @@ std::vector<Json> applySessionScripts(const std::vector<TrainingSessionWorkbench
         const std::string prefix = "Error evaluating script " + script.name + " for session " + idText(current) + ": ";
         try {
           const auto result = evaluator->evaluate(script, {current}, std::nullopt);
+          // A failed run still hands its row back, so its errors are reported on their own.
+          if (!result.errors.empty()) getLogger().error(prefix + listText(result.errors));
           if (result.result.is_array() && !result.result.empty() && result.result.front().is_object())
             current = result.result.front();
-          else if (!result.errors.empty())
-            getLogger().error(prefix + listText(result.errors));
         } catch (const std::exception& e) {
           getLogger().error(prefix + e.what());
         }

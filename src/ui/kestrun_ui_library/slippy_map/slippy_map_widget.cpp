@@ -209,8 +209,9 @@ std::optional<QImage> SlippyMapWidget::cachedTile(const map::TileId& tile) const
 void SlippyMapWidget::updateTiles() {
   if (!tiles_ || width() <= 0 || height() <= 0) return;
   const int z = map::tileZoomFor(camera_.zoom, options_.minNativeZoom, options_.maxNativeZoom);
+  const auto covering = map::coveringTiles(viewport(), z);
   std::set<map::TileId> wanted;
-  for (const auto& t : map::coveringTiles(viewport(), z)) wanted.insert(t.id);
+  for (const auto& t : covering) wanted.insert(t.id);
   // Out of view: aborted (or left to finish), and a failure is forgotten so that it is retried later.
   for (auto it = failed_.begin(); it != failed_.end();) it = wanted.count(*it) ? std::next(it) : failed_.erase(it);
   if (options_.abortOffscreenTileRequests) {
@@ -224,7 +225,7 @@ void SlippyMapWidget::updateTiles() {
     }
   }
   wanted_ = wanted;
-  for (const auto& t : map::coveringTiles(viewport(), z))
+  for (const auto& t : covering)
     if (!pending_.count(t.id) && !failed_.count(t.id) && !TileCache::instance().find(tiles_->cacheKey(t.id)))
       requestTile(t.id);
 }

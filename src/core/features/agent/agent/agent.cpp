@@ -1,3 +1,4 @@
+#include "core/common/text.h"
 #include "core/features/agent/agent/agent.h"
 
 #include <nlohmann/json.hpp>
@@ -32,7 +33,6 @@ int64_t steadyMillis() {
 }
 
 // Dart's String.length: UTF-16 code units.
-size_t utf16Length(const std::string& text) { return static_cast<size_t>(QString::fromStdString(text).size()); }
 
 std::string joined(const std::vector<std::string>& items) {
   std::string out;

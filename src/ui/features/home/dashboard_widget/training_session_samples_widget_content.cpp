@@ -1,3 +1,4 @@
+#include "ui/shared/l10n/app_language.h"
 #include "ui/features/home/dashboard_widget/training_session_samples_widget_content.h"
 
 #include <QDateTime>
@@ -41,8 +42,6 @@ Argb sessionColor(size_t index) {
 }
 
 QColor qcolor(Argb c) { return argb(c); }
-
-bool finnish() { return QLocale().language() == QLocale::Finnish; }
 
 QVBoxLayout* column(QWidget* w, int spacing = 0) {
   auto* col = new QVBoxLayout(w);
@@ -373,12 +372,12 @@ void TrainingSessionSamplesWidgetContent::rebuild() {
     col->addStretch(1);
   } else if (result_->failed) {
     face_ = Face::failed;
-    next = message(finnish() ? QStringLiteral("Harjoitusnäytteiden lataus epäonnistui")
+    next = message(isFinnish(this) ? QStringLiteral("Harjoitusnäytteiden lataus epäonnistui")
                              : QStringLiteral("Could not load session samples"),
                    glyph::circleAlert);
   } else if (const auto available = availableVariables(); available.empty()) {
     face_ = Face::empty;
-    next = message(finnish() ? QStringLiteral("Näille harjoituksille ei ole näytteitä")
+    next = message(isFinnish(this) ? QStringLiteral("Näille harjoituksille ei ole näytteitä")
                              : QStringLiteral("No samples for these sessions"),
                    glyph::activity);
   } else {
@@ -400,7 +399,7 @@ void TrainingSessionSamplesWidgetContent::rebuild() {
       const QColor primary = qcolor(appTheme().scheme.primary);
       const QColor onSurface = qcolor(appTheme().scheme.onSurface);
       for (const auto& variable : available) {
-        auto* chip = new QPushButton(QString::fromStdString(samplesVariableLabel(variable, finnish())));
+        auto* chip = new QPushButton(QString::fromStdString(samplesVariableLabel(variable, isFinnish(this))));
         chip->setObjectName(QString::fromStdString("samplesChip_" + variable));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setFixedHeight(26);
@@ -439,7 +438,7 @@ QWidget* TrainingSessionSamplesWidgetContent::chartFor(const std::string& variab
   auto* box = new QWidget;
   auto* col = column(box, 2);
   if (titled) {
-    auto* title = new KestrunText(QString::fromStdString(samplesVariableLabel(variable, finnish())),
+    auto* title = new KestrunText(QString::fromStdString(samplesVariableLabel(variable, isFinnish(this))),
                                   [] { return appTheme().text.labelMedium.withWeight(600); });
     title->setObjectName(QStringLiteral("samplesChartTitle"));
     col->addWidget(title);

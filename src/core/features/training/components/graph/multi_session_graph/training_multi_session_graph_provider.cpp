@@ -616,6 +616,7 @@ void TrainingMultiSessionGraphProvider::generateAndSetChartSeries() {
     done = deps_.runInBackground([input, output] { *output = generateTrainingMultiSessionSeries(*input); });
   } catch (const std::exception& e) {
     getLogger().error(std::string("Error generating multi-session series: ") + e.what());
+    endFailedGeneration(g, setLoading);
     return;
   }
   whenFinished(
@@ -628,7 +629,17 @@ void TrainingMultiSessionGraphProvider::generateAndSetChartSeries() {
         if (setLoading) isLoading_ = false;
         schedulePostFrameNotify();
       },
-      [](std::exception_ptr) { getLogger().error("Error generating multi-session series"); });
+      [this, g, setLoading](std::exception_ptr) {
+        getLogger().error("Error generating multi-session series");
+        endFailedGeneration(g, setLoading);
+      });
+}
+
+// A generation that failed leaves the series as they were, but never the loading face.
+void TrainingMultiSessionGraphProvider::endFailedGeneration(uint64_t generation, bool setLoading) {
+  if (generation != generation_ || disposed_ || !setLoading) return;
+  isLoading_ = false;
+  safeNotifyListeners();
 }
 
 void TrainingMultiSessionGraphProvider::toggleVariable(const std::string& variable) {

@@ -138,6 +138,7 @@ class TrainingMultiSessionGraphProvider : public QObject {
   void initializeSelectedVariablesIfNeeded();
   void resolveSessionColors();
   void generateAndSetChartSeries();
+  void endFailedGeneration(uint64_t generation, bool setLoading);
   void safeNotifyListeners();
   void schedulePostFrameNotify();
   bool isScriptName(const std::string& variable) const;

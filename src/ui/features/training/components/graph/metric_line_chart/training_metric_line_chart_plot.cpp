@@ -28,14 +28,6 @@ constexpr double kLegendDotGap = 4;
 constexpr double kLegendItemGap = 12;
 constexpr double kLegendLineGap = 4;
 
-std::vector<double> sortedRowXs(const std::vector<MultiValueGraphRow>& rows) {
-  std::vector<double> xs;
-  xs.reserve(rows.size());
-  for (const auto& r : rows) xs.push_back(r.x);
-  std::sort(xs.begin(), xs.end());
-  return xs;
-}
-
 // A label between the ends standing closer than `pixels` to one of them, which always show.
 bool crowdsAnEnd(double value, double pixels, const AxisTitlePosition& pos) {
   if (value == pos.min || value == pos.max || pos.max <= pos.min) return false;
@@ -105,7 +97,11 @@ void TrainingMetricLineChartPlot::setInputs(MetricLineChartInputs inputs) {
   rebuild();
 }
 
-void TrainingMetricLineChartPlot::syncXValues() { controller().updateXValues(sortedRowXs(in_.rows)); }
+void TrainingMetricLineChartPlot::syncXValues() {
+  auto xs = sessionRowXs(in_.rows);
+  std::sort(xs.begin(), xs.end());
+  controller().updateXValues(std::move(xs));
+}
 
 void TrainingMetricLineChartPlot::refreshSeries() {
   series_.clear();

@@ -76,6 +76,15 @@ ChartTooltipData sessionSeriesTooltip(const std::vector<SessionSeriesConfig>& se
   return data;
 }
 
+std::vector<double> sessionRowXs(const std::vector<MultiValueGraphRow>& rows) {
+  std::vector<double> xs;
+  xs.reserve(rows.size());
+  for (const auto& r : rows) xs.push_back(r.x);
+  return xs;
+}
+
+std::vector<double> sessionRowXs(const SessionChartInputs& in) { return in.rows ? sessionRowXs(*in.rows) : std::vector<double>{}; }
+
 std::pair<double, double> sessionChartXWindow(const MultiValueGraphPlotXRange* zoom, double pointsMin, double pointsMax) {
   if (zoom) return {zoom->shownMinX(), zoom->shownMaxX()};
   return {pointsMin, pointsMax};

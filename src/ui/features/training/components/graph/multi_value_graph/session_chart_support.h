@@ -90,6 +90,10 @@ class SessionChartSyncHooks {
 // Removes a chart's subscription from the app's hover bus (a chart going away).
 void unsubscribeChartFromBus(const std::optional<std::string>& chartId);
 
+// The rows' x values (epoch milliseconds) in row order: a session chart's cursor snaps to them.
+std::vector<double> sessionRowXs(const std::vector<MultiValueGraphRow>& rows);
+std::vector<double> sessionRowXs(const SessionChartInputs& in);
+
 // The x window: the zoom window's shown range, else the points' own extent.
 std::pair<double, double> sessionChartXWindow(const MultiValueGraphPlotXRange* zoom, double pointsMin, double pointsMax);
 // The points of a key in row order.

@@ -23,14 +23,6 @@ namespace {
 constexpr double kRowLeftInset = 40;
 constexpr double kRowBottomInset = 28;
 
-std::vector<double> stackedRowXs(const SessionChartInputs& in) {
-  std::vector<double> xs;
-  if (!in.rows) return xs;
-  xs.reserve(in.rows->size());
-  for (const auto& r : *in.rows) xs.push_back(r.x);
-  return xs;
-}
-
 std::optional<std::string> rowChartId(const SessionChartInputs& in, const std::string& key) {
   if (!in.chartId) return std::nullopt;
   return *in.chartId + "_" + key;
@@ -61,7 +53,7 @@ class MetricChartHeader : public QWidget {
 MetricChartRowPlot::MetricChartRowPlot(std::string key, const SessionChartInputs& inputs,
                                        std::shared_ptr<const std::optional<ChartRangeAnnotations>> plotBands,
                                        QWidget* parent)
-    : CursorChart(stackedRowXs(inputs), [id = rowChartId(inputs, key)] { unsubscribeChartFromBus(id); }, parent),
+    : CursorChart(sessionRowXs(inputs), [id = rowChartId(inputs, key)] { unsubscribeChartFromBus(id); }, parent),
       key_(std::move(key)),
       in_(inputs),
       plotBands_(std::move(plotBands)) {
@@ -81,7 +73,7 @@ void MetricChartRowPlot::setInputs(const SessionChartInputs& inputs,
   hooks_.configure(in_.sync, rowChartId(in_, key_), in_.onHover, in_.startTime);
   if (newRows) {
     // The cursor snaps to the times of the rows shown now (a trimmed session has other times).
-    controller().updateXValues(stackedRowXs(in_));
+    controller().updateXValues(sessionRowXs(in_));
     spots_ = in_.rows ? sessionChartPoints(*in_.rows, key_) : std::vector<PlotPoint>{};
   }
   rebuild();

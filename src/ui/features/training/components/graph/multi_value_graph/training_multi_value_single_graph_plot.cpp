@@ -21,18 +21,10 @@ constexpr double kSingleLeftInset = 44;
 constexpr double kSingleRightInset = 40;
 constexpr double kSingleBottomInset = 32;
 
-std::vector<double> rowXs(const SessionChartInputs& in) {
-  std::vector<double> xs;
-  if (!in.rows) return xs;
-  xs.reserve(in.rows->size());
-  for (const auto& r : *in.rows) xs.push_back(r.x);
-  return xs;
-}
-
 }  // namespace
 
 TrainingMultiValueSingleGraphPlot::TrainingMultiValueSingleGraphPlot(SessionChartInputs inputs, QWidget* parent)
-    : CursorChart(rowXs(inputs), [id = inputs.chartId] { unsubscribeChartFromBus(id); }, parent),
+    : CursorChart(sessionRowXs(inputs), [id = inputs.chartId] { unsubscribeChartFromBus(id); }, parent),
       in_(std::move(inputs)) {
   setObjectName(QStringLiteral("trainingMultiValueSingleGraphPlot"));
   empty_ = new QLabel(QStringLiteral("Select metrics to display"), this);
@@ -49,7 +41,7 @@ void TrainingMultiValueSingleGraphPlot::setInputs(SessionChartInputs inputs) {
   in_ = std::move(inputs);
   hooks_.configure(in_.sync, in_.chartId, in_.onHover, in_.startTime);
   // The cursor snaps to the times of the rows shown now (a trimmed session has other times).
-  if (newRows) controller().updateXValues(rowXs(in_));
+  if (newRows) controller().updateXValues(sessionRowXs(in_));
   refreshSeries();
   rebuild();
 }
